@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/PassParameters.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+inline constexpr const char* kVersionText = "tamrel-cli 1.03a";
+
+// Exit codes of the tool.
+inline constexpr int kExitComplete = 0;
+inline constexpr int kExitError = 1;
+inline constexpr int kExitAborted = 2;
+inline constexpr int kExitUsage = 64; // as sysexits' EX_USAGE
+
+// One run of the tool as the command line asks for it.
+struct Options
+{
+    int passCount = 2;
+    // Parameters given for pass 1, 2 and 3; a pass without them takes the defaults for the
+    // source's sample rate.
+    std::array<std::optional<engine::PassParameters>, engine::kMaxPasses> passes{};
+    std::optional<std::string> tempDirectory;
+    std::optional<std::string> labelsPath;
+    bool assumeYes = false;
+    bool quiet = false;
+    bool json = false;
+    std::string source;
+    std::string target;
+};
+
+enum class Action
+{
+    Run,
+    Help,
+    Version,
+    UsageError, // error holds the reason
+};
+
+struct ParsedCommandLine
+{
+    Action action = Action::UsageError;
+    Options options;
+    std::string error;
+};
+
+// Parses the arguments after the program's name. Options and operands may be mixed; "--" ends
+// the options. A value may follow its option as the next argument or after '=' (long options)
+// or directly (-n2). -h/--help and --version take effect where they stand, so a mistake before
+// them is still reported.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The parameters of the three passes for a source of sampleRate Hz: those given, else the
+// defaults. Defaults may lie outside what a job accepts (very high rates); the job says so.
+std::array<engine::PassParameters, engine::kMaxPasses> ResolvePasses(const Options& options,
+                                                                    std::int32_t sampleRate);
+
+std::string HelpText();
+
+} // namespace cli

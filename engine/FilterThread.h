@@ -1,0 +1,151 @@
+#pragma once
+
+#include "engine/JobStatus.h"
+#include "engine/PassParameters.h"
+#include "platform/ByteStream.h"
+#include "platform/Services.h"
+#include "platform/Thread.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class TFilterThread;
+
+// The main thread's status routine. The job runs it through Synchronize for every posting and
+// waits meanwhile, so it may read and write the job's progress fields without a lock.
+class StatusRoutine
+{
+public:
+    virtual ~StatusRoutine() = default;
+    virtual void ShowJobStatus(TFilterThread& job) = 0;
+};
+
+// Told of every repair a pass makes, on the job's thread: frames first..last (counted from 1 in
+// the pass) of the channel (1 left, 2 right) were redrawn.
+class RepairObserver
+{
+public:
+    virtual ~RepairObserver() = default;
+    virtual void Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last) = 0;
+};
+
+// One cell of the frame ring: a stereo frame as read, its working copy (what is written out)
+// and its differences from the previous frame.
+struct SampleFrame
+{
+    std::int16_t Left;
+    std::int16_t Right;
+    std::int16_t WorkLeft;
+    std::int16_t WorkRight;
+    std::uint16_t DiffLeft;
+    std::uint16_t DiffRight;
+    std::uint32_t FrameNumber; // counted from 1; 0 in a cell that has not held a frame yet
+};
+
+// One processing job: validates the source, runs one to three filter passes that hand the
+// audio on through temporary files, and puts the result in place under the target name. It
+// reports through the status routine and ends with exactly one final posting (Aborted, Error or
+// Complete). The progress fields below belong to the status routine while it runs.
+class TFilterThread : public platform::Thread
+{
+public:
+    // Copies the request and starts the job on its own thread; the object frees itself when the
+    // job has ended. After the final posting its creator must not touch it again. Only the first
+    // passCount records (at most three) of passes are read.
+    TFilterThread(std::int32_t passCount,
+                  std::int32_t sensitivityMax,
+                  const PassParameters* passes,
+                  std::string sourcePath,
+                  std::string targetPath,
+                  StatusRoutine& status,
+                  RepairObserver* repairs = nullptr);
+
+    // The same job, not started and owned by the caller, for running its steps on the caller's
+    // thread (tests, benchmarks).
+    static std::unique_ptr<TFilterThread> Prepare(std::int32_t passCount,
+                                                  std::int32_t sensitivityMax,
+                                                  const PassParameters* passes,
+                                                  std::string sourcePath,
+                                                  std::string targetPath,
+                                                  StatusRoutine& status,
+                                                  RepairObserver* repairs = nullptr);
+
+    // Runs the whole job on the calling thread (a prepared job only).
+    void RunHere() { Execute(); }
+
+    // Sets Status, then runs the status routine on the main thread and waits for it.
+    void PostStatus(JobStatus status);
+
+    // Opens path for reading ("rb") or writing ("w+b"); when that fails, shows message (its
+    // "%s" replaced by path) with the error icon and returns null.
+    std::unique_ptr<platform::ByteStream>
+    OpenFileOrReport(const std::string& path, const char* mode, const char* message);
+
+    // One detection-and-repair run from input to a new output. Done and Aborted leave the output
+    // closed and in place; Failed has shown its message.
+    PassResult FilterPass(const std::string& inputPath,
+                          const std::string& outputPath,
+                          const PassParameters& parameters);
+
+    // Redraws one channel (1 left, 2 right) of the ring as a straight line from start to end.
+    static void RepairPop(TFilterThread& thread, int channel, SampleFrame* start, SampleFrame* end);
+
+    const std::string SourcePath; // as given; opened by this name
+    const std::string TargetPath;
+    std::string TempPath1;
+    std::string TempPath2;
+
+    // The ring of the running pass; set and used by the filter pass only.
+    SampleFrame* CurrentCell = nullptr;
+    SampleFrame* EarlierShoulderCell = nullptr;
+    SampleFrame* RingFirst = nullptr;
+    SampleFrame* RingLast = nullptr;
+
+    std::array<PassParameters, kMaxPasses> Passes{};
+    const std::int32_t PassCount;
+    JobStatus Status = JobStatus::None;
+    const std::int32_t SensitivityMax;
+    float ProgressScale = 1.0f;      // progress-bar units per frame; set by the status routine
+    std::uint32_t FrameCount = 0;    // whole frames in the running pass's input
+    std::uint32_t CurrentFrame = 0;  // the frame the running pass is about to read
+    std::uint32_t LeftPops = 0;      // pops found so far by the running pass
+    std::uint32_t RightPops = 0;
+    std::uint32_t DoneFrames = 0;    // of the passes already finished, for the status routine
+    std::uint32_t DoneLeftPops = 0;
+    std::uint32_t DoneRightPops = 0;
+
+protected:
+    void Execute() override;
+
+private:
+    TFilterThread(bool start,
+                  std::int32_t passCount,
+                  std::int32_t sensitivityMax,
+                  const PassParameters* passes,
+                  std::string sourcePath,
+                  std::string targetPath,
+                  StatusRoutine& status,
+                  RepairObserver* repairs);
+
+    JobStatus RunJob();
+    JobStatus Validate();
+    JobStatus CheckDiskSpace(std::uint64_t sourceSize);
+    JobStatus Save(const std::string& result);
+    bool NameTempFile(std::string& path);
+    void Show(const std::string& text, platform::MessageIcon icon);
+    void ShowStatus();
+
+    StatusRoutine& status_;
+    RepairObserver* repairs_;
+    std::string shownSource_; // SourcePath upper-cased, for the ".WAV" test and the messages
+    bool overwrite_ = false;  // the user agreed to replace the source
+};
+
+// Formats a message whose one "%s" (if any) stands for text.
+std::string FormatMessage(const char* format, const std::string& text);
+
+} // namespace engine

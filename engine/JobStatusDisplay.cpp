@@ -1,0 +1,83 @@
+#include "engine/JobStatusDisplay.h"
+
+#include "engine/ExactScale.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+// The bar works on 0..32767 at most however long the file: frames times a float scale, cut.
+std::uint32_t BarUnits(std::uint32_t frames, float scale)
+{
+    const std::uint64_t units = ExactScale(scale).TruncatedProduct(frames);
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(units, std::numeric_limits<std::uint32_t>::max()));
+}
+
+} // namespace
+
+JobStatusDisplay::JobStatusDisplay(JobStatusView& view)
+    : view_(view)
+{
+}
+
+void JobStatusDisplay::ShowJobStatus(TFilterThread& job)
+{
+    const JobStatus s = job.Status;
+    if (s != LastShownStatus) {
+        switch (s) {
+        case JobStatus::Pass1: {
+            view_.SetStageText("Pass 1");
+            const std::uint32_t n = job.FrameCount * static_cast<std::uint32_t>(job.PassCount);
+            // An input without a whole frame has nothing to scale: an empty bar.
+            job.ProgressScale = n == 0 ? 0.0f : RoundToFloat(32767, n);
+            view_.SetProgressMaximum(BarUnits(n, job.ProgressScale));
+            break;
+        }
+        case JobStatus::Pass2:
+        case JobStatus::Pass3:
+            job.DoneFrames += LastFrame;
+            job.DoneLeftPops += LastLeftPops;
+            job.DoneRightPops += LastRightPops;
+            view_.SetStageText(s == JobStatus::Pass2 ? "Pass 2" : "Pass 3");
+            break;
+        case JobStatus::Saving:
+            view_.SetStageText("Saving");
+            break;
+        case JobStatus::Aborted:
+        case JobStatus::Error:
+        case JobStatus::Complete:
+            view_.SetStageText(s == JobStatus::Aborted ? "Aborted"
+                               : s == JobStatus::Error ? "Error"
+                                                       : "Complete");
+            view_.SetStageColour(s == JobStatus::Aborted ? PanelColour::Aborted
+                                 : s == JobStatus::Error ? PanelColour::Error
+                                                         : PanelColour::Complete);
+            view_.UpdateGoButton();
+            view_.SetExitEnabled(true);
+            view_.SetAbortEnabled(false);
+            LastShownStatus = JobStatus::None;
+            job.DoneFrames = 0;
+            job.DoneLeftPops = 0;
+            job.DoneRightPops = 0;
+            return;
+        case JobStatus::None:
+            break;
+        }
+        if (s != JobStatus::None) {
+            LastShownStatus = s;
+        }
+    }
+    if (s != JobStatus::None) {
+        LastFrame = job.CurrentFrame;
+        LastLeftPops = job.LeftPops;
+        LastRightPops = job.RightPops;
+    }
+    view_.SetProgressPosition(BarUnits(job.DoneFrames + job.CurrentFrame, job.ProgressScale));
+    view_.SetPopCounts(job.DoneLeftPops + job.LeftPops, job.DoneRightPops + job.RightPops);
+}
+
+} // namespace engine

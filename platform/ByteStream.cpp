@@ -1,0 +1,188 @@
+#include "ByteStream.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+namespace {
+constexpr std::size_t kBufferSize = 64 * 1024;
+}
+
+ByteStream::ByteStream(std::unique_ptr<StreamBackend> backend)
+    : backend_(std::move(backend))
+    , readBuffer_(kBufferSize)
+{
+}
+
+ByteStream::~ByteStream()
+{
+    Close();
+}
+
+std::uint64_t ByteStream::Position() const
+{
+    return writing_ ? writeBufferOffset_ + writeFill_ : readBufferOffset_ + readPos_;
+}
+
+void ByteStream::DropReadBuffer()
+{
+    readBufferOffset_ += readPos_;
+    readPos_ = 0;
+    readEnd_ = 0;
+}
+
+std::size_t ByteStream::ReadSlow(std::byte* buffer, std::size_t size)
+{
+    if (closed_ || writing_) {
+        eof_ = true;
+        error_ = true;
+        return 0;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        if (readPos_ == readEnd_) {
+            DropReadBuffer();
+            const std::int64_t got = backend_->ReadAt(readBufferOffset_, readBuffer_.data(),
+                                                      readBuffer_.size());
+            if (got <= 0) {
+                eof_ = true;
+                error_ = error_ || got < 0;
+                return done;
+            }
+            readEnd_ = static_cast<std::size_t>(got);
+        }
+        const std::size_t n = std::min(size - done, readEnd_ - readPos_);
+        std::memcpy(buffer + done, readBuffer_.data() + readPos_, n);
+        readPos_ += n;
+        done += n;
+    }
+    return done;
+}
+
+bool ByteStream::WriteSlow(const std::byte* data, std::size_t size)
+{
+    if (closed_) {
+        error_ = true;
+        return false;
+    }
+    if (!writing_) {
+        DropReadBuffer();
+        writeBufferOffset_ = readBufferOffset_;
+        writeBuffer_.resize(kBufferSize);
+        writeFill_ = 0;
+        writing_ = true;
+    }
+    while (size > 0) {
+        if (writeFill_ == writeBuffer_.size() && !Flush()) {
+            return false;
+        }
+        const std::size_t n = std::min(size, writeBuffer_.size() - writeFill_);
+        std::memcpy(writeBuffer_.data() + writeFill_, data, n);
+        writeFill_ += n;
+        data += n;
+        size -= n;
+    }
+    return !error_;
+}
+
+bool ByteStream::Flush()
+{
+    if (writing_ && writeFill_ > 0) {
+        if (!backend_->WriteAt(writeBufferOffset_, writeBuffer_.data(), writeFill_)) {
+            error_ = true;
+        }
+        writeBufferOffset_ += writeFill_;
+        writeFill_ = 0;
+    }
+    return !error_;
+}
+
+bool ByteStream::SeekRelative(std::int64_t offset)
+{
+    const std::uint64_t here = Position();
+    if (offset < 0 && static_cast<std::uint64_t>(-(offset + 1)) + 1 > here) {
+        return false;
+    }
+    if (offset > 0 && here > std::numeric_limits<std::uint64_t>::max() - offset) {
+        return false;
+    }
+    const std::uint64_t target = here + static_cast<std::uint64_t>(offset);
+    if (writing_) {
+        Flush();
+        writeBufferOffset_ = target;
+    } else if (target >= readBufferOffset_ && target <= readBufferOffset_ + readEnd_) {
+        readPos_ = static_cast<std::size_t>(target - readBufferOffset_);
+    } else {
+        readBufferOffset_ = target;
+        readPos_ = 0;
+        readEnd_ = 0;
+    }
+    eof_ = false;
+    return true;
+}
+
+void ByteStream::Rewind()
+{
+    if (writing_) {
+        Flush();
+        writeBufferOffset_ = 0;
+    } else if (readBufferOffset_ == 0) {
+        readPos_ = 0;
+    } else {
+        readBufferOffset_ = 0;
+        readPos_ = 0;
+        readEnd_ = 0;
+    }
+    eof_ = false;
+    error_ = false;
+}
+
+bool ByteStream::Sync()
+{
+    return Flush() && backend_->Sync();
+}
+
+bool ByteStream::Close()
+{
+    if (closed_) {
+        return !error_;
+    }
+    Flush();
+    if (!backend_->Close()) {
+        error_ = true;
+    }
+    closed_ = true;
+    return !error_;
+}
+
+MemoryBackend::MemoryBackend(std::shared_ptr<std::vector<std::byte>> bytes)
+    : bytes_(std::move(bytes))
+{
+}
+
+std::int64_t MemoryBackend::ReadAt(std::uint64_t offset, void* buffer, std::size_t size)
+{
+    if (offset >= bytes_->size()) {
+        return 0;
+    }
+    const std::size_t n = std::min<std::uint64_t>(size, bytes_->size() - offset);
+    std::memcpy(buffer, bytes_->data() + offset, n);
+    return static_cast<std::int64_t>(n);
+}
+
+bool MemoryBackend::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
+{
+    if (offset + size > bytes_->size()) {
+        bytes_->resize(offset + size);
+    }
+    std::memcpy(bytes_->data() + offset, data, size);
+    return true;
+}
+
+std::unique_ptr<ByteStream> OpenMemoryStream(std::shared_ptr<std::vector<std::byte>> bytes)
+{
+    return std::make_unique<ByteStream>(std::make_unique<MemoryBackend>(std::move(bytes)));
+}
+
+} // namespace platform

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// Where a stream's bytes live. Offsets are absolute; a read past the end returns 0 bytes.
+class StreamBackend
+{
+public:
+    virtual ~StreamBackend() = default;
+    // Returns the bytes read (0 at or past the end), or -1 on a read error.
+    virtual std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) = 0;
+    // Returns false unless all size bytes were written.
+    virtual bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) = 0;
+    // Makes written bytes durable where the backend can; false on failure.
+    virtual bool Sync() { return true; }
+    // Releases the backend; false when that reports a failure (a late write error, for one).
+    virtual bool Close() { return true; }
+};
+
+// A buffered byte stream with the C-stream behaviour the WAV code relies on: a rewind goes back
+// to the first byte and clears the end-of-file and error indicators, a read that comes up short
+// sets end-of-file (and the error indicator too when the backend failed), and a seek relative to the
+// current position may pass the end. A stream is used by one thread at a time. A stream either
+// reads or writes: the first write drops what was buffered for reading.
+class ByteStream
+{
+public:
+    explicit ByteStream(std::unique_ptr<StreamBackend> backend);
+    ~ByteStream();
+    ByteStream(const ByteStream&) = delete;
+    ByteStream& operator=(const ByteStream&) = delete;
+
+    // Reads up to size bytes and returns how many were read; fewer sets end-of-file.
+    std::size_t Read(void* buffer, std::size_t size)
+    {
+        if (size <= readEnd_ - readPos_) {
+            std::memcpy(buffer, readBuffer_.data() + readPos_, size);
+            readPos_ += size;
+            return size;
+        }
+        return ReadSlow(static_cast<std::byte*>(buffer), size);
+    }
+
+    // Queues size bytes for writing; false (and the error indicator) once any write failed.
+    bool Write(const void* data, std::size_t size)
+    {
+        if (writing_ && size <= writeBuffer_.size() - writeFill_) {
+            std::memcpy(writeBuffer_.data() + writeFill_, data, size);
+            writeFill_ += size;
+            return !error_;
+        }
+        return WriteSlow(static_cast<const std::byte*>(data), size);
+    }
+
+    // Moves offset bytes from the current position; the position may pass the end of the data.
+    // Clears end-of-file. False (position unchanged) when it would go before the first byte.
+    bool SeekRelative(std::int64_t offset);
+    // Back to the first byte; clears end-of-file and the error indicator (pending writes are
+    // flushed first).
+    void Rewind();
+
+    std::uint64_t Position() const;
+    bool Eof() const { return eof_; }
+    bool Error() const { return error_; }
+
+    // Hands buffered writes to the backend; false once any write failed.
+    bool Flush();
+    // Flushes and makes the data durable; false once any write failed.
+    bool Sync();
+    // Flushes and releases the backend; false when anything written failed. Idempotent.
+    bool Close();
+
+private:
+    std::size_t ReadSlow(std::byte* buffer, std::size_t size);
+    bool WriteSlow(const std::byte* data, std::size_t size);
+    void DropReadBuffer();
+
+    std::unique_ptr<StreamBackend> backend_;
+    std::vector<std::byte> readBuffer_;
+    std::size_t readPos_ = 0;
+    std::size_t readEnd_ = 0;
+    std::uint64_t readBufferOffset_ = 0; // file offset of readBuffer_[0]
+    std::vector<std::byte> writeBuffer_;
+    std::size_t writeFill_ = 0;
+    std::uint64_t writeBufferOffset_ = 0; // file offset of writeBuffer_[0]
+    bool writing_ = false;
+    bool eof_ = false;
+    bool error_ = false;
+    bool closed_ = false;
+};
+
+// A stream over bytes held in memory, for tests, benchmarks and the fuzzer. Written bytes can be
+// read back through the returned pointer's data().
+class MemoryBackend : public StreamBackend
+{
+public:
+    explicit MemoryBackend(std::shared_ptr<std::vector<std::byte>> bytes);
+    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override;
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override;
+
+private:
+    std::shared_ptr<std::vector<std::byte>> bytes_;
+};
+
+std::unique_ptr<ByteStream> OpenMemoryStream(std::shared_ptr<std::vector<std::byte>> bytes);
+
+} // namespace platform

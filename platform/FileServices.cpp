@@ -1,0 +1,312 @@
+#include "FileServices.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// A file descriptor as a stream backend; positioned I/O keeps the stream's own offset the only
+// position that matters.
+class FdBackend : public StreamBackend
+{
+public:
+    explicit FdBackend(int fd)
+        : fd_(fd)
+    {
+    }
+
+    ~FdBackend() override { Close(); }
+
+    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override
+    {
+        for (;;) {
+            const ssize_t n = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+            if (n >= 0 || errno != EINTR) {
+                return n;
+            }
+        }
+    }
+
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override
+    {
+        const auto* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::pwrite(fd_, bytes, size, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return false;
+            }
+            bytes += n;
+            size -= static_cast<std::size_t>(n);
+            offset += static_cast<std::uint64_t>(n);
+        }
+        return true;
+    }
+
+    bool Sync() override { return ::fsync(fd_) == 0; }
+
+    bool Close() override
+    {
+        if (fd_ < 0) {
+            return true;
+        }
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::unique_ptr<ByteStream> StreamOn(int fd)
+{
+    return std::make_unique<ByteStream>(std::make_unique<FdBackend>(fd));
+}
+
+// Opens without blocking on a FIFO or device, then keeps the descriptor only for a regular file.
+int OpenRegular(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "Umask:") {
+            std::string value;
+            status >> value;
+            return static_cast<mode_t>(std::strtoul(value.c_str(), nullptr, 8));
+        }
+    }
+    return 022;
+}
+
+bool SyncPath(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+bool CopyFileSynced(const std::string& from, const std::string& to)
+{
+    FileServices plain;
+    auto in = plain.OpenRead(from);
+    auto out = plain.OpenWrite(to);
+    if (!in || !out) {
+        return false;
+    }
+    std::vector<char> block(1 << 20);
+    for (;;) {
+        const std::size_t n = in->Read(block.data(), block.size());
+        if (n > 0 && !out->Write(block.data(), n)) {
+            return false;
+        }
+        if (n < block.size()) {
+            break;
+        }
+    }
+    return !in->Error() && out->Sync() && out->Close();
+}
+
+std::atomic<FileServices*> installed{nullptr};
+
+} // namespace
+
+std::string ResolveTempDirectory(const std::string& setting)
+{
+    if (!setting.empty()) {
+        return setting;
+    }
+    for (const char* variable : {"TMP", "TMPDIR"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return "/tmp";
+}
+
+std::string DirectoryOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::unique_ptr<ByteStream> FileServices::OpenRead(const std::string& path)
+{
+    const int fd = OpenRegular(path, O_RDONLY);
+    return fd < 0 ? nullptr : StreamOn(fd);
+}
+
+std::unique_ptr<ByteStream> FileServices::OpenWrite(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        fd = OpenRegular(path, O_RDWR | O_NOFOLLOW);
+        struct stat st{};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
+            ::close(fd);
+            errno = EACCES;
+            fd = -1;
+        }
+        if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    return fd < 0 ? nullptr : StreamOn(fd);
+}
+
+std::optional<std::string> FileServices::CreateUniqueFile(const std::string& directory,
+                                                          const std::string& prefix)
+{
+    std::string name = ResolveTempDirectory(directory) + "/" + prefix + "XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    ::close(fd);
+    return name;
+}
+
+std::optional<std::uint64_t> FileServices::FileSize(const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<std::uint64_t> FileServices::FreeSpace(const std::string& path)
+{
+    struct statvfs fs{};
+    if (::statvfs(DirectoryOf(path).c_str(), &fs) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+}
+
+std::optional<bool> FileServices::SameFileSystem(const std::string& a, const std::string& b)
+{
+    struct stat sa{};
+    struct stat sb{};
+    if (::stat(DirectoryOf(a).c_str(), &sa) != 0 || ::stat(DirectoryOf(b).c_str(), &sb) != 0) {
+        return std::nullopt;
+    }
+    return sa.st_dev == sb.st_dev;
+}
+
+bool FileServices::SameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa{};
+    struct stat sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool FileServices::DirectoryExists(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileServices::Remove(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool FileServices::ReplaceFile(const std::string& from, const std::string& to)
+{
+    struct stat source{};
+    struct stat toDir{};
+    const std::string directory = DirectoryOf(to);
+    if (::stat(from.c_str(), &source) != 0 || ::stat(directory.c_str(), &toDir) != 0) {
+        return false;
+    }
+    struct stat existing{};
+    const bool replacing = ::stat(to.c_str(), &existing) == 0;
+    if (replacing && S_ISDIR(existing.st_mode)) {
+        return false;
+    }
+    const mode_t mode = replacing && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777)
+                                                                : (0666 & ~CurrentUmask());
+    std::string staged = from;
+    if (source.st_dev != toDir.st_dev) {
+        // Another file system: the copy is made and synced beside the target first, so the
+        // rename below is still the single step that replaces the target.
+        auto beside = CreateUniqueFile(directory, ".Tamre");
+        if (!beside) {
+            return false;
+        }
+        if (!CopyFileSynced(from, *beside)) {
+            ::unlink(beside->c_str());
+            return false;
+        }
+        staged = *beside;
+    } else if (!SyncPath(from, O_RDONLY)) {
+        return false;
+    }
+    if (::chmod(staged.c_str(), mode) != 0 || ::rename(staged.c_str(), to.c_str()) != 0) {
+        if (staged != from) {
+            ::unlink(staged.c_str());
+        }
+        return false;
+    }
+    SyncPath(directory, O_RDONLY | O_DIRECTORY);
+    if (staged != from) {
+        ::unlink(from.c_str());
+    }
+    return true;
+}
+
+FileServices& Files()
+{
+    static FileServices plain;
+    FileServices* services = installed.load();
+    return services != nullptr ? *services : plain;
+}
+
+ScopedFileServices::ScopedFileServices(FileServices& services)
+    : previous_(installed.exchange(&services))
+{
+}
+
+ScopedFileServices::~ScopedFileServices()
+{
+    installed.store(previous_);
+}
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#include "Services.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+class InlineServices : public Services
+{
+public:
+    void RunOnMainThread(const std::function<void()>& work) override { work(); }
+
+    MessageAnswer ShowMessage(const std::string& text, MessageIcon icon) override
+    {
+        std::fprintf(stderr, "Tamrel: %s\n", text.c_str());
+        return icon == MessageIcon::Question ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+};
+
+std::atomic<Services*> installed{nullptr};
+
+} // namespace
+
+void InstallServices(Services* services)
+{
+    installed.store(services);
+}
+
+Services& CurrentServices()
+{
+    static InlineServices fallback;
+    Services* services = installed.load();
+    return services != nullptr ? *services : fallback;
+}
+
+} // namespace platform

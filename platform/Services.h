@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+enum class MessageIcon
+{
+    Error,
+    Information,
+    Question, // asks Yes or No
+    Warning,
+};
+
+enum class MessageAnswer
+{
+    Ok,
+    Yes,
+    No,
+};
+
+// What the engine needs of the application around it: running work on the main thread and
+// showing message boxes captioned "Tamrel". The window installs a Qt implementation, the
+// command-line tool a console one, tests a scripted one.
+class Services
+{
+public:
+    virtual ~Services() = default;
+
+    // Runs work on the main thread and returns once it has run. Called from a worker thread;
+    // only the caller waits, the main thread keeps handling its events.
+    virtual void RunOnMainThread(const std::function<void()>& work) = 0;
+
+    // Shows text with the icon and returns the answer (Yes or No for a question, Ok otherwise).
+    // Callable from any thread; from a worker it blocks only that worker.
+    virtual MessageAnswer ShowMessage(const std::string& text, MessageIcon icon) = 0;
+};
+
+// The installed services. Installing null restores the default, which runs main-thread work on
+// the calling thread and writes messages to standard error (answering questions with No).
+void InstallServices(Services* services);
+Services& CurrentServices();
+
+} // namespace platform

@@ -1,0 +1,72 @@
+#include "Wave.h"
+
+#include <cstring>
+
+namespace wave {
+
+FormatFields FormatFields::Parse(const std::uint8_t* bytes)
+{
+    FormatFields f;
+    f.formatTag = ReadU16(bytes);
+    f.channels = ReadU16(bytes + 2);
+    f.sampleRate = ReadU32(bytes + 4);
+    f.byteRate = ReadU32(bytes + 8);
+    f.blockAlign = ReadU16(bytes + 12);
+    f.bitsPerSample = ReadU16(bytes + 14);
+    return f;
+}
+
+bool FormatFields::IsProcessable() const
+{
+    return formatTag == 1 && channels == 2 && blockAlign == 4 && bitsPerSample == 16;
+}
+
+void FindChunk(platform::ByteStream& stream, const char* id)
+{
+    stream.Rewind();
+    std::uint8_t riff[kRiffHeaderSize];
+    stream.Read(riff, sizeof riff);
+    for (;;) {
+        std::uint8_t header[kChunkHeaderSize];
+        if (stream.Read(header, sizeof header) != sizeof header) {
+            return;
+        }
+        if (std::memcmp(header, id, 4) == 0) {
+            return;
+        }
+        // 64-bit arithmetic: a size of FFFFFFFF with its pad byte moves 2^32 bytes on.
+        const std::uint64_t size = ReadU32(header + 4);
+        stream.SeekRelative(static_cast<std::int64_t>(size + (size & 1)));
+    }
+}
+
+std::array<std::uint8_t, kWrittenHeaderSize>
+WrittenHeader(const std::uint8_t* riffHeader, const std::uint8_t* formatBytes,
+              std::uint32_t dataSize)
+{
+    std::array<std::uint8_t, kWrittenHeaderSize> h{};
+    std::memcpy(h.data(), riffHeader, 4);
+    WriteU32(h.data() + 4, dataSize > kMaxWrittenDataSize ? 0xFFFFFFFFu : dataSize + 36);
+    std::memcpy(h.data() + 8, riffHeader + 8, 4);
+    std::memcpy(h.data() + 12, "fmt ", 4);
+    WriteU32(h.data() + 16, 16);
+    std::memcpy(h.data() + 20, formatBytes, kFormatFieldsSize);
+    std::memcpy(h.data() + 36, "data", 4);
+    WriteU32(h.data() + 40, dataSize);
+    return h;
+}
+
+std::optional<FormatFields> ReadFormatFields(platform::ByteStream& stream)
+{
+    FindChunk(stream, "fmt ");
+    if (stream.Eof()) {
+        return std::nullopt;
+    }
+    std::uint8_t bytes[kFormatFieldsSize];
+    if (stream.Read(bytes, sizeof bytes) != sizeof bytes) {
+        return std::nullopt;
+    }
+    return FormatFields::Parse(bytes);
+}
+
+} // namespace wave
