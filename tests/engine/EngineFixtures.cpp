@@ -1,0 +1,142 @@
+#include "EngineFixtures.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace engine_test {
+
+TempDir::TempDir()
+{
+    std::string templ = (std::filesystem::temp_directory_path() / "tamrel-test-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = templ;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> TempDir::EntriesOf(const std::string& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+FailingWriteBackend::FailingWriteBackend(std::unique_ptr<platform::ByteStream> inner,
+                                         std::size_t budget)
+    : inner_(std::move(inner))
+    , budget_(budget)
+{
+}
+
+bool FailingWriteBackend::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
+{
+    if (offset + size > budget_) {
+        return false;
+    }
+    inner_->Rewind();
+    inner_->SeekRelative(static_cast<std::int64_t>(offset));
+    return inner_->Write(data, size);
+}
+
+bool FailingWriteBackend::Close()
+{
+    return inner_->Close();
+}
+
+namespace {
+
+// Gives the first `good` bytes of a file, then reports a read error.
+class FailingReadBackend : public platform::StreamBackend
+{
+public:
+    FailingReadBackend(std::vector<std::uint8_t> bytes, std::size_t good)
+        : bytes_(std::move(bytes))
+        , good_(good)
+    {
+    }
+
+    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override
+    {
+        if (offset >= good_) {
+            return -1;
+        }
+        const std::size_t end = std::min({static_cast<std::size_t>(offset) + size, good_, bytes_.size()});
+        if (offset >= end) {
+            return 0;
+        }
+        std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(offset),
+                  bytes_.begin() + static_cast<std::ptrdiff_t>(end), static_cast<std::uint8_t*>(buffer));
+        return static_cast<std::int64_t>(end - offset);
+    }
+
+    bool WriteAt(std::uint64_t, const void*, std::size_t) override { return false; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::size_t good_;
+};
+
+bool Below(const std::string& path, const std::string& directory)
+{
+    return !directory.empty() && path.rfind(directory + "/", 0) == 0;
+}
+
+} // namespace
+
+std::unique_ptr<platform::ByteStream> FaultyFiles::OpenWrite(const std::string& path)
+{
+    auto stream = FileServices::OpenWrite(path);
+    if (!stream || !writeBudget) {
+        return stream;
+    }
+    return std::make_unique<platform::ByteStream>(
+        std::make_unique<FailingWriteBackend>(std::move(stream), *writeBudget));
+}
+
+std::unique_ptr<platform::ByteStream> FaultyFiles::OpenRead(const std::string& path)
+{
+    auto stream = FileServices::OpenRead(path);
+    if (!stream || !readFailsAfter) {
+        return stream;
+    }
+    return std::make_unique<platform::ByteStream>(
+        std::make_unique<FailingReadBackend>(testing_support::ReadFile(path), *readFailsAfter));
+}
+
+std::optional<std::uint64_t> FaultyFiles::FreeSpace(const std::string& path)
+{
+    const auto& reported = Below(path, tempDirectory) ? tempFree : targetFree;
+    return reported ? reported : FileServices::FreeSpace(path);
+}
+
+std::optional<bool> FaultyFiles::SameFileSystem(const std::string& a, const std::string& b)
+{
+    return sameFileSystem ? sameFileSystem : FileServices::SameFileSystem(a, b);
+}
+
+bool FaultyFiles::ReplaceFile(const std::string& from, const std::string& to)
+{
+    return !replaceFails && FileServices::ReplaceFile(from, to);
+}
+
+std::unique_ptr<engine::TFilterThread> PrepareJob(int passCount,
+                                                  const std::vector<engine::PassParameters>& passes,
+                                                  const std::string& source,
+                                                  const std::string& target,
+                                                  engine::StatusRoutine& status,
+                                                  engine::RepairObserver* repairs)
+{
+    return engine::TFilterThread::Prepare(passCount, engine::kSensitivityMax, passes.data(), source,
+                                          target, status, repairs);
+}
+
+} // namespace engine_test

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "engine/FilterThread.h"
+#include "platform/FileServices.h"
+#include "platform/Services.h"
+#include "tests/support/WavBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine_test {
+
+struct ShownMessage
+{
+    std::string text;
+    platform::MessageIcon icon;
+};
+
+// Runs main-thread work at once and records every message; questions take the queued answers,
+// then No.
+class ScriptedServices : public platform::Services
+{
+public:
+    ScriptedServices() { platform::InstallServices(this); }
+    ~ScriptedServices() override { platform::InstallServices(nullptr); }
+
+    void RunOnMainThread(const std::function<void()>& work) override { work(); }
+
+    platform::MessageAnswer ShowMessage(const std::string& text, platform::MessageIcon icon) override
+    {
+        std::lock_guard lock(guard);
+        shown.push_back({text, icon});
+        if (icon != platform::MessageIcon::Question) {
+            return platform::MessageAnswer::Ok;
+        }
+        if (answers.empty()) {
+            return platform::MessageAnswer::No;
+        }
+        const auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::mutex guard;
+    std::vector<ShownMessage> shown;
+    std::deque<platform::MessageAnswer> answers;
+};
+
+struct Posting
+{
+    engine::JobStatus status;
+    std::uint32_t frameCount;
+    std::uint32_t currentFrame;
+    std::uint32_t left;
+    std::uint32_t right;
+};
+
+class RecordingStatus : public engine::StatusRoutine
+{
+public:
+    void ShowJobStatus(engine::TFilterThread& job) override
+    {
+        postings.push_back({job.Status, job.FrameCount, job.CurrentFrame, job.LeftPops, job.RightPops});
+    }
+
+    std::vector<Posting> postings;
+};
+
+struct Repair
+{
+    int pass;
+    int channel;
+    std::uint32_t first;
+    std::uint32_t last;
+    friend bool operator==(const Repair&, const Repair&) = default;
+};
+
+class RecordingRepairs : public engine::RepairObserver
+{
+public:
+    void Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last) override
+    {
+        repairs.push_back({pass, channel, first, last});
+    }
+
+    std::vector<Repair> repairs;
+};
+
+// A fresh directory per test, removed afterwards.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    std::string Path(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+    // Names of the files in the directory, sorted.
+    std::vector<std::string> Entries() const { return EntriesOf(path_); }
+    static std::vector<std::string> EntriesOf(const std::string& directory);
+
+private:
+    std::string path_;
+};
+
+// A stream backend that accepts only `budget` bytes, then fails every write.
+class FailingWriteBackend : public platform::StreamBackend
+{
+public:
+    FailingWriteBackend(std::unique_ptr<platform::ByteStream> inner, std::size_t budget);
+    std::int64_t ReadAt(std::uint64_t, void*, std::size_t) override { return -1; }
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override;
+    bool Close() override;
+
+private:
+    std::unique_ptr<platform::ByteStream> inner_;
+    std::size_t budget_;
+};
+
+// File services with switchable faults, installed while the object lives.
+class FaultyFiles : public platform::FileServices
+{
+public:
+    FaultyFiles()
+        : scope_(*this)
+    {
+    }
+
+    std::unique_ptr<platform::ByteStream> OpenWrite(const std::string& path) override;
+    std::unique_ptr<platform::ByteStream> OpenRead(const std::string& path) override;
+    std::optional<std::uint64_t> FreeSpace(const std::string& path) override;
+    std::optional<bool> SameFileSystem(const std::string& a, const std::string& b) override;
+    bool ReplaceFile(const std::string& from, const std::string& to) override;
+
+    std::optional<std::size_t> writeBudget;       // bytes each opened output accepts
+    std::optional<std::size_t> readFailsAfter;    // bytes each opened input gives before failing
+    std::optional<std::uint64_t> tempFree;        // free space reported for the temporary dir
+    std::optional<std::uint64_t> targetFree;      // free space reported elsewhere
+    std::string tempDirectory;                    // paths below it count as temporary
+    std::optional<bool> sameFileSystem;
+    bool replaceFails = false;
+
+private:
+    platform::ScopedFileServices scope_;
+};
+
+std::unique_ptr<engine::TFilterThread> PrepareJob(int passCount,
+                                                  const std::vector<engine::PassParameters>& passes,
+                                                  const std::string& source,
+                                                  const std::string& target,
+                                                  engine::StatusRoutine& status,
+                                                  engine::RepairObserver* repairs = nullptr);
+
+} // namespace engine_test
