@@ -33,7 +33,9 @@ ExactScale::ExactScale(float value)
     const float fraction = std::frexp(value, &exponent); // value = fraction × 2^exponent
     mantissa_ = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
     shift_ = 24 - exponent;
-    if (mantissa_ == 0) {
+    if (mantissa_ == 0 || shift_ >= 64) {
+        // Zero, or so small that no product below 2^32 reaches 1.
+        mantissa_ = 0;
         shift_ = 0;
     }
 }

@@ -20,8 +20,7 @@ public:
     // trunc(n × value), exact for every n below 2^32 and value below 2^24.
     std::uint64_t TruncatedProduct(std::uint64_t n) const
     {
-        const std::uint64_t product = n * mantissa_;
-        return shift_ >= 64 ? 0 : product >> shift_;
+        return (n * mantissa_) >> shift_;
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace engine {
 
@@ -24,18 +25,23 @@ struct Channel
     std::uint32_t pops = 0;
 };
 
-// Positions in the ring relative to the cell r of the frame just read. Each moves one cell
-// forward per frame; keeping them as indices avoids a modulo per access.
+// Cells of the ring relative to the cell r of the frame just read; each moves one cell forward per
+// frame, wrapping from the last cell to the first.
 struct RingCursor
 {
-    std::size_t size;
-    std::size_t current;      // r
-    std::size_t oldest;       // r+1, the next frame written out
-    std::size_t earlierLast;  // r+H+1, last cell of the earlier shoulder
-    std::size_t popLast;      // r+H+W+1, last cell of the pop window
-    std::size_t earlierFirst; // r+2
-    std::size_t popStart;     // where a pop beginning now starts
-    std::size_t popEnd;       // where a pop ending now ends
+    SampleFrame* first;
+    SampleFrame* last;
+    SampleFrame* current;     // r
+    SampleFrame* oldest;      // r+1, the next frame written out
+    SampleFrame* earlierLast; // r+H+1, last cell of the earlier shoulder
+    SampleFrame* popLast;     // r+H+W+1, last cell of the pop window
+
+    SampleFrame* Ahead(SampleFrame* cell, std::size_t cells) const
+    {
+        const std::size_t size = static_cast<std::size_t>(last - first) + 1;
+        const std::size_t index = static_cast<std::size_t>(cell - first) + cells % size;
+        return first + (index >= size ? index - size : index);
+    }
 
     void Advance()
     {
@@ -43,44 +49,48 @@ struct RingCursor
         Step(oldest);
         Step(earlierLast);
         Step(popLast);
-        Step(earlierFirst);
-        Step(popStart);
-        Step(popEnd);
     }
 
-    void Step(std::size_t& index) const { index = index + 1 == size ? 0 : index + 1; }
+    void Step(SampleFrame*& cell) const { cell = cell == last ? first : cell + 1; }
 };
 
 // Updates the channel's sums for the frame just read and returns the pop test: the pop window
 // is busier than each shoulder scaled to its width and multiplied by x.
 template <std::uint16_t SampleFrame::*Diff>
-inline bool PopTest(Channel& c, const SampleFrame* ring, const RingCursor& at, const ExactScale& f)
+inline bool PopTest(Channel& c, const RingCursor& at, const ExactScale& f)
 {
-    const std::uint32_t entering = ring[at.popLast].*Diff;
-    const std::uint32_t leaving = ring[at.earlierLast].*Diff;
-    c.later += static_cast<std::uint32_t>(ring[at.current].*Diff) - entering;
+    const std::uint32_t entering = at.popLast->*Diff;
+    const std::uint32_t leaving = at.earlierLast->*Diff;
+    c.later += static_cast<std::uint32_t>(at.current->*Diff) - entering;
     c.pop += entering - leaving;
-    c.earlier += leaving - static_cast<std::uint32_t>(ring[at.oldest].*Diff);
+    c.earlier += leaving - static_cast<std::uint32_t>(at.oldest->*Diff);
     return f.TruncatedProduct(c.later) < c.pop && f.TruncatedProduct(c.earlier) < c.pop;
 }
+
+// Where a pop beginning or ending at the frame just read starts and ends, as offsets from r.
+struct PopReach
+{
+    std::size_t start; // r+H+2 moved back min(W/3, H) cells
+    std::size_t end;   // r+H+W+1 moved forward min(W/3, H-1) cells
+};
 
 template <std::uint16_t SampleFrame::*Diff>
 inline void StepChannel(TFilterThread& thread,
                         int channel,
                         Channel& c,
-                        SampleFrame* ring,
                         const RingCursor& at,
+                        const PopReach& reach,
                         const ExactScale& f)
 {
-    const bool hit = PopTest<Diff>(c, ring, at, f);
+    const bool hit = PopTest<Diff>(c, at, f);
     if (!c.inPop) {
         if (hit) {
-            c.start = ring + at.popStart;
+            c.start = at.Ahead(at.current, reach.start);
             ++c.pops;
             c.inPop = true;
         }
     } else if (!hit) {
-        TFilterThread::RepairPop(thread, channel, c.start, ring + at.popEnd);
+        TFilterThread::RepairPop(thread, channel, c.start, at.Ahead(at.current, reach.end));
         c.inPop = false;
     }
 }
@@ -90,16 +100,19 @@ inline std::uint16_t Distance(std::int16_t a, std::int16_t b)
     return static_cast<std::uint16_t>(std::abs(static_cast<int>(a) - static_cast<int>(b)));
 }
 
-inline bool WriteFrame(platform::ByteStream& out, const SampleFrame& cell)
+inline void PutFrame(std::uint8_t* out, const SampleFrame& cell)
 {
     const auto left = static_cast<std::uint16_t>(cell.WorkLeft);
     const auto right = static_cast<std::uint16_t>(cell.WorkRight);
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(left),
-                                   static_cast<std::uint8_t>(left >> 8),
-                                   static_cast<std::uint8_t>(right),
-                                   static_cast<std::uint8_t>(right >> 8)};
-    return out.Write(bytes, sizeof bytes);
+    out[0] = static_cast<std::uint8_t>(left);
+    out[1] = static_cast<std::uint8_t>(left >> 8);
+    out[2] = static_cast<std::uint8_t>(right);
+    out[3] = static_cast<std::uint8_t>(right >> 8);
 }
+
+// Frames move between the streams and the ring in blocks; a block never reaches past the next
+// check step, so an abort stops the reading exactly where a frame-by-frame pass would.
+constexpr std::uint32_t kBlockFrames = 4096;
 
 struct PassHeader
 {
@@ -175,10 +188,11 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     SampleFrame* cells = ring.get();
     RingFirst = cells;
     RingLast = cells + N - 1;
-    const std::size_t back = std::min(W / 3, H);
-    const std::size_t forward = std::min(W / 3, H - 1);
-    RingCursor at{N, 0, 1 % N, (H + 1) % N, (H + W + 1) % N, 2 % N, (H + 2 - back) % N,
-                  (H + W + 1 + forward) % N};
+    const PopReach reach{H + 2 - std::min(W / 3, H), H + W + 1 + std::min(W / 3, H - 1)};
+    RingCursor at{cells, RingLast, cells, nullptr, nullptr, nullptr};
+    at.oldest = at.Ahead(cells, 1);
+    at.earlierLast = at.Ahead(cells, H + 1);
+    at.popLast = at.Ahead(cells, H + W + 1);
     Channel left;
     Channel right;
     std::uint32_t checkCounter = sampleRate;
@@ -187,50 +201,57 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     std::uint32_t framesRead = 0;
     std::uint32_t framesWritten = 0;
     bool aborted = false;
+    std::vector<std::uint8_t> inBlock(kBlockFrames * 4);
+    std::vector<std::uint8_t> outBlock(kBlockFrames * 4);
 
-    for (std::uint32_t k = 1; k <= FrameCount; ++k) {
+    while (framesRead < FrameCount && !writeFailed) {
         if (checkCounter >= sampleRate) {
             if (Terminated()) {
                 aborted = true;
                 break;
             }
-            CurrentFrame = k;
+            CurrentFrame = framesRead + 1;
             LeftPops = left.pops;
             RightPops = right.pops;
+            CurrentCell = at.current;
+            EarlierShoulderCell = at.Ahead(at.current, 2);
             ShowStatus();
             checkCounter = 1;
         }
-        std::uint8_t bytes[4];
-        if (input->Read(bytes, sizeof bytes) != sizeof bytes) {
-            break;
-        }
-        framesRead = k;
-        const auto l = static_cast<std::int16_t>(wave::ReadU16(bytes));
-        const auto r = static_cast<std::int16_t>(wave::ReadU16(bytes + 2));
-        if (k == 1) {
+        const std::uint32_t untilCheck = sampleRate > checkCounter ? sampleRate - checkCounter : 1;
+        const std::uint32_t wanted = std::min({kBlockFrames, FrameCount - framesRead, untilCheck});
+        const auto got = static_cast<std::uint32_t>(input->Read(inBlock.data(), wanted * 4) / 4);
+        if (framesRead == 0 && got > 0) {
             // The first frame is compared with itself, not with the empty cell before it.
+            lastLeft = static_cast<std::int16_t>(wave::ReadU16(&inBlock[0]));
+            lastRight = static_cast<std::int16_t>(wave::ReadU16(&inBlock[2]));
+        }
+        std::uint32_t outFrames = 0;
+        for (std::uint32_t i = 0; i < got; ++i) {
+            const std::uint32_t k = framesRead + i + 1;
+            const auto l = static_cast<std::int16_t>(wave::ReadU16(&inBlock[4 * i]));
+            const auto r = static_cast<std::int16_t>(wave::ReadU16(&inBlock[4 * i + 2]));
+            *at.current = SampleFrame{l, r, l, r, Distance(l, lastLeft), Distance(r, lastRight), k};
             lastLeft = l;
             lastRight = r;
-        }
-        SampleFrame& cell = cells[at.current];
-        CurrentCell = &cell;
-        EarlierShoulderCell = cells + at.earlierFirst;
-        cell = SampleFrame{l, r, l, r, Distance(l, lastLeft), Distance(r, lastRight), k};
-        lastLeft = l;
-        lastRight = r;
 
-        StepChannel<&SampleFrame::DiffLeft>(*this, 1, left, cells, at, f);
-        StepChannel<&SampleFrame::DiffRight>(*this, 2, right, cells, at, f);
+            StepChannel<&SampleFrame::DiffLeft>(*this, 1, left, at, reach, f);
+            StepChannel<&SampleFrame::DiffRight>(*this, 2, right, at, reach, f);
 
-        if (k >= N) {
-            if (!WriteFrame(*output, cells[at.oldest])) {
-                writeFailed = true;
-                break;
+            if (k >= N) {
+                PutFrame(&outBlock[4 * outFrames++], *at.oldest);
             }
-            ++framesWritten;
+            at.Advance();
         }
-        ++checkCounter;
-        at.Advance();
+        framesRead += got;
+        checkCounter += got;
+        if (outFrames > 0) {
+            writeFailed = !output->Write(outBlock.data(), outFrames * 4);
+            framesWritten += writeFailed ? 0 : outFrames;
+        }
+        if (got < wanted) {
+            break;
+        }
     }
 
     CurrentFrame = framesRead + 1;
@@ -239,12 +260,13 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     ShowStatus();
 
     // The ring still holds the newest frames not yet written, oldest first.
-    const std::uint32_t pending = framesRead - framesWritten;
-    std::size_t cell = (framesRead - pending) % N;
+    const std::uint32_t pending = writeFailed ? 0 : framesRead - framesWritten;
+    SampleFrame* cell = at.Ahead(cells, framesWritten % N);
     for (std::uint32_t i = 0; i < pending && !writeFailed; ++i) {
-        writeFailed = !WriteFrame(*output, cells[cell]);
+        PutFrame(outBlock.data(), *cell);
+        writeFailed = !output->Write(outBlock.data(), 4);
         framesWritten += writeFailed ? 0 : 1;
-        cell = cell + 1 == N ? 0 : cell + 1;
+        at.Step(cell);
     }
     RingFirst = RingLast = CurrentCell = EarlierShoulderCell = nullptr;
     ring.reset();
