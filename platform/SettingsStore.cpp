@@ -1,0 +1,698 @@
+#include "SettingsStore.h"
+
+#include "FileServices.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <optional>
+#include <pwd.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+char FoldCase(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldCase(a[i]) != FoldCase(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+// Length of the well-formed UTF-8 sequence starting at text[i], 0 when there is none there
+// (overlong forms, surrogates and code points beyond U+10FFFF are not well-formed).
+std::size_t Utf8Length(std::string_view text, std::size_t i)
+{
+    const auto at = [&](std::size_t k) {
+        return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+    };
+    const unsigned char lead = at(0);
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return IsContinuation(at(1)) ? 2 : 0;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return at(1) >= low && at(1) <= high && IsContinuation(at(2)) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return at(1) >= low && at(1) <= high && IsContinuation(at(2)) && IsContinuation(at(3)) ? 4
+                                                                                               : 0;
+    }
+    return 0;
+}
+
+void AppendHexEscape(std::string& out, unsigned char b)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += digits[b >> 4];
+    out += digits[b & 0x0F];
+}
+
+// Writes any byte string so that it reads back unchanged and the file stays plain UTF-8 text:
+// bytes that are not well-formed UTF-8, and C1 controls, become \xHH byte by byte.
+std::string Escape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x80) {
+            const std::size_t length = Utf8Length(text, i);
+            const bool c1Control =
+                b == 0xC2 && length == 2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+            if (length == 0 || c1Control) {
+                AppendHexEscape(out, b);
+                ++i;
+            } else {
+                out.append(text.substr(i, length));
+                i += length;
+            }
+            continue;
+        }
+        const bool atEdge = i == 0 || i + 1 == text.size();
+        switch (b) {
+        case '\\':
+        case '=':
+        case '[':
+        case ']':
+            out += '\\';
+            out += static_cast<char>(b);
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case ' ':
+            // Blanks around a field are trimmed when read, so edge blanks must be spelled out.
+            out += atEdge ? "\\s" : " ";
+            break;
+        case ';':
+        case '#':
+            if (i == 0) {
+                out += '\\';
+            }
+            out += static_cast<char>(b);
+            break;
+        default:
+            if (b < 0x20 || b == 0x7F) {
+                AppendHexEscape(out, b);
+            } else {
+                out += static_cast<char>(b);
+            }
+        }
+        ++i;
+    }
+    return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// A backslash that starts no known escape stands for itself, so a hand-typed path such as
+// "C:\tmp\x" costs nothing worse than a changed character.
+std::string Unescape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char next = text[i + 1];
+        switch (next) {
+        case '\\':
+        case '=':
+        case '[':
+        case ']':
+        case ';':
+        case '#':
+            out += next;
+            ++i;
+            break;
+        case 'n':
+            out += '\n';
+            ++i;
+            break;
+        case 'r':
+            out += '\r';
+            ++i;
+            break;
+        case 't':
+            out += '\t';
+            ++i;
+            break;
+        case 's':
+            out += ' ';
+            ++i;
+            break;
+        case 'x':
+            if (i + 3 < text.size() && HexDigit(text[i + 2]) >= 0 && HexDigit(text[i + 3]) >= 0) {
+                out += static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+                i += 3;
+            } else {
+                out += '\\';
+            }
+            break;
+        default:
+            out += '\\';
+        }
+    }
+    return out;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimLeft(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    return s;
+}
+
+std::string_view TrimRight(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// Position of the first occurrence of c that no backslash escapes, npos when there is none.
+std::size_t FindUnescaped(std::string_view s, char c, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < s.size(); ++i) {
+        if (s[i] == '\\') {
+            ++i;
+        } else if (s[i] == c) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Text we would never write ourselves: raw control characters other than tab and line ends,
+// a carriage return inside a line, or anything that is not well-formed UTF-8.
+bool IsPlainText(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == '\r') {
+            if (i + 1 < text.size() && text[i + 1] != '\n') {
+                return false;
+            }
+        } else if ((b < 0x20 && b != '\t' && b != '\n') || b == 0x7F) {
+            return false;
+        }
+        const std::size_t length = Utf8Length(text, i);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::optional<std::string> ReadWhole(int fd)
+{
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st
+    {
+    };
+
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Creates each missing directory of path, owner-only; the ones that exist are left alone.
+bool MakeDirectories(const std::string& path)
+{
+    if (IsDirectory(path)) {
+        return true;
+    }
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (!prefix.empty() && prefix.back() != '/' && ::mkdir(prefix.c_str(), 0700) != 0 &&
+            !(errno == EEXIST && IsDirectory(prefix))) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return true;
+        }
+    }
+}
+
+void SyncDirectory(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // The rename has already taken effect; a file system that cannot sync a directory
+        // does not make the write a failure.
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Moves a file we cannot parse out of the way under a name no other file has, so nothing a
+// user might still want is overwritten or deleted.
+bool SetAside(const std::string& path)
+{
+    char stamp[32] = "unknown";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) != nullptr) {
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    }
+    const std::string base = path + ".damaged-" + stamp;
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return false;
+        }
+
+        // File systems without the no-replace rename: look first, then rename.
+        struct stat st
+        {
+        };
+
+        if (::lstat(target.c_str(), &st) == 0) {
+            continue;
+        }
+        return errno == ENOENT && ::rename(path.c_str(), target.c_str()) == 0;
+    }
+    return false;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(std::string path)
+    : path_(std::move(path))
+{
+    try {
+        Load();
+    } catch (...) {
+        sections_.clear();
+        writable_ = false;
+    }
+}
+
+std::string SettingsStore::DefaultSettingsPath()
+{
+    try {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        std::string base;
+        if (config != nullptr && config[0] == '/') {
+            base = config;
+        } else {
+            const char* home = std::getenv("HOME");
+            if (home == nullptr || home[0] == '\0') {
+                const passwd* entry = ::getpwuid(::getuid());
+                home = entry != nullptr ? entry->pw_dir : nullptr;
+            }
+            base = std::string(home != nullptr ? home : ".") + "/.config";
+        }
+        return base + "/Quorvane/Tamrel.ini";
+    } catch (...) {
+        return {};
+    }
+}
+
+void SettingsStore::Load()
+{
+    // Write through a symbolic link to the file it names rather than replacing the link.
+    struct stat st
+    {
+    };
+
+    if (::lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* resolved = ::realpath(path_.c_str(), nullptr)) {
+            path_ = resolved;
+            std::free(resolved);
+        }
+    }
+
+    // Non-blocking, so that a named pipe in the file's place cannot hang the start-up.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        // A missing file (or a missing directory) is the first run; anything else is a file
+        // we must not replace with less than it holds.
+        writable_ = errno == ENOENT || errno == ENOTDIR;
+        return;
+    }
+    std::optional<std::string> text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        text = ReadWhole(fd);
+    }
+    ::close(fd);
+    if (!text) {
+        writable_ = false;
+        return;
+    }
+
+    std::string_view rest(*text);
+    if (rest.starts_with(kByteOrderMark)) {
+        rest.remove_prefix(kByteOrderMark.size());
+    }
+    bool damaged = !IsPlainText(rest);
+    Section* current = nullptr;
+    while (!damaged && !rest.empty()) {
+        // A last line without its newline (a file cut short, or edited by hand) is taken as it
+        // stands.
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        line = TrimRight(TrimLeft(line));
+        if (line.empty() || line.front() == ';' || line.front() == '#') {
+            continue;
+        }
+
+        std::string sectionName;
+        bool isHeader = line.front() == '[';
+        if (isHeader) {
+            const std::size_t close = FindUnescaped(line, ']', 1);
+            if (close + 1 != line.size() ||
+                FindUnescaped(line.substr(0, close), '[', 1) != std::string_view::npos) {
+                damaged = true;
+                break;
+            }
+            sectionName = Unescape(TrimRight(TrimLeft(line.substr(1, close - 1))));
+        }
+        if (isHeader || current == nullptr) {
+            // Values before any header belong to the nameless section, written back as "[]";
+            // a header repeated further down adds to the section it names.
+            current = nullptr;
+            for (Section& section : sections_) {
+                if (SameName(section.name, sectionName)) {
+                    current = &section;
+                }
+            }
+            if (current == nullptr) {
+                current = &sections_.emplace_back(Section{sectionName, {}});
+            }
+            if (isHeader) {
+                continue;
+            }
+        }
+
+        const std::size_t equals = FindUnescaped(line, '=');
+        if (equals == std::string_view::npos) {
+            damaged = true;
+            break;
+        }
+        std::string name = Unescape(TrimRight(line.substr(0, equals)));
+        bool known = false;
+        for (const Value& value : current->values) {
+            known = known || SameName(value.name, name);
+        }
+        // The first of several spellings wins; the others go at the next write.
+        if (!known) {
+            current->values.push_back(
+                Value{std::move(name), Unescape(TrimLeft(line.substr(equals + 1)))});
+        }
+    }
+
+    if (damaged) {
+        sections_.clear();
+        writable_ = SetAside(path_);
+    }
+}
+
+bool SettingsStore::Save() const
+{
+    if (!writable_) {
+        return false;
+    }
+    std::string text;
+    for (const Section& section : sections_) {
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += '[' + Escape(section.name) + "]\n";
+        for (const Value& value : section.values) {
+            text += Escape(value.name) + '=' + Escape(value.text) + '\n';
+        }
+    }
+
+    const std::string directory = DirectoryOf(path_);
+    if (!MakeDirectories(directory)) {
+        return false;
+    }
+
+    // Renaming over a file ignores the file's own permissions; a read-only file means the
+    // user wants it left alone.
+    struct stat st
+    {
+    };
+
+    if (::lstat(path_.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || ::access(path_.c_str(), W_OK) != 0) {
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    std::string temporary = path_ + ".new-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), path_.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    SyncDirectory(directory);
+    return true;
+}
+
+const SettingsStore::Value* SettingsStore::Find(const std::string& section,
+                                                const std::string& name) const
+{
+    for (const Section& s : sections_) {
+        if (SameName(s.name, section)) {
+            for (const Value& value : s.values) {
+                if (SameName(value.name, name)) {
+                    return &value;
+                }
+            }
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+std::string SettingsStore::ReadString(const std::string& section,
+                                      const std::string& name,
+                                      const std::string& fallback) const
+{
+    try {
+        const Value* value = Find(section, name);
+        return value != nullptr ? value->text : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+int SettingsStore::ReadInteger(const std::string& section,
+                               const std::string& name,
+                               int fallback) const
+{
+    const Value* value = Find(section, name);
+    if (value == nullptr) {
+        return fallback;
+    }
+    std::string_view text(value->text);
+    // from_chars takes a minus sign but not a plus; "+-1" must still be refused.
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-')) {
+            return fallback;
+        }
+    }
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        return fallback;
+    }
+    return number;
+}
+
+bool SettingsStore::WriteString(const std::string& section,
+                                const std::string& name,
+                                const std::string& value)
+{
+    try {
+        Section* target = nullptr;
+        for (Section& s : sections_) {
+            if (SameName(s.name, section)) {
+                target = &s;
+                break;
+            }
+        }
+        if (target == nullptr) {
+            target = &sections_.emplace_back(Section{section, {}});
+        }
+        Value* existing = nullptr;
+        for (Value& v : target->values) {
+            if (SameName(v.name, name)) {
+                existing = &v;
+                break;
+            }
+        }
+        if (existing != nullptr) {
+            existing->name = name;
+            existing->text = value;
+        } else {
+            target->values.push_back(Value{name, value});
+        }
+        return Save();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SettingsStore::WriteInteger(const std::string& section, const std::string& name, int value)
+{
+    try {
+        return WriteString(section, name, std::to_string(value));
+    } catch (...) {
+        return false;
+    }
+}
+
+std::vector<std::string> SettingsStore::ValueNames(const std::string& section) const
+{
+    try {
+        std::vector<std::string> names;
+        for (const Section& s : sections_) {
+            if (SameName(s.name, section)) {
+                for (const Value& value : s.values) {
+                    names.push_back(value.name);
+                }
+                break;
+            }
+        }
+        return names;
+    } catch (...) {
+        return {};
+    }
+}
+
+bool SettingsStore::DeleteValue(const std::string& section, const std::string& name)
+{
+    for (Section& s : sections_) {
+        if (!SameName(s.name, section)) {
+            continue;
+        }
+        for (auto it = s.values.begin(); it != s.values.end(); ++it) {
+            if (SameName(it->name, name)) {
+                s.values.erase(it);
+                try {
+                    Save();
+                } catch (...) {
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+} // namespace platform
