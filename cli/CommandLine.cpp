@@ -43,8 +43,7 @@ class Parser
 public:
     explicit Parser(const std::vector<std::string>& args)
         : args_(args)
-    {
-    }
+    {}
 
     ParsedCommandLine Run()
     {
@@ -210,8 +209,7 @@ private:
                      Quoted(value));
                 return;
             }
-            const std::string part =
-                value.substr(start, last ? std::string::npos : comma - start);
+            const std::string part = value.substr(start, last ? std::string::npos : comma - start);
             const auto n = ParseNumber(part);
             if (!n) {
                 Fail("option " + option + ": the " + ranges[f]->name + " " + Quoted(part) +
@@ -245,7 +243,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 }
 
 std::array<engine::PassParameters, engine::kMaxPasses> ResolvePasses(const Options& options,
-                                                                    std::int32_t sampleRate)
+                                                                     std::int32_t sampleRate)
 {
     std::array<engine::PassParameters, engine::kMaxPasses> passes{};
     for (int i = 0; i < engine::kMaxPasses; ++i) {

@@ -32,6 +32,8 @@ struct Options
     bool json = false;
     std::string source;
     std::string target;
+
+    friend bool operator==(const Options&, const Options&) = default;
 };
 
 enum class Action
@@ -58,7 +60,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // The parameters of the three passes for a source of sampleRate Hz: those given, else the
 // defaults. Defaults may lie outside what a job accepts (very high rates); the job says so.
 std::array<engine::PassParameters, engine::kMaxPasses> ResolvePasses(const Options& options,
-                                                                    std::int32_t sampleRate);
+                                                                     std::int32_t sampleRate);
 
 std::string HelpText();
 

@@ -1,0 +1,116 @@
+// Frames per second of one filter pass over a recording held in memory, so that only the pass
+// itself (ring, sums, tests, repairs and the buffered streams) is measured, not the disk.
+
+#include "engine/FilterThread.h"
+#include "platform/ByteStream.h"
+#include "platform/FileServices.h"
+#include "tests/support/WavBuilder.h"
+#include "tools/DemoRecording.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::shared_ptr<std::vector<std::byte>>;
+
+// Files held in memory under their names. Written files keep their storage between passes, so
+// a pass after the first allocates nothing for its output.
+class MemoryFiles : public platform::FileServices
+{
+public:
+    void Put(const std::string& path, const std::vector<std::uint8_t>& content)
+    {
+        auto bytes = std::make_shared<std::vector<std::byte>>(content.size());
+        std::memcpy(bytes->data(), content.data(), content.size());
+        files_[path] = bytes;
+    }
+
+    std::unique_ptr<platform::ByteStream> OpenRead(const std::string& path) override
+    {
+        const auto it = files_.find(path);
+        return it == files_.end() ? nullptr : platform::OpenMemoryStream(it->second);
+    }
+
+    std::unique_ptr<platform::ByteStream> OpenWrite(const std::string& path) override
+    {
+        Bytes& bytes = files_[path];
+        if (!bytes) {
+            bytes = std::make_shared<std::vector<std::byte>>();
+        }
+        bytes->clear();
+        return platform::OpenMemoryStream(bytes);
+    }
+
+private:
+    std::map<std::string, Bytes> files_;
+};
+
+class NoStatus : public engine::StatusRoutine
+{
+public:
+    void ShowJobStatus(engine::TFilterThread&) override {}
+};
+
+// 30 seconds of the demo recording: music with a tick every half second.
+constexpr std::uint64_t kFrames = 30 * demo::kSampleRate;
+
+const std::vector<std::uint8_t>& Recording()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        testing_support::Frames frames(kFrames);
+        for (std::uint64_t n = 0; n < kFrames; ++n) {
+            frames[n] = demo::FrameAt(n);
+        }
+        return testing_support::CanonicalWav(frames, demo::kSampleRate);
+    }();
+    return bytes;
+}
+
+void FilterPass(benchmark::State& state)
+{
+    const engine::PassParameters parameters{static_cast<std::int32_t>(state.range(0)),
+                                            static_cast<std::int32_t>(state.range(1)),
+                                            static_cast<std::int32_t>(state.range(2))};
+    MemoryFiles files;
+    files.Put("in.wav", Recording());
+    platform::ScopedFileServices installed(files);
+    NoStatus status;
+    auto job = engine::TFilterThread::Prepare(
+        1, engine::kSensitivityMax, &parameters, "in.wav", "out.wav", status);
+    job->Status = engine::JobStatus::Pass1;
+
+    std::uint32_t pops = 0;
+    for (auto _ : state) {
+        if (job->FilterPass("in.wav", "out.wav", parameters) != engine::PassResult::Done) {
+            state.SkipWithError("the pass failed");
+            break;
+        }
+        pops = job->LeftPops + job->RightPops;
+    }
+    const auto frames = static_cast<double>(kFrames) * static_cast<double>(state.iterations());
+    state.SetItemsProcessed(static_cast<std::int64_t>(frames));
+    state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["ns/frame"] =
+        benchmark::Counter(frames,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::OneK::kIs1000);
+    state.counters["pops"] = pops;
+}
+
+// The 44.1 kHz defaults of pass 1, the narrowest widths and the scroll bars' tops.
+BENCHMARK(FilterPass)
+    ->ArgNames({"H", "W", "S"})
+    ->Args({300, 50, 80})
+    ->Args({5, 2, 80})
+    ->Args({1000, 200, 80})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "engine/JobStatusDisplay.h"
+#include "platform/MainThreadQueue.h"
+#include "platform/Services.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace cli {
+
+// A message box's text on one line: its line breaks (the engine's texts hold "\n\n\r" and the
+// like) become single spaces, and blanks around them are dropped.
+std::string OneLine(const std::string& text);
+
+// Standard error, shared by the job's thread (messages, the overwrite question) and the main
+// thread (the progress line). Keeps a progress line from being left half-overwritten by a
+// message: the line is cleared first and drawn again at the next posting. Any thread.
+class Console
+{
+public:
+    explicit Console(std::FILE* out);
+
+    // Replaces the progress line with text (no line break); the same text again writes nothing.
+    void Progress(const std::string& text);
+    // Ends a progress line that is showing, keeping its last text.
+    void EndProgress();
+    // Writes a whole line, clearing a progress line first.
+    void Line(const std::string& text);
+    // Writes a question and leaves the cursor after it.
+    void Prompt(const std::string& text);
+
+private:
+    void ClearProgress();
+
+    std::FILE* out_;
+    std::mutex guard_;
+    bool progressShowing_ = false;
+    std::string progressText_;
+};
+
+// How the overwrite question is answered.
+enum class QuestionPolicy
+{
+    AnswerYes,     // -y
+    AskOnTerminal, // standard input is a terminal
+    AnswerNo,      // nobody to ask
+};
+
+// The services of a program whose main thread runs a MainThreadQueue: main-thread work goes
+// through the queue, message boxes become "tamrel: <text>" lines on standard error, and a
+// question is answered by the policy. A question asked on the terminal gives up, answering No,
+// once abortRequested is set, so Ctrl-C during the question ends the job as Aborted.
+class ConsoleServices : public platform::Services
+{
+public:
+    ConsoleServices(platform::MainThreadQueue& queue,
+                    Console& console,
+                    QuestionPolicy policy,
+                    const std::atomic<bool>& abortRequested,
+                    int inputFd = 0);
+
+    void RunOnMainThread(const std::function<void()>& work) override;
+    platform::MessageAnswer ShowMessage(const std::string& text,
+                                        platform::MessageIcon icon) override;
+
+private:
+    platform::MessageAnswer AskOnTerminal(const std::string& question);
+
+    platform::MainThreadQueue& queue_;
+    Console& console_;
+    QuestionPolicy policy_;
+    const std::atomic<bool>& abortRequested_;
+    int inputFd_;
+};
+
+// The status group as one line on a terminal: stage, percent of the bar, pops left and right.
+// Drawn after each posting when enabled; when not, it only keeps the figures.
+class ProgressLine : public engine::JobStatusView
+{
+public:
+    ProgressLine(Console& console, bool enabled);
+
+    void SetStageText(const std::string& text) override { stage_ = text; }
+
+    void SetStageColour(engine::PanelColour) override {}
+
+    void SetProgressMaximum(std::uint32_t maximum) override { maximum_ = maximum; }
+
+    void SetProgressPosition(std::uint32_t position) override { position_ = position; }
+
+    void SetPopCounts(std::uint32_t left, std::uint32_t right) override;
+
+    void UpdateGoButton() override {}
+
+    void SetExitEnabled(bool) override {}
+
+    void SetAbortEnabled(bool) override {}
+
+    // The line as it stands, e.g. "Pass 2   57%   pops: 12 left, 7 right".
+    std::string Text() const;
+    // Draws the line (the console skips it when unchanged).
+    void Draw();
+    // Draws the final state and ends the line, if a line was drawn at all.
+    void Finish();
+
+private:
+    Console& console_;
+    bool enabled_;
+    bool drawn_ = false;
+    std::string stage_;
+    std::uint32_t maximum_ = 0;
+    std::uint32_t position_ = 0;
+    std::uint32_t left_ = 0;
+    std::uint32_t right_ = 0;
+};
+
+} // namespace cli

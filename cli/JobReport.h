@@ -1,0 +1,85 @@
+#pragma once
+
+#include "engine/FilterThread.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// What one pass last posted: its input's frames and its own pop counts.
+struct PassFigures
+{
+    int pass = 0;
+    std::uint32_t frames = 0;
+    std::uint32_t left = 0;
+    std::uint32_t right = 0;
+
+    friend bool operator==(const PassFigures&, const PassFigures&) = default;
+};
+
+// Stands in front of the status routine: keeps each pass's figures (the status routine itself
+// only keeps totals), forwards every posting, then calls shown. Main thread only, like every
+// status routine.
+class JobRecorder : public engine::StatusRoutine
+{
+public:
+    JobRecorder(engine::StatusRoutine& next, std::function<void(engine::JobStatus)> shown);
+
+    void ShowJobStatus(engine::TFilterThread& job) override;
+
+    // Whether the final posting has been shown; after it the job object is gone.
+    bool Finished() const { return finished_; }
+
+    engine::JobStatus Outcome() const { return outcome_; }
+
+    // The passes that posted, in order.
+    std::vector<PassFigures> Passes() const;
+
+private:
+    engine::StatusRoutine& next_;
+    std::function<void(engine::JobStatus)> shown_;
+    std::array<PassFigures, engine::kMaxPasses> passes_{};
+    bool finished_ = false;
+    engine::JobStatus outcome_ = engine::JobStatus::None;
+};
+
+// One label line: frames first..last (counted from 1) cover the time from (first - 1) / rate to
+// last / rate, in seconds with 6 decimals, e.g. "1.000000\t1.000907\tpass 1 left\n".
+std::string
+LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate);
+
+// Writes every repair as a label line as it happens, so the spans of a long file need no
+// memory. Runs on the job's thread.
+class LabelWriter : public engine::RepairObserver
+{
+public:
+    LabelWriter(std::FILE* out, std::uint32_t sampleRate);
+
+    void Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last) override;
+
+    // False once a write failed.
+    bool Ok() const { return ok_; }
+
+private:
+    std::FILE* out_;
+    std::uint32_t sampleRate_;
+    bool ok_ = true;
+};
+
+// "complete", "error" or "aborted".
+std::string OutcomeName(engine::JobStatus outcome);
+
+// {"status":"complete","passes":[{"pass":1,"frames":F,"left":L,"right":R},...]}
+std::string JsonReport(engine::JobStatus outcome, const std::vector<PassFigures>& passes);
+
+// A few lines for a person: the outcome with the pops of all passes, then one line per pass.
+std::string Summary(engine::JobStatus outcome,
+                    const std::vector<PassFigures>& passes,
+                    const std::array<engine::PassParameters, engine::kMaxPasses>& parameters);
+
+} // namespace cli

@@ -1,0 +1,691 @@
+// Whole runs of the built tamrel-cli (and tamrel-demo-wav) as a user starts them: exit codes,
+// what is printed, and what is left on disk.
+
+#include "cli/JobReport.h"
+#include "tests/support/WavBuilder.h"
+#include "tools/DemoRecording.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <pty.h>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Frames;
+
+constexpr std::uint32_t kRate = 44100;
+
+struct Outcome
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<char*> Argv(const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Starts a program with standard input from /dev/null and its output into two files.
+pid_t Start(const std::string& program,
+            const std::vector<std::string>& args,
+            const std::string& outPath,
+            const std::string& errPath)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(
+        &actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(
+        &actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    auto argv = Argv(program, args);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
+int ExitCode(pid_t pid)
+{
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct Report
+{
+    std::string status;
+    std::vector<cli::PassFigures> passes;
+};
+
+// The one JSON object the tool prints with --json, checked for its exact shape.
+std::optional<Report> ParseReport(const std::string& out)
+{
+    static const std::string pass = R"(\{"pass":(\d+),"frames":(\d+),"left":(\d+),"right":(\d+)\})";
+    static const std::regex whole(R"re(\{"status":"(complete|error|aborted)","passes":\[((?:)re" +
+                                  pass + "(?:," + pass + R"re()*)?)\]\}\n)re");
+    static const std::regex one(pass);
+    std::smatch m;
+    if (!std::regex_match(out, m, whole)) {
+        return std::nullopt;
+    }
+    Report report{m[1], {}};
+    const std::string list = m[2];
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), one);
+         it != std::sregex_iterator();
+         ++it) {
+        report.passes.push_back({std::stoi((*it)[1]),
+                                 static_cast<std::uint32_t>(std::stoul((*it)[2])),
+                                 static_cast<std::uint32_t>(std::stoul((*it)[3])),
+                                 static_cast<std::uint32_t>(std::stoul((*it)[4]))});
+    }
+    return report;
+}
+
+struct Label
+{
+    double start;
+    double end;
+    int pass;
+    int channel;
+};
+
+std::vector<Label> ReadLabels(const std::string& path, bool& wellFormed)
+{
+    static const std::regex line(R"((\d+\.\d{6})\t(\d+\.\d{6})\tpass ([123]) (left|right))");
+    std::vector<Label> labels;
+    std::ifstream in(path);
+    std::string text;
+    wellFormed = true;
+    while (std::getline(in, text)) {
+        std::smatch m;
+        if (!std::regex_match(text, m, line)) {
+            wellFormed = false;
+            continue;
+        }
+        labels.push_back(
+            {std::stod(m[1]), std::stod(m[2]), std::stoi(m[3]), m[4] == "left" ? 1 : 2});
+    }
+    return labels;
+}
+
+// Whether a label of that pass and channel covers the frames at index first..last (from 0).
+bool Covered(const std::vector<Label>& labels,
+             int pass,
+             int channel,
+             std::uint64_t first,
+             std::uint64_t last)
+{
+    const double from = static_cast<double>(first) / kRate;
+    const double to = static_cast<double>(last + 1) / kRate;
+    return std::any_of(labels.begin(), labels.end(), [&](const Label& l) {
+        return l.pass == pass && l.channel == channel && l.start <= from + 1e-6 &&
+               to <= l.end + 1e-6;
+    });
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// Three seconds of quiet music with clicks at known frames.
+const std::vector<std::size_t> kLeftClicks{20000, 60000, 100000};
+const std::vector<std::size_t> kRightClicks{40000, 80000};
+constexpr std::size_t kMusicFrames = 3 * kRate;
+
+class ToolTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tamrel-cli-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        fs::create_directory(Temp());
+    }
+
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    std::string Temp() const { return Path("tmp"); }
+
+    // Files left in the temporary directory given to the tool.
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Temp())) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    std::string WriteMusic(const std::string& name) const
+    {
+        testing_support::WriteFile(Path(name),
+                                   testing_support::CanonicalWav(testing_support::MusicWithClicks(
+                                       kMusicFrames, kLeftClicks, kRightClicks)));
+        return Path(name);
+    }
+
+    Outcome Run(const std::string& program, const std::vector<std::string>& args) const
+    {
+        const pid_t pid = Start(program, args, Path("stdout"), Path("stderr"));
+        Outcome outcome;
+        outcome.exitCode = ExitCode(pid);
+        outcome.out = Slurp(Path("stdout"));
+        outcome.err = Slurp(Path("stderr"));
+        return outcome;
+    }
+
+    Outcome Tool(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {"--temp-dir", Temp()});
+        return Run(TAMREL_CLI, args);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ToolTest, CompleteJobReportsEachPassAsItsOwnOnePassRunWould)
+{
+    const std::string source = WriteMusic("music.wav");
+    const Outcome job = Tool({"-n", "3", "--json", source, Path("out.wav")});
+    ASSERT_EQ(job.exitCode, 0) << job.err;
+    EXPECT_EQ(job.err, "");
+    const auto report = ParseReport(job.out);
+    ASSERT_TRUE(report) << job.out;
+    EXPECT_EQ(report->status, "complete");
+    ASSERT_EQ(report->passes.size(), 3u);
+    EXPECT_EQ(report->passes[0], (cli::PassFigures{1, kMusicFrames, 3, 2}));
+
+    // The 44.1 kHz defaults of the three passes, run one job each, chained by hand.
+    const char* parameters[] = {"300,50,80", "60,20,65", "20,6,65"};
+    std::string input = source;
+    for (int pass = 1; pass <= 3; ++pass) {
+        const std::string output = Path("chain" + std::to_string(pass) + ".wav");
+        const Outcome one =
+            Tool({"-n", "1", "--pass1", parameters[pass - 1], "--json", input, output});
+        ASSERT_EQ(one.exitCode, 0) << one.err;
+        const auto single = ParseReport(one.out);
+        ASSERT_TRUE(single && single->passes.size() == 1) << one.out;
+        cli::PassFigures expected = single->passes[0];
+        expected.pass = pass;
+        EXPECT_EQ(report->passes[static_cast<std::size_t>(pass - 1)], expected) << "pass " << pass;
+        input = output;
+    }
+    EXPECT_EQ(testing_support::ReadFile(Path("out.wav")), testing_support::ReadFile(input));
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(ToolTest, HelpAndVersionNeedNoOperands)
+{
+    const Outcome version = Tool({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "tamrel-cli 1.03a\n");
+    const Outcome help = Tool({"-h"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: tamrel-cli [options] SOURCE TARGET\n", 0), 0u) << help.out;
+}
+
+TEST_F(ToolTest, SummaryUsesTheDefaultsOfTheSourcesSampleRate)
+{
+    testing_support::WriteFile(
+        Path("slow.wav"),
+        testing_support::CanonicalWav(testing_support::MusicWithClicks(22050, {5000}, {}), 22050));
+    const Outcome job = Tool({Path("slow.wav"), Path("out.wav")});
+    ASSERT_EQ(job.exitCode, 0) << job.err;
+    EXPECT_NE(job.out.find("Complete: 1 pop found in the left channel, 0 in the right.\n"),
+              std::string::npos)
+        << job.out;
+    EXPECT_NE(job.out.find("  pass 1 (150,25,80): 22050 frames, 1 pop left, 0 right\n"),
+              std::string::npos)
+        << job.out;
+    EXPECT_NE(job.out.find("  pass 2 (30,10,65): 22050 frames"), std::string::npos) << job.out;
+}
+
+TEST_F(ToolTest, LabelsCoverEveryRepairOfEveryPass)
+{
+    const std::string source = WriteMusic("music.wav");
+    const Outcome job =
+        Tool({"-n", "2", "--json", "--labels", Path("labels.txt"), source, Path("out.wav")});
+    ASSERT_EQ(job.exitCode, 0) << job.err;
+    const auto report = ParseReport(job.out);
+    ASSERT_TRUE(report && report->passes.size() == 2) << job.out;
+
+    bool wellFormed = false;
+    const auto labels = ReadLabels(Path("labels.txt"), wellFormed);
+    EXPECT_TRUE(wellFormed) << Slurp(Path("labels.txt"));
+    for (const cli::PassFigures& p : report->passes) {
+        for (int channel : {1, 2}) {
+            const auto n = std::count_if(labels.begin(), labels.end(), [&](const Label& l) {
+                return l.pass == p.pass && l.channel == channel;
+            });
+            EXPECT_EQ(static_cast<std::uint32_t>(n), channel == 1 ? p.left : p.right)
+                << "pass " << p.pass << " channel " << channel;
+        }
+    }
+    for (std::size_t at : kLeftClicks) {
+        EXPECT_TRUE(Covered(labels, 1, 1, at, at)) << "left click at " << at;
+    }
+    for (std::size_t at : kRightClicks) {
+        EXPECT_TRUE(Covered(labels, 1, 2, at, at)) << "right click at " << at;
+    }
+}
+
+struct FailureCase
+{
+    const char* name;
+    const char* fileName;
+
+    enum
+    {
+        Canonical,
+        Mono,
+        HighRate,
+        None
+    } content;
+
+    std::vector<std::string> args;
+    int exitCode;
+    const char* message; // "%s": the source path upper-cased
+    const char* out;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const FailureCase kFailures[] = {
+    {"NotAWavName",
+     "song.aif",
+     FailureCase::Canonical,
+     {"--json"},
+     1,
+     "tamrel: File \"%s\" is not a .WAV file.\n",
+     "{\"status\":\"error\",\"passes\":[]}\n"},
+    {"MissingFile",
+     "missing.wav",
+     FailureCase::None,
+     {"--json"},
+     1,
+     "tamrel: Can't open file \"%s\".\n",
+     "{\"status\":\"error\",\"passes\":[]}\n"},
+    {"MonoFile",
+     "mono.wav",
+     FailureCase::Mono,
+     {},
+     1,
+     "tamrel: File \"%s\" is not a compatible format. See Tamrel Help for details on supported "
+     "formats.\n",
+     "Error: the target was not written.\n"},
+    {"DefaultsOfAHighRateTooWide",
+     "fast.wav",
+     FailureCase::HighRate,
+     {},
+     1,
+     "tamrel: The parameters of pass 1 are out of range: shoulders must be 5 to 32767, pop window "
+     "2 to 32767 and sensitivity 10 to 100.\n",
+     "Error: the target was not written.\n"},
+    {"UsageError",
+     "a.wav",
+     FailureCase::Canonical,
+     {"--pass2", "300,1,80"},
+     64,
+     "tamrel-cli: option --pass2: pop window must be 2 to 32767, not 1\n"
+     "Try 'tamrel-cli --help' for more information.\n",
+     ""},
+};
+
+class ToolFailureTest : public ToolTest, public testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(ToolFailureTest, ExitsWithTheMessageAndWritesNothing)
+{
+    const FailureCase& c = GetParam();
+    const std::string source = Path(c.fileName);
+    const Frames frames = testing_support::MusicWithClicks(1000, {}, {});
+    if (c.content == FailureCase::Canonical) {
+        testing_support::WriteFile(source, testing_support::CanonicalWav(frames));
+    } else if (c.content == FailureCase::HighRate) {
+        testing_support::WriteFile(source, testing_support::CanonicalWav(frames, 5000000));
+    } else if (c.content == FailureCase::Mono) {
+        testing_support::WavBuilder()
+            .Riff()
+            .Format(1, 1, kRate, 2, 16)
+            .Data(frames)
+            .WriteTo(source);
+    }
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--labels", Path("labels.txt"), source, Path("out.wav")});
+    const Outcome job = Tool(args);
+
+    EXPECT_EQ(job.exitCode, c.exitCode);
+    std::string message = c.message;
+    if (const auto at = message.find("%s"); at != std::string::npos) {
+        message.replace(at, 2, Upper(source));
+    }
+    EXPECT_EQ(job.err, message);
+    EXPECT_EQ(job.out, c.out);
+    EXPECT_FALSE(fs::exists(Path("out.wav")));
+    EXPECT_FALSE(fs::exists(Path("labels.txt")));
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, ToolFailureTest, testing::ValuesIn(kFailures), [](const auto& info) {
+    return std::string(info.param.name);
+});
+
+struct OverwriteCase
+{
+    const char* name;
+    bool yes;
+    int exitCode;
+    const char* status;
+};
+
+void PrintTo(const OverwriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const OverwriteCase kOverwrites[] = {
+    {"DeclinedWhenNobodyCanBeAsked", false, 2, "aborted"},
+    {"AgreedWithYes", true, 0, "complete"},
+};
+
+class ToolOverwriteTest : public ToolTest, public testing::WithParamInterface<OverwriteCase>
+{
+};
+
+TEST_P(ToolOverwriteTest, AnswersTheQuestionWithoutATerminal)
+{
+    const OverwriteCase& c = GetParam();
+    const std::string source = WriteMusic("music.wav");
+    const auto original = testing_support::ReadFile(source);
+    ASSERT_EQ(Tool({"--json", source, Path("repaired.wav")}).exitCode, 0);
+
+    std::vector<std::string> args{"--json", source, source};
+    if (c.yes) {
+        args.insert(args.begin(), "-y");
+    }
+    const Outcome job = Tool(args);
+    EXPECT_EQ(job.exitCode, c.exitCode) << job.err;
+    const auto report = ParseReport(job.out);
+    ASSERT_TRUE(report) << job.out;
+    EXPECT_EQ(report->status, c.status);
+    if (c.yes) {
+        EXPECT_EQ(job.err, "");
+        EXPECT_EQ(testing_support::ReadFile(source),
+                  testing_support::ReadFile(Path("repaired.wav")));
+    } else {
+        EXPECT_NE(
+            job.err.find("tamrel: Are you sure you want to overwrite the source file? [y/N] no"),
+            std::string::npos)
+            << job.err;
+        EXPECT_TRUE(report->passes.empty());
+        EXPECT_EQ(testing_support::ReadFile(source), original);
+    }
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool,
+                         ToolOverwriteTest,
+                         testing::ValuesIn(kOverwrites),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ToolSignalTest : public ToolTest, public testing::WithParamInterface<int>
+{
+};
+
+// A source that takes seconds to filter without taking the disk space: a header announcing
+// 1 GiB of data over a sparse file.
+std::string WriteLongSilence(const std::string& path)
+{
+    constexpr std::uint32_t kDataSize = 1u << 30;
+    auto header = testing_support::WavBuilder()
+                      .Riff()
+                      .StereoPcm16(kRate)
+                      .ChunkHeader("data", kDataSize)
+                      .Bytes();
+    testing_support::WriteFile(path, header);
+    fs::resize_file(path, header.size() + kDataSize);
+    return path;
+}
+
+TEST_P(ToolSignalTest, AbortsTheRunningJobAndLeavesNoTemporaryFile)
+{
+    const std::string source = WriteLongSilence(Path("long.wav"));
+    const pid_t pid = Start(TAMREL_CLI,
+                            {"--temp-dir", Temp(), "-n", "1", "--json", source, Path("out.wav")},
+                            Path("stdout"),
+                            Path("stderr"));
+    ASSERT_GT(pid, 0);
+    // The job names its temporary file just before its pass starts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Leftovers().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(Leftovers().empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid, GetParam());
+
+    EXPECT_EQ(ExitCode(pid), 2) << Slurp(Path("stderr"));
+    const auto report = ParseReport(Slurp(Path("stdout")));
+    ASSERT_TRUE(report) << Slurp(Path("stdout"));
+    EXPECT_EQ(report->status, "aborted");
+    ASSERT_EQ(report->passes.size(), 1u);
+    EXPECT_EQ(report->passes[0].frames, (1u << 30) / 4);
+    EXPECT_TRUE(Leftovers().empty());
+    EXPECT_FALSE(fs::exists(Path("out.wav")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool,
+                         ToolSignalTest,
+                         testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
+                         });
+
+// Runs the tool on a pseudo-terminal: standard input, output and error are all the terminal.
+// Types input once the overwrite question has been asked.
+struct TerminalRun
+{
+    int exitCode = -1;
+    std::string screen;
+};
+
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& input)
+{
+    TerminalRun run;
+    int master = -1;
+    const std::string program = TAMREL_CLI;
+    auto argv = Argv(program, args);
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    if (pid < 0) {
+        return run;
+    }
+    bool typed = input.empty();
+    char buffer[4096];
+    for (;;) {
+        pollfd fd{master, POLLIN, 0};
+        if (::poll(&fd, 1, 30000) <= 0) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) {
+            break; // the terminal closes when the tool ends
+        }
+        run.screen.append(buffer, static_cast<std::size_t>(n));
+        if (!typed && run.screen.find("[y/N] ") != std::string::npos) {
+            typed =
+                ::write(master, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+        }
+    }
+    ::close(master);
+    run.exitCode = ExitCode(pid);
+    return run;
+}
+
+struct TerminalCase
+{
+    const char* name;
+    std::vector<std::string> options;
+    bool sameTarget;
+    const char* input;
+    int exitCode;
+    std::vector<std::string> shown;
+    std::vector<std::string> notShown;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const TerminalCase kTerminalCases[] = {
+    {"ProgressLineEndsWithTheOutcome",
+     {"-n", "2"},
+     false,
+     "",
+     0,
+     {"\rPass 1     0%   pops: 0 left, 0 right\033[K",
+      "\rPass 2 ",
+      "\rSaving   100%",
+      "\rComplete 100%   pops: 3 left, 2 right\033[K\r\n"
+      "Complete: 3 pops found in the left channel, 2 in the right.\r\n"},
+     {}},
+    {"QuietShowsNothing", {"-q", "-n", "2"}, false, "", 0, {}, {"Pass 1", "Complete"}},
+    {"QuestionAnsweredYes",
+     {"-n", "1"},
+     true,
+     "y\n",
+     0,
+     {"tamrel: Are you sure you want to overwrite the source file? [y/N] ", "Complete: "},
+     {}},
+    {"QuestionAnsweredNo",
+     {"-n", "1"},
+     true,
+     "n\n",
+     2,
+     {"tamrel: Are you sure you want to overwrite the source file? [y/N] ", "Aborted: "},
+     {"pops:"}},
+    {"QuestionAnsweredWithEnter", {"-n", "1"}, true, "\n", 2, {"Aborted: "}, {}},
+};
+
+class ToolTerminalTest : public ToolTest, public testing::WithParamInterface<TerminalCase>
+{
+};
+
+TEST_P(ToolTerminalTest, ShowsAndAsksOnTheTerminal)
+{
+    const TerminalCase& c = GetParam();
+    const std::string source = WriteMusic("music.wav");
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(),
+                {"--temp-dir", Temp(), source, c.sameTarget ? source : Path("out.wav")});
+    const TerminalRun run = RunOnTerminal(args, c.input);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.screen;
+    for (const std::string& text : c.shown) {
+        EXPECT_NE(run.screen.find(text), std::string::npos)
+            << "no " << testing::PrintToString(text) << " in "
+            << testing::PrintToString(run.screen);
+    }
+    for (const std::string& text : c.notShown) {
+        EXPECT_EQ(run.screen.find(text), std::string::npos) << run.screen;
+    }
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool,
+                         ToolTerminalTest,
+                         testing::ValuesIn(kTerminalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolTest, DemoRecordingIsTheSameEveryTimeAndItsTicksAreFound)
+{
+    ASSERT_EQ(Run(TAMREL_DEMO_WAV, {Path("demo.wav"), "4"}).exitCode, 0);
+    ASSERT_EQ(Run(TAMREL_DEMO_WAV, {Path("again.wav"), "4"}).exitCode, 0);
+    EXPECT_EQ(testing_support::ReadFile(Path("demo.wav")),
+              testing_support::ReadFile(Path("again.wav")));
+
+    const Outcome job = Tool(
+        {"-n", "1", "--json", "--labels", Path("labels.txt"), Path("demo.wav"), Path("out.wav")});
+    ASSERT_EQ(job.exitCode, 0) << job.err;
+    const auto report = ParseReport(job.out);
+    ASSERT_TRUE(report && report->passes.size() == 1) << job.out;
+
+    const auto ticks = demo::ClicksIn(demo::FramesFor(4));
+    const auto left =
+        std::count_if(ticks.begin(), ticks.end(), [](const auto& t) { return t.left; });
+    const auto right =
+        std::count_if(ticks.begin(), ticks.end(), [](const auto& t) { return t.right; });
+    EXPECT_EQ(report->passes[0],
+              (cli::PassFigures{1,
+                                static_cast<std::uint32_t>(demo::FramesFor(4)),
+                                static_cast<std::uint32_t>(left),
+                                static_cast<std::uint32_t>(right)}));
+    bool wellFormed = false;
+    const auto labels = ReadLabels(Path("labels.txt"), wellFormed);
+    EXPECT_TRUE(wellFormed);
+    for (const auto& tick : ticks) {
+        const std::uint64_t last = tick.frame + demo::kClickLength - 1;
+        if (tick.left) {
+            EXPECT_TRUE(Covered(labels, 1, 1, tick.frame, last)) << "left tick at " << tick.frame;
+        }
+        if (tick.right) {
+            EXPECT_TRUE(Covered(labels, 1, 2, tick.frame, last)) << "right tick at " << tick.frame;
+        }
+    }
+}
+
+} // namespace
