@@ -4,6 +4,7 @@
 #include "wave/Wave.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -100,14 +101,23 @@ inline std::uint16_t Distance(std::int16_t a, std::int16_t b)
     return static_cast<std::uint16_t>(std::abs(static_cast<int>(a) - static_cast<int>(b)));
 }
 
-inline void PutFrame(std::uint8_t* out, const SampleFrame& cell)
+// A frame on file is the left then the right sample, little-endian: one 32-bit word. Moving
+// frames as words (never as single bytes, which may alias anything) keeps the detector's state in
+// registers.
+inline std::uint32_t FromLittleEndian(std::uint32_t word)
 {
-    const auto left = static_cast<std::uint16_t>(cell.WorkLeft);
-    const auto right = static_cast<std::uint16_t>(cell.WorkRight);
-    out[0] = static_cast<std::uint8_t>(left);
-    out[1] = static_cast<std::uint8_t>(left >> 8);
-    out[2] = static_cast<std::uint8_t>(right);
-    out[3] = static_cast<std::uint8_t>(right >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        return word;
+    } else {
+        return (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
+    }
+}
+
+inline std::uint32_t FrameWord(const SampleFrame& cell)
+{
+    return FromLittleEndian(static_cast<std::uint16_t>(cell.WorkLeft) |
+                            (static_cast<std::uint32_t>(static_cast<std::uint16_t>(cell.WorkRight))
+                             << 16));
 }
 
 // Frames move between the streams and the ring in blocks; a block never reaches past the next
@@ -201,8 +211,10 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     std::uint32_t framesRead = 0;
     std::uint32_t framesWritten = 0;
     bool aborted = false;
-    std::vector<std::uint8_t> inBlock(kBlockFrames * 4);
-    std::vector<std::uint8_t> outBlock(kBlockFrames * 4);
+    std::vector<std::uint32_t> inBlock(kBlockFrames);
+    std::vector<std::uint32_t> outBlock(kBlockFrames);
+    const std::uint32_t* in = inBlock.data();
+    std::uint32_t* out = outBlock.data();
 
     while (framesRead < FrameCount && !writeFailed) {
         if (checkCounter >= sampleRate) {
@@ -223,14 +235,15 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
         const auto got = static_cast<std::uint32_t>(input->Read(inBlock.data(), wanted * 4) / 4);
         if (framesRead == 0 && got > 0) {
             // The first frame is compared with itself, not with the empty cell before it.
-            lastLeft = static_cast<std::int16_t>(wave::ReadU16(&inBlock[0]));
-            lastRight = static_cast<std::int16_t>(wave::ReadU16(&inBlock[2]));
+            lastLeft = static_cast<std::int16_t>(FromLittleEndian(in[0]));
+            lastRight = static_cast<std::int16_t>(FromLittleEndian(in[0]) >> 16);
         }
         std::uint32_t outFrames = 0;
         for (std::uint32_t i = 0; i < got; ++i) {
             const std::uint32_t k = framesRead + i + 1;
-            const auto l = static_cast<std::int16_t>(wave::ReadU16(&inBlock[4 * i]));
-            const auto r = static_cast<std::int16_t>(wave::ReadU16(&inBlock[4 * i + 2]));
+            const std::uint32_t word = FromLittleEndian(in[i]);
+            const auto l = static_cast<std::int16_t>(word);
+            const auto r = static_cast<std::int16_t>(word >> 16);
             *at.current = SampleFrame{l, r, l, r, Distance(l, lastLeft), Distance(r, lastRight), k};
             lastLeft = l;
             lastRight = r;
@@ -239,7 +252,7 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
             StepChannel<&SampleFrame::DiffRight>(*this, 2, right, at, reach, f);
 
             if (k >= N) {
-                PutFrame(&outBlock[4 * outFrames++], *at.oldest);
+                out[outFrames++] = FrameWord(*at.oldest);
             }
             at.Advance();
         }
@@ -263,8 +276,8 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     const std::uint32_t pending = writeFailed ? 0 : framesRead - framesWritten;
     SampleFrame* cell = at.Ahead(cells, framesWritten % N);
     for (std::uint32_t i = 0; i < pending && !writeFailed; ++i) {
-        PutFrame(outBlock.data(), *cell);
-        writeFailed = !output->Write(outBlock.data(), 4);
+        out[0] = FrameWord(*cell);
+        writeFailed = !output->Write(out, 4);
         framesWritten += writeFailed ? 0 : 1;
         at.Step(cell);
     }
