@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <QPalette>
+
+#include <memory>
+
+class Ui_TForm5;
+
+// The Options dialog: where jobs put their temporary files, the system's temporary directory or
+// one of the user's. It starts from the current setting and writes it itself when the user
+// confirms with OK; Cancel and the close command change nothing. Only the selected choice is a
+// tab stop, so Tab from "Use Windows Temp Directory" leads straight into the directory box, and
+// entering the box selects "User Specified". GUI thread only.
+class TForm5 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The longest directory the setting holds, in characters.
+    static constexpr int kMaxTempDirectory = 255;
+    static constexpr const char* kNoDirectory = "The Directory does not exist.";
+    static constexpr const char* kTooLong =
+        "The directory name is too long: at most 255 characters.";
+
+    explicit TForm5(QWidget* owner);
+    ~TForm5() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void WindowsTempClick();
+    void UserTempClick();
+    void TempDirEnter();
+    void Button1Click(); // Cancel
+    void Button2Click(); // OK
+
+private:
+    void Stabilize();
+    void Warn(const char* text);
+
+    std::unique_ptr<Ui_TForm5> ui_; // the controls, named as on the form
+    QPalette normalText_;
+    QPalette greyText_;
+};
