@@ -119,8 +119,8 @@ void QtServices::RunOnMainThread(const std::function<void()>& work)
     }
     // The worker blocks here until the GUI thread has run the work; the GUI thread is not held
     // up, it runs the call from its event loop (or any nested one, such as a modal dialog's).
-    QMetaObject::invokeMethod(mainThreadContext_.get(), [&work] { work(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        mainThreadContext_.get(), [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
 MessageAnswer QtServices::ShowMessage(const std::string& text, MessageIcon icon)

@@ -1,0 +1,311 @@
+#include "WindowHarness.h"
+#include "platform/SettingsStore.h"
+#include "platform/TempDirectory.h"
+#include "tests/support/WavBuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using testing_support::Background;
+using testing_support::WindowHarness;
+
+namespace {
+
+const QColor kAqua(0, 255, 255);
+const QColor kYellow(255, 255, 0);
+const QColor kRed(255, 0, 0);
+const QColor kLime(0, 255, 0);
+
+// Long enough for several progress postings per pass at this rate (one every 7999 frames), so an
+// Abort made during any posting but the last is noticed at a later one.
+constexpr std::uint32_t kLongRate = 8000;
+constexpr std::size_t kLongFrames = 40000;
+
+} // namespace
+
+class JobTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void init()
+    {
+        harness_ = std::make_unique<WindowHarness>();
+        platform::SetTempDirectory(harness_->TempDir().toStdString());
+    }
+
+    void cleanup() { harness_.reset(); }
+
+    void jobRunsToComplete();
+    void barShowsFullWhenPastItsEnd();
+    void rejectedSourceEndsInError();
+    void enterStartsAndEscapeAborts();
+    void abortDuringSecondPass();
+    void questionWhileWindowStaysUsable_data();
+    void questionWhileWindowStaysUsable();
+    void closeDuringJob_data();
+    void closeDuringJob();
+
+private:
+    template <class Widget> Widget* Control(const char* name)
+    {
+        return harness_->Control<Widget>(name);
+    }
+
+    QPushButton* Go() { return Control<QPushButton>("BitBtn3"); }
+
+    QPushButton* Abort() { return Control<QPushButton>("BitBtn2"); }
+
+    QPushButton* Exit() { return Control<QPushButton>("BitBtn1"); }
+
+    QLabel* Stage() { return Control<QLabel>("PanelProgress"); }
+
+    void Name(const QString& source, const QString& target)
+    {
+        Control<QLineEdit>("Edit1")->setText(source);
+        Control<QLineEdit>("Edit2")->setText(target);
+    }
+
+    bool TempDirEmpty() const
+    {
+        return QDir(harness_->TempDir())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+            .isEmpty();
+    }
+
+    // The buttons of a window with no job, both names given.
+    void VerifyIdle()
+    {
+        QVERIFY(!harness_->Form().JobRunning());
+        QVERIFY(Go()->isEnabled());
+        QVERIFY(Exit()->isEnabled());
+        QVERIFY(!Abort()->isEnabled());
+    }
+
+    std::unique_ptr<WindowHarness> harness_;
+};
+
+void JobTest::jobRunsToComplete()
+{
+    harness_->Start();
+    // One pass at the defaults, over clicks far apart: each one is found once.
+    QTest::mouseClick(Control<QRadioButton>("RadioButton1"), Qt::LeftButton);
+    const QString source = harness_->WriteWav("song.wav", 44100, 100000, 10000);
+    const QString target = harness_->FilePath("clean.wav");
+    Name(source, target);
+
+    QTest::mouseClick(Go(), Qt::LeftButton);
+    // Before the job has posted anything.
+    QVERIFY(!Go()->isEnabled());
+    QVERIFY(!Exit()->isEnabled());
+    QVERIFY(Abort()->isEnabled());
+    QCOMPARE(Background(Stage()), kAqua);
+    QCOMPARE(Stage()->text(), QStringLiteral("Progress"));
+
+    QTRY_COMPARE(Stage()->text(), QStringLiteral("Complete"));
+    QCOMPARE(Background(Stage()), kLime);
+    QCOMPARE(Control<QLineEdit>("Edit6")->text(), QStringLiteral("9"));
+    QCOMPARE(Control<QLineEdit>("Edit7")->text(), QStringLiteral("9"));
+    auto* bar = Control<QProgressBar>("ProgressBar1");
+    QCOMPARE(bar->maximum(), 32767);
+    QCOMPARE(bar->value(), bar->maximum());
+    VerifyIdle();
+    QVERIFY(QFileInfo(target).size() == QFileInfo(source).size());
+    QVERIFY(TempDirEmpty());
+
+    // The next job starts afresh from the same window.
+    QTest::mouseClick(Go(), Qt::LeftButton);
+    QCOMPARE(Background(Stage()), kAqua);
+    QTRY_COMPARE(Background(Stage()), kLime);
+    QCOMPARE(Control<QLineEdit>("Edit6")->text(), QStringLiteral("9"));
+}
+
+void JobTest::barShowsFullWhenPastItsEnd()
+{
+    harness_->Start();
+    QTest::mouseClick(Control<QRadioButton>("RadioButton1"), Qt::LeftButton);
+    // Three frames: the scale rounds below a third, the bar's top is 32766, and the last
+    // posting lands past it.
+    Name(harness_->WriteWav("tiny.wav", 44100, 3), harness_->FilePath("out.wav"));
+    Go()->click();
+    QTRY_COMPARE(Stage()->text(), QStringLiteral("Complete"));
+    auto* bar = Control<QProgressBar>("ProgressBar1");
+    QCOMPARE(bar->maximum(), 32766);
+    QCOMPARE(bar->value(), 32766);
+}
+
+void JobTest::rejectedSourceEndsInError()
+{
+    harness_->Start();
+    const QString source = harness_->WriteWav("song.aif", 44100, 100);
+    Name(source, harness_->FilePath("out.wav"));
+    QTest::mouseClick(Go(), Qt::LeftButton);
+
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = WindowHarness::VisibleMessageBox()) != nullptr);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Tamrel"));
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    QCOMPARE(box->text(), QStringLiteral("File \"%1\" is not a .WAV file.").arg(source.toUpper()));
+    QCOMPARE(Stage()->text(), QStringLiteral("Progress"));
+    box->button(QMessageBox::Ok)->click();
+
+    QTRY_COMPARE(Stage()->text(), QStringLiteral("Error"));
+    QCOMPARE(Background(Stage()), kRed);
+    VerifyIdle();
+}
+
+void JobTest::enterStartsAndEscapeAborts()
+{
+    harness_->Start();
+    const QString target = harness_->FilePath("clean.wav");
+    Name(harness_->WriteWav("long.wav", kLongRate, kLongFrames, 1000), target);
+
+    QTest::keyClick(Control<QLineEdit>("Edit2"), Qt::Key_Return);
+    QVERIFY(harness_->Form().JobRunning());
+    QVERIFY(Abort()->isEnabled());
+    // Nothing has been handed to the window yet, so the job cannot have passed a later posting.
+    QTest::keyClick(Control<QLineEdit>("Edit1"), Qt::Key_Escape);
+    QVERIFY(!Abort()->isEnabled());
+    QVERIFY(!Go()->isEnabled());
+    QVERIFY(!Exit()->isEnabled());
+
+    QTRY_COMPARE(Stage()->text(), QStringLiteral("Aborted"));
+    QCOMPARE(Background(Stage()), kYellow);
+    VerifyIdle();
+    QVERIFY(TempDirEmpty());
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+void JobTest::abortDuringSecondPass()
+{
+    harness_->Start();
+    const QString target = harness_->FilePath("clean.wav");
+    Name(harness_->WriteWav("long.wav", kLongRate, kLongFrames, 1000), target);
+
+    // Pressed from within a posting of pass 2, while the job waits for the window: the pass
+    // notices it at its next posting.
+    QString leftAtAbort;
+    auto* bar = Control<QProgressBar>("ProgressBar1");
+    connect(bar, &QProgressBar::valueChanged, this, [&] {
+        if (Stage()->text() == QLatin1String("Pass 2") && leftAtAbort.isEmpty()) {
+            leftAtAbort = Control<QLineEdit>("Edit6")->text();
+            Abort()->click();
+        }
+    });
+    Go()->click();
+
+    QTRY_COMPARE(Stage()->text(), QStringLiteral("Aborted"));
+    QVERIFY(!leftAtAbort.isEmpty());
+    QCOMPARE(Background(Stage()), kYellow);
+    VerifyIdle();
+    QVERIFY2(TempDirEmpty(), "a temporary file was left behind");
+    QVERIFY(!QFileInfo::exists(target));
+    // The counters keep the totals reached, pass 1's pops included.
+    QVERIFY(Control<QLineEdit>("Edit6")->text().toInt() >= leftAtAbort.toInt());
+    QVERIFY(leftAtAbort.toInt() > 0);
+}
+
+void JobTest::questionWhileWindowStaysUsable_data()
+{
+    QTest::addColumn<bool>("abortFirst");
+    QTest::addColumn<bool>("agree");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("declined") << false << false << "Aborted";
+    QTest::newRow("Abort pressed, then agreed") << true << true << "Aborted";
+    QTest::newRow("agreed") << false << true << "Complete";
+}
+
+void JobTest::questionWhileWindowStaysUsable()
+{
+    QFETCH(bool, abortFirst);
+    QFETCH(bool, agree);
+    QFETCH(QString, outcome);
+    harness_->Start();
+    const QString source = harness_->WriteWav("take.wav", kLongRate, kLongFrames, 1000);
+    const QByteArray original = [&] {
+        QFile file(source);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    Name(source, source);
+    QTest::mouseClick(Go(), Qt::LeftButton);
+
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = WindowHarness::VisibleMessageBox()) != nullptr);
+    QCOMPARE(box->text(), QStringLiteral("Are you sure you want to overwrite the source file?"));
+    QCOMPARE(box->icon(), QMessageBox::Question);
+    QVERIFY(!box->isModal());
+
+    // The window goes on working while the job waits: a name can change, which enables Go by
+    // its rule, but no second job starts.
+    Control<QLineEdit>("Edit2")->setText(harness_->FilePath("other.wav"));
+    QVERIFY(Go()->isEnabled());
+    QTest::mouseClick(Go(), Qt::LeftButton);
+    QVERIFY(Go()->isEnabled());
+    QCOMPARE(WindowHarness::VisibleMessageBox(), box);
+    QVERIFY(!Exit()->isEnabled());
+    if (abortFirst) {
+        QTest::mouseClick(Abort(), Qt::LeftButton);
+        QVERIFY(!Abort()->isEnabled());
+    }
+    box->button(agree ? QMessageBox::Yes : QMessageBox::No)->click();
+
+    QTRY_COMPARE(Stage()->text(), outcome);
+    QCOMPARE(Background(Stage()), outcome == "Complete" ? kLime : kYellow);
+    VerifyIdle();
+    QVERIFY(TempDirEmpty());
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll() == original, outcome != "Complete");
+}
+
+void JobTest::closeDuringJob_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("closed while running") << "close";
+    QTest::newRow("closed while the job asks") << "close question";
+    QTest::newRow("destroyed while running") << "destroy";
+}
+
+void JobTest::closeDuringJob()
+{
+    QFETCH(QString, how);
+    TForm1& form = harness_->Start();
+    const QString source = harness_->WriteWav("long.wav", kLongRate, kLongFrames, 1000);
+    const QString target = how == "close question" ? source : harness_->FilePath("clean.wav");
+    Name(source, target);
+    Go()->click();
+
+    if (how == "destroy") {
+        harness_->Exit();
+        QVERIFY(TempDirEmpty());
+        QVERIFY(!platform::SettingsStore(harness_->SettingsPath())
+                     .ReadString("Presets", "Last exit", "")
+                     .empty());
+        return;
+    }
+    if (how == "close question") {
+        QTRY_VERIFY(WindowHarness::VisibleMessageBox() != nullptr);
+    }
+    QVERIFY(!form.close());
+    QVERIFY(form.isVisible());
+    QTRY_VERIFY(!form.isVisible());
+    QVERIFY(WindowHarness::VisibleMessageBox() == nullptr);
+    // The final posting reached the window before it closed.
+    QCOMPARE(Stage()->text(), QStringLiteral("Aborted"));
+    QVERIFY(!form.JobRunning());
+    QVERIFY(TempDirEmpty());
+    QVERIFY(QFileInfo::exists(source));
+}
+
+QTEST_MAIN(JobTest)
+#include "JobTest.moc"

@@ -1,0 +1,729 @@
+#include "WindowHarness.h"
+#include "platform/SettingsStore.h"
+#include "platform/TempDirectory.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+
+#include <functional>
+
+using testing_support::Background;
+using testing_support::WindowHarness;
+
+namespace {
+
+// The caption or text a control shows; none for the kinds that have neither.
+QString Text(const QWidget* widget)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        return edit->text();
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        return button->text();
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+        return group->title();
+    }
+    return QString();
+}
+
+// The width a control needs to show its caption whole.
+int NeededWidth(const QWidget* widget)
+{
+    if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+        QString text = button->text();
+        text.remove(QLatin1Char('&'));
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        return button->fontMetrics().horizontalAdvance(text) + icon + 8;
+    }
+    return widget->sizeHint().width();
+}
+
+// Runs `handle` on the file dialog the window is about to open, once it is up.
+void OnFileDialog(const std::function<void(QFileDialog*)>& handle)
+{
+    QTimer::singleShot(0, [handle] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY2(dialog != nullptr, "no file dialog is up");
+        handle(dialog);
+    });
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void init() { harness_ = std::make_unique<WindowHarness>(); }
+
+    void cleanup() { harness_.reset(); }
+
+    void firstStartWithoutSettings();
+    void controls_data();
+    void controls();
+    void tabOrderSkipsValueFields();
+    void goRule_data();
+    void goRule();
+    void passCountAndCycling_data();
+    void passCountAndCycling();
+    void handMovedBarMarksModifiedOnce_data();
+    void handMovedBarMarksModifiedOnce();
+    void defaultsFollowSourceRate_data();
+    void defaultsFollowSourceRate();
+    void handChangedParametersIgnoreSourceRate();
+    void hintsSwitchForWholeWindow();
+    void hintsSetting_data();
+    void hintsSetting();
+    void exitWritesSettings();
+    void startRestoresDirectoryButHelpStaysAtStart();
+    void removedCurrentPathIsIgnored();
+    void oddSettingTextsRoundTrip();
+    void openDialog();
+    void saveDialogAddsExtensionWithoutAsking();
+    void droppedFileBecomesSource();
+
+private:
+    template <class Widget> Widget* Control(const char* name)
+    {
+        return harness_->Control<Widget>(name);
+    }
+
+    QString Values()
+    {
+        return Text(Control<QLineEdit>("Edit3")) + "," + Text(Control<QLineEdit>("Edit4")) + "," +
+               Text(Control<QLineEdit>("Edit5"));
+    }
+
+    std::unique_ptr<WindowHarness> harness_;
+};
+
+void MainWindowTest::firstStartWithoutSettings()
+{
+    TForm1& form = harness_->Start();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));
+    QCOMPARE(Control<QLabel>("PanelCurrentPass")->text(), QStringLiteral("Pass 1"));
+    QCOMPARE(Values(), QStringLiteral("300,50,80"));
+    QVERIFY(Control<QRadioButton>("RadioButton2")->isChecked());
+    QVERIFY(!Control<QPushButton>("BitBtn3")->isEnabled());
+    QVERIFY(!Control<QPushButton>("BitBtn2")->isEnabled());
+    QVERIFY(Control<QPushButton>("BitBtn1")->isEnabled());
+    QVERIFY(Control<QLineEdit>("Edit1")->text().isEmpty());
+    QVERIFY(Control<QLineEdit>("Edit2")->text().isEmpty());
+    QVERIFY(Control<QLabel>("Format")->text().isEmpty());
+    QVERIFY(form.findChild<QAction*>("HelpHints1")->isChecked());
+    QVERIFY(form.HintsShown());
+    QCOMPARE(QApplication::focusWidget(), Control<QLineEdit>("Edit1"));
+    QCOMPARE(form.centralWidget()->size(), QSize(516, 432));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QVERIFY(Control<QListWidget>("LbPresets")->count() == 0);
+    QCOMPARE(form.Parameters().AtDefaults, 1);
+    QCOMPARE(form.Parameters().PassCount, 2);
+}
+
+void MainWindowTest::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    const QString shoulders = "Width of reference waveform each side of pop window";
+    const QString popWindow = "Width of waveform to scan for pops";
+    const QString sensitivity = "Pop detection sensitivity";
+    QTest::newRow("Label1") << "Label1"
+                            << "&Source"
+                            << "";
+    QTest::newRow("Edit1") << "Edit1"
+                           << ""
+                           << "Input file name";
+    QTest::newRow("Button1") << "Button1"
+                             << ":::"
+                             << "Browse";
+    QTest::newRow("Label11") << "Label11"
+                             << "File format - "
+                             << "";
+    QTest::newRow("Label2") << "Label2"
+                            << "&Target"
+                            << "";
+    QTest::newRow("Edit2") << "Edit2"
+                           << ""
+                           << "Output file name";
+    QTest::newRow("Button2") << "Button2"
+                             << ":::"
+                             << "Browse";
+    QTest::newRow("GroupBox1") << "GroupBox1"
+                               << " Detection parameters "
+                               << "";
+    QTest::newRow("Label4") << "Label4"
+                            << "&Number of passes:"
+                            << "";
+    QTest::newRow("RadioButton1") << "RadioButton1"
+                                  << "&1"
+                                  << "Do one pass";
+    QTest::newRow("RadioButton2") << "RadioButton2"
+                                  << "&2"
+                                  << "Do two passes";
+    QTest::newRow("RadioButton3") << "RadioButton3"
+                                  << "&3"
+                                  << "Do three passes";
+    QTest::newRow("ScrollBar1") << "ScrollBar1"
+                                << "" << shoulders;
+    QTest::newRow("ScrollBar2") << "ScrollBar2"
+                                << "" << popWindow;
+    QTest::newRow("ScrollBar3") << "ScrollBar3"
+                                << "" << sensitivity;
+    QTest::newRow("BtnNextPass") << "BtnNextPass"
+                                 << "Show next &pass"
+                                 << "Display next pass' parameters";
+    QTest::newRow("GroupBox3") << "GroupBox3"
+                               << " Presets "
+                               << "";
+    QTest::newRow("BtnDefaults") << "BtnDefaults"
+                                 << "&Defaults"
+                                 << "Load Tamrel default parameters";
+    QTest::newRow("LbPresets") << "LbPresets"
+                               << ""
+                               << "Names of existing presets";
+    QTest::newRow("Edit8") << "Edit8"
+                           << ""
+                           << "Name of preset to save current parameters to";
+    QTest::newRow("BtnLoad") << "BtnLoad"
+                             << "&Load"
+                             << "Load selected preset parameters";
+    QTest::newRow("BtnDelete") << "BtnDelete"
+                               << "Dele&te"
+                               << "Delete selected preset parameters";
+    QTest::newRow("BtnAdd") << "BtnAdd"
+                            << "S&ave As"
+                            << "Save current parameters to named preset";
+    QTest::newRow("Edit3") << "Edit3"
+                           << "300" << shoulders;
+    QTest::newRow("Edit4") << "Edit4"
+                           << "50" << popWindow;
+    QTest::newRow("Edit5") << "Edit5"
+                           << "80" << sensitivity;
+    QTest::newRow("PanelCurrentPass") << "PanelCurrentPass"
+                                      << "Pass 1"
+                                      << "Current parameters are for this pass";
+    QTest::newRow("Label3") << "Label3"
+                            << "S&houlders"
+                            << "";
+    QTest::newRow("Label6") << "Label6"
+                            << "P&op Window"
+                            << "";
+    QTest::newRow("Label7") << "Label7"
+                            << "S&ensitivity"
+                            << "";
+    QTest::newRow("GroupBox2") << "GroupBox2"
+                               << " Status "
+                               << "";
+    QTest::newRow("Edit6") << "Edit6"
+                           << ""
+                           << "Pops found in left channel";
+    QTest::newRow("Edit7") << "Edit7"
+                           << ""
+                           << "Pops found in right channel";
+    QTest::newRow("ProgressBar1") << "ProgressBar1"
+                                  << ""
+                                  << "Percent completion";
+    QTest::newRow("PanelProgress") << "PanelProgress"
+                                   << "Progress"
+                                   << "Current processing stage";
+    QTest::newRow("Label8") << "Label8"
+                            << "Pops Found -"
+                            << "";
+    QTest::newRow("Label9") << "Label9"
+                            << "Left Channel"
+                            << "";
+    QTest::newRow("Label10") << "Label10"
+                             << "Right Channel"
+                             << "";
+    QTest::newRow("BitBtn3") << "BitBtn3"
+                             << "&Go !"
+                             << "Start processing";
+    QTest::newRow("BitBtn2") << "BitBtn2"
+                             << "A&bort"
+                             << "Abort processing";
+    QTest::newRow("BitBtn1") << "BitBtn1"
+                             << "E&xit"
+                             << "Exit Tamrel";
+}
+
+void MainWindowTest::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    harness_->Start();
+    const QWidget* widget = Control<QWidget>(qPrintable(name));
+    QCOMPARE(Text(widget), caption);
+    QCOMPARE(widget->toolTip(), hint);
+    // Every caption fits its control: nothing is cut off at the fixed window size.
+    const bool captioned = qobject_cast<const QAbstractButton*>(widget) != nullptr ||
+                           qobject_cast<const QLabel*>(widget) != nullptr;
+    if (captioned && !caption.isEmpty()) {
+        QVERIFY2(NeededWidth(widget) <= widget->width(),
+                 qPrintable(QStringLiteral("%1 needs %2 pixels, has %3")
+                                .arg(name)
+                                .arg(NeededWidth(widget))
+                                .arg(widget->width())));
+    }
+}
+
+void MainWindowTest::tabOrderSkipsValueFields()
+{
+    TForm1& form = harness_->Start();
+    const QStringList expected = {"Edit1",        "Button1",      "Edit2",        "Button2",
+                                  "RadioButton1", "RadioButton2", "RadioButton3", "ScrollBar1",
+                                  "ScrollBar2",   "ScrollBar3",   "BtnNextPass",  "BtnDefaults",
+                                  "LbPresets",    "Edit8",        "BtnLoad",      "BtnDelete",
+                                  "BtnAdd",       "BitBtn3",      "BitBtn2",      "BitBtn1"};
+    QStringList chain;
+    QWidget* widget = Control<QWidget>("Edit1");
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->window() == &form &&
+            !widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_")) {
+            chain.append(widget->objectName());
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != Control<QWidget>("Edit1"));
+    QCOMPARE(chain, expected);
+}
+
+void MainWindowTest::goRule_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("no names") << ""
+                              << "" << false;
+    QTest::newRow("source only") << "a.wav"
+                                 << "" << false;
+    QTest::newRow("target only") << ""
+                                 << "b.wav" << false;
+    QTest::newRow("both") << "a.wav"
+                          << "b.wav" << true;
+    QTest::newRow("blanks count as names") << " "
+                                           << " " << true;
+}
+
+void MainWindowTest::goRule()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(bool, enabled);
+    harness_->Start();
+    QTest::keyClicks(Control<QLineEdit>("Edit1"), source);
+    QTest::keyClicks(Control<QLineEdit>("Edit2"), target);
+    QCOMPARE(Control<QPushButton>("BitBtn3")->isEnabled(), enabled);
+
+    // One character typed into an empty target decides, and deleting it undoes that.
+    if (!source.isEmpty() && target.isEmpty()) {
+        QTest::keyClick(Control<QLineEdit>("Edit2"), Qt::Key_X);
+        QVERIFY(Control<QPushButton>("BitBtn3")->isEnabled());
+        QTest::keyClick(Control<QLineEdit>("Edit2"), Qt::Key_Backspace);
+        QVERIFY(!Control<QPushButton>("BitBtn3")->isEnabled());
+    }
+    // Enter presses Go only when it is enabled; with no job to run it must do nothing at all.
+    if (!enabled) {
+        QTest::keyClick(Control<QLineEdit>("Edit1"), Qt::Key_Return);
+        QVERIFY(!harness_->Form().JobRunning());
+        QVERIFY(Control<QPushButton>("BitBtn1")->isEnabled());
+    }
+}
+
+void MainWindowTest::passCountAndCycling_data()
+{
+    // Steps: 1, 2, 3 click that pass-count button; n presses "Show next pass"; p clicks the
+    // pass panel.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("pass");
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<bool>("nextEnabled");
+    QTest::addColumn<QString>("title");
+    const QString defaults = "Tamrel - Defaults";
+    const QString modified = "Tamrel - Defaults (modified)";
+    QTest::newRow("next shows pass 2") << "n"
+                                       << "Pass 2"
+                                       << "60,20,65" << true << defaults;
+    QTest::newRow("two passes cycle") << "nn"
+                                      << "Pass 1"
+                                      << "300,50,80" << true << defaults;
+    QTest::newRow("three passes: 2, 3") << "3nn"
+                                        << "Pass 3"
+                                        << "20,6,65" << true << modified;
+    QTest::newRow("three passes: 2, 3, 1") << "3nnn"
+                                           << "Pass 1"
+                                           << "300,50,80" << true << modified;
+    QTest::newRow("2 from pass 3 shows pass 2") << "3nn2"
+                                                << "Pass 2"
+                                                << "60,20,65" << true << modified;
+    QTest::newRow("1 shows pass 1, no next") << "3n1"
+                                             << "Pass 1"
+                                             << "300,50,80" << false << modified;
+    QTest::newRow("one pass stays") << "1n"
+                                    << "Pass 1"
+                                    << "300,50,80" << false << modified;
+    QTest::newRow("panel acts as next") << "p"
+                                        << "Pass 2"
+                                        << "60,20,65" << true << defaults;
+    QTest::newRow("panel acts while next is off") << "1p"
+                                                  << "Pass 1"
+                                                  << "300,50,80" << false << modified;
+    QTest::newRow("selected button runs nothing") << "2"
+                                                  << "Pass 1"
+                                                  << "300,50,80" << true << defaults;
+}
+
+void MainWindowTest::passCountAndCycling()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, pass);
+    QFETCH(QString, values);
+    QFETCH(bool, nextEnabled);
+    QFETCH(QString, title);
+    TForm1& form = harness_->Start();
+    for (const QChar step : steps) {
+        switch (step.toLatin1()) {
+        case '1':
+            QTest::mouseClick(Control<QRadioButton>("RadioButton1"), Qt::LeftButton);
+            break;
+        case '2':
+            QTest::mouseClick(Control<QRadioButton>("RadioButton2"), Qt::LeftButton);
+            break;
+        case '3':
+            QTest::mouseClick(Control<QRadioButton>("RadioButton3"), Qt::LeftButton);
+            break;
+        case 'n':
+            QTest::mouseClick(Control<QPushButton>("BtnNextPass"), Qt::LeftButton);
+            break;
+        case 'p':
+            QTest::mouseClick(Control<QLabel>("PanelCurrentPass"), Qt::LeftButton);
+            break;
+        }
+    }
+    QCOMPARE(Control<QLabel>("PanelCurrentPass")->text(), pass);
+    QCOMPARE(Values(), values);
+    QCOMPARE(Control<QPushButton>("BtnNextPass")->isEnabled(), nextEnabled);
+    QCOMPARE(form.windowTitle(), title);
+    // A new pass count never clears the defaults: naming a source may still recompute them.
+    QCOMPARE(form.Parameters().AtDefaults, 1);
+}
+
+void MainWindowTest::handMovedBarMarksModifiedOnce_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("start");
+    QTest::newRow("shoulders") << "ScrollBar1"
+                               << "Edit3" << 300;
+    QTest::newRow("pop window") << "ScrollBar2"
+                                << "Edit4" << 50;
+    QTest::newRow("sensitivity") << "ScrollBar3"
+                                 << "Edit5" << 80;
+}
+
+void MainWindowTest::handMovedBarMarksModifiedOnce()
+{
+    QFETCH(QString, bar);
+    QFETCH(QString, field);
+    QFETCH(int, start);
+    TForm1& form = harness_->Start();
+    auto* scrollBar = Control<QScrollBar>(qPrintable(bar));
+
+    QTest::keyClick(scrollBar, Qt::Key_Right);
+    QCOMPARE(Control<QLineEdit>(qPrintable(field))->text(), QString::number(start + 1));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults (modified)"));
+    QCOMPARE(form.Parameters().AtDefaults, 0);
+    QTest::keyClick(scrollBar, Qt::Key_PageUp);
+    QCOMPARE(Control<QLineEdit>(qPrintable(field))->text(), QString::number(start - 4));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults (modified)"));
+
+    // The moved value is pass 1's; showing pass 2 and coming back brings it again, unmarked.
+    QTest::mouseClick(Control<QPushButton>("BtnNextPass"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("BtnNextPass"), Qt::LeftButton);
+    QCOMPARE(Control<QLineEdit>(qPrintable(field))->text(), QString::number(start - 4));
+
+    // Moving past the end clamps, and the record takes the clamped value.
+    QTest::keyClick(scrollBar, Qt::Key_End);
+    QCOMPARE(scrollBar->value(), scrollBar->maximum());
+
+    QTest::mouseClick(Control<QPushButton>("BtnDefaults"), Qt::LeftButton);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));
+    QCOMPARE(Values(), QStringLiteral("300,50,80"));
+    QCOMPARE(form.Parameters().AtDefaults, 1);
+}
+
+void MainWindowTest::defaultsFollowSourceRate_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("pass1Shown");
+    QTest::addColumn<QString>("pass2Shown");
+    QTest::addColumn<engine::PassParameters>("pass1");
+    QTest::addColumn<engine::PassParameters>("pass3");
+    QTest::newRow("22050 Hz") << 22050 << "150,25,80"
+                              << "30,10,65" << engine::PassParameters{150, 25, 80}
+                              << engine::PassParameters{10, 3, 65};
+    QTest::newRow("8000 Hz: floors")
+        << 8000 << "54,9,80"
+        << "10,3,65" << engine::PassParameters{54, 9, 80} << engine::PassParameters{5, 3, 65};
+    QTest::newRow("0 Hz: floors only")
+        << 0 << "5,3,80"
+        << "5,3,65" << engine::PassParameters{5, 3, 80} << engine::PassParameters{5, 3, 65};
+    // Beyond the bars: the shown pass's record takes the clamped positions, the others stay.
+    QTest::newRow("192000 Hz") << 192000 << "1000,200,80"
+                               << "261,87,65" << engine::PassParameters{1000, 200, 80}
+                               << engine::PassParameters{87, 26, 65};
+}
+
+void MainWindowTest::defaultsFollowSourceRate()
+{
+    QFETCH(int, rate);
+    QFETCH(QString, pass1Shown);
+    QFETCH(QString, pass2Shown);
+    QFETCH(engine::PassParameters, pass1);
+    QFETCH(engine::PassParameters, pass3);
+    TForm1& form = harness_->Start();
+    Control<QLineEdit>("Edit1")->setText(harness_->WriteWav("source.wav", rate, 16));
+
+    QCOMPARE(form.Parameters().SampleRate, rate);
+    QCOMPARE(Values(), pass1Shown);
+    QVERIFY(form.Parameters().Pass(1) == pass1);
+    QVERIFY(form.Parameters().Pass(3) == pass3);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));
+    QCOMPARE(form.Parameters().AtDefaults, 1);
+    QTest::mouseClick(Control<QPushButton>("BtnNextPass"), Qt::LeftButton);
+    QCOMPARE(Values(), pass2Shown);
+}
+
+void MainWindowTest::handChangedParametersIgnoreSourceRate()
+{
+    TForm1& form = harness_->Start();
+    QTest::keyClick(Control<QScrollBar>("ScrollBar1"), Qt::Key_Left);
+    Control<QLineEdit>("Edit1")->setText(harness_->WriteWav("source.wav", 48000, 16));
+    QCOMPARE(form.Parameters().SampleRate, 48000);
+    QCOMPARE(Values(), QStringLiteral("299,50,80"));
+    QVERIFY((form.Parameters().Pass(2) == engine::PassParameters{60, 20, 65}));
+}
+
+void MainWindowTest::hintsSwitchForWholeWindow()
+{
+    TForm1& form = harness_->Start();
+    auto* hints = form.findChild<QAction*>("HelpHints1");
+    auto tipShownFor = [](QWidget* widget) {
+        QToolTip::hideText();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) {
+            return QStringLiteral("(the last tip stays up)");
+        }
+        const QPoint centre = widget->rect().center();
+        QHelpEvent event(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
+        QApplication::sendEvent(widget, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tipShownFor(Control<QLineEdit>("Edit1")), QStringLiteral("Input file name"));
+
+    hints->trigger();
+    QVERIFY(!hints->isChecked());
+    QVERIFY(!form.HintsShown());
+    QCOMPARE(tipShownFor(Control<QLineEdit>("Edit1")), QString());
+    QCOMPARE(tipShownFor(Control<QScrollBar>("ScrollBar3")), QString());
+
+    hints->trigger();
+    QVERIFY(hints->isChecked());
+    QCOMPARE(tipShownFor(Control<QScrollBar>("ScrollBar3")),
+             QStringLiteral("Pop detection sensitivity"));
+}
+
+void MainWindowTest::hintsSetting_data()
+{
+    QTest::addColumn<QString>("stored"); // empty: no value
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("missing") << "" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("2 counts as on") << "2" << true;
+    QTest::newRow("not a number: default") << "off" << true;
+}
+
+void MainWindowTest::hintsSetting()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, shown);
+    if (!stored.isEmpty()) {
+        platform::SettingsStore(harness_->SettingsPath())
+            .WriteString("Path", "Help Hints", stored.toStdString());
+    }
+    TForm1& form = harness_->Start();
+    QCOMPARE(form.HintsShown(), shown);
+    QCOMPARE(form.findChild<QAction*>("HelpHints1")->isChecked(), shown);
+
+    // Whatever was found, the state seen at exit is the one found at the next start.
+    form.findChild<QAction*>("HelpHints1")->trigger();
+    harness_->Restart();
+    QCOMPARE(harness_->Form().HintsShown(), !shown);
+    QCOMPARE(harness_->Form().findChild<QAction*>("HelpHints1")->isChecked(), !shown);
+}
+
+void MainWindowTest::exitWritesSettings()
+{
+    platform::SettingsStore(harness_->SettingsPath()).WriteString("Path", "Version", "old");
+    harness_->Start();
+    platform::SetTempDirectory(harness_->TempDir().toStdString());
+    harness_->Exit();
+
+    const platform::SettingsStore store(harness_->SettingsPath());
+    QCOMPARE(store.ReadString("Path", "Current Disk", ""), std::string("99"));
+    QCOMPARE(store.ReadString("Path", "Current Path", ""), QDir::currentPath().toStdString());
+    QCOMPARE(store.ReadString("Path", "Temp Dir", ""), harness_->TempDir().toStdString());
+    QCOMPARE(store.ReadString("Path", "Version", ""), std::string("Version 1.03a"));
+    QCOMPARE(store.ReadString("Path", "Help Hints", ""), std::string("1"));
+    QCOMPARE(store.ReadString("Path", "Last preset", ""), std::string("Defaults"));
+    QCOMPARE(store.ReadString("Presets", "Last exit", ""),
+             std::string("2,300,50,80,60,20,65,20,6,65"));
+
+    // And the next start takes the temporary directory back.
+    platform::SetTempDirectory("");
+    harness_->Start();
+    QCOMPARE(platform::TempDirectory(), harness_->TempDir().toStdString());
+}
+
+void MainWindowTest::startRestoresDirectoryButHelpStaysAtStart()
+{
+    const QString startDir = QDir::currentPath();
+    platform::SettingsStore(harness_->SettingsPath())
+        .WriteString("Path", "Current Path", harness_->FilesDir().toStdString());
+    TForm1& form = harness_->Start();
+    QCOMPARE(QDir::currentPath(), harness_->FilesDir());
+    QCOMPARE(form.HelpFileName(), startDir + "/TAMREL.HLP");
+}
+
+void MainWindowTest::removedCurrentPathIsIgnored()
+{
+    const QString startDir = QDir::currentPath();
+    const QString removed = harness_->FilePath("gone");
+    platform::SettingsStore(harness_->SettingsPath())
+        .WriteString("Path", "Current Path", removed.toStdString());
+    harness_->Start();
+    QCOMPARE(QDir::currentPath(), startDir);
+    harness_->Exit();
+    QCOMPARE(
+        platform::SettingsStore(harness_->SettingsPath()).ReadString("Path", "Current Path", ""),
+        startDir.toStdString());
+}
+
+void MainWindowTest::oddSettingTextsRoundTrip()
+{
+    // Characters the settings file itself uses, in a directory name that must come back whole.
+    const QString odd = harness_->FilePath(" [odd] = dir\\ ");
+    QVERIFY(QDir().mkpath(odd));
+    harness_->Start();
+    platform::SetTempDirectory(odd.toStdString());
+    QDir::setCurrent(odd);
+    harness_->Exit();
+    platform::SetTempDirectory("");
+    QDir::setCurrent(harness_->FilesDir());
+
+    harness_->Start();
+    QCOMPARE(platform::TempDirectory(), odd.toStdString());
+    QCOMPARE(QDir::currentPath(), odd);
+}
+
+void MainWindowTest::openDialog()
+{
+    TForm1& form = harness_->Start();
+    const QString first = harness_->WriteWav("first.wav", 22050, 16);
+    auto* edit = Control<QLineEdit>("Edit1");
+
+    OnFileDialog([](QFileDialog* dialog) { dialog->reject(); });
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(edit->text().isEmpty());
+    QVERIFY(Control<QLabel>("Format")->text().isEmpty());
+
+    OnFileDialog([first](QFileDialog* dialog) {
+        QCOMPARE(dialog->nameFilters(), QStringList{"Audio files (*.wav)"});
+        dialog->selectFile(first);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    QCOMPARE(edit->text(), first);
+    QCOMPARE(Control<QLabel>("Format")->text(), QStringLiteral(" 22050 Hz, 16 bit, Stereo "));
+
+    // The dialog starts with the name last chosen; choosing it again changes nothing, so the
+    // format line is not read again (the file has gone meanwhile and still shows as it was).
+    QFile::rename(first, first + ".kept");
+    QFile(first).open(QIODevice::WriteOnly);
+    OnFileDialog([first](QFileDialog* dialog) {
+        QCOMPARE(dialog->selectedFiles(), QStringList{first});
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    QCOMPARE(edit->text(), first);
+    QCOMPARE(Control<QLabel>("Format")->text(), QStringLiteral(" 22050 Hz, 16 bit, Stereo "));
+    QCOMPARE(form.Parameters().SampleRate, 22050);
+}
+
+void MainWindowTest::saveDialogAddsExtensionWithoutAsking()
+{
+    harness_->Start();
+    const QString existing = harness_->WriteWav("existing.wav", 44100, 4);
+    auto* edit = Control<QLineEdit>("Edit2");
+
+    OnFileDialog([this](QFileDialog* dialog) {
+        QCOMPARE(dialog->nameFilters(), QStringList{"Audio files (*.wav)"});
+        dialog->setDirectory(harness_->FilesDir());
+        dialog->selectFile("take");
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QCOMPARE(edit->text(), harness_->FilePath("take.wav"));
+
+    // An existing name is taken as it is: the job asks only when the target is the source.
+    OnFileDialog([existing](QFileDialog* dialog) {
+        dialog->selectFile(existing);
+        static_cast<QDialog*>(dialog)->accept();
+        QVERIFY(WindowHarness::VisibleMessageBox() == nullptr);
+    });
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QCOMPARE(edit->text(), existing);
+}
+
+void MainWindowTest::droppedFileBecomesSource()
+{
+    TForm1& form = harness_->Start();
+    const QString file = harness_->WriteWav("dropped.wav", 22050, 16);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    const QPoint at = form.rect().center();
+
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+
+    QCOMPARE(Control<QLineEdit>("Edit1")->text(), file);
+    QVERIFY(Control<QLineEdit>("Edit2")->text().isEmpty());
+    QCOMPARE(Control<QLabel>("Format")->text(), QStringLiteral(" 22050 Hz, 16 bit, Stereo "));
+    QCOMPARE(Background(Control<QLabel>("Format")),
+             QApplication::palette().color(QPalette::Button));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

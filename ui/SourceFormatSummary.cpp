@@ -1,0 +1,50 @@
+#include "SourceFormatSummary.h"
+
+#include "platform/FileServices.h"
+#include "wave/Wave.h"
+
+namespace ui {
+
+namespace {
+
+std::string ChannelWord(std::uint16_t channels)
+{
+    switch (channels) {
+    case 1:
+        return "Mono";
+    case 2:
+        return "Stereo";
+    default:
+        return std::to_string(channels) + " Channels";
+    }
+}
+
+} // namespace
+
+SourceFormatSummary SummariseSource(const std::string& name)
+{
+    SourceFormatSummary summary;
+    if (name.empty()) {
+        return summary;
+    }
+    std::optional<wave::FormatFields> format;
+    if (auto stream = platform::Files().OpenRead(name)) {
+        format = wave::ReadFormatFields(*stream);
+    }
+    if (!format) {
+        summary.Text = " Not a valid WAVE file ";
+        summary.Flagged = true;
+        return summary;
+    }
+    const auto rate = static_cast<std::int32_t>(format->sampleRate);
+    summary.Text = " " + std::to_string(rate) + " Hz, " + std::to_string(format->bitsPerSample) +
+                   " bit, " + ChannelWord(format->channels) + " ";
+    if (format->channels == 2 && format->bitsPerSample == 16) {
+        summary.SampleRate = rate;
+    } else {
+        summary.Flagged = true;
+    }
+    return summary;
+}
+
+} // namespace ui

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ui {
+
+// The one-line summary of a source file's WAV format shown under the source name.
+struct SourceFormatSummary
+{
+    std::string Text;     // " 44100 Hz, 16 bit, Stereo ", " Not a valid WAVE file " or empty
+    bool Flagged = false; // shown in red: unreadable as WAV, or not stereo 16-bit
+    // For a stereo 16-bit file, its sample rate: the rate the default parameters should follow.
+    std::optional<std::int32_t> SampleRate;
+};
+
+// Reads only the headers up to the first "fmt " chunk and its 16 format bytes. Opens regular
+// files only, so a named pipe, a device or a folder is reported as not valid instead of blocking
+// the caller; it runs at every keystroke in the source name. An empty name opens nothing.
+SourceFormatSummary SummariseSource(const std::string& name);
+
+} // namespace ui

@@ -1,0 +1,67 @@
+#include "platform/Thread.h"
+#include "platform/qt/QtServices.h"
+#include "ui/TForm1.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace {
+
+// Shows an error that escapes an event handler and ends the program, as one that escapes
+// start-up does.
+class TamrelApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            ShowError(error.what());
+        } catch (...) {
+            ShowError("Unknown error.");
+        }
+        exit(1);
+        return false;
+    }
+
+    static void ShowError(const char* text)
+    {
+        QMessageBox::critical(nullptr, QStringLiteral("Tamrel"), QString::fromLocal8Bit(text));
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // The icons live in a static library, whose resources load only when named.
+    Q_INIT_RESOURCE(icons);
+    TamrelApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tamrel"));
+    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tamrel.png")));
+
+    platform::qt::QtServices services;
+    platform::InstallServices(&services);
+    int result = 1;
+    try {
+        // The window writes the settings while it is destroyed, and it closes only once no job
+        // of its own is running any more.
+        TForm1 form;
+        services.SetOwner(&form);
+        form.show();
+        result = QApplication::exec();
+    } catch (const std::exception& error) {
+        TamrelApplication::ShowError(error.what());
+    }
+    // A job that has made its final posting may still be freeing itself.
+    platform::Thread::WaitForAll();
+    platform::InstallServices(nullptr);
+    return result;
+}
