@@ -18,10 +18,7 @@ public:
     explicit ExactScale(float value);
 
     // trunc(n × value), exact for every n below 2^32 and value below 2^24.
-    std::uint64_t TruncatedProduct(std::uint64_t n) const
-    {
-        return (n * mantissa_) >> shift_;
-    }
+    std::uint64_t TruncatedProduct(std::uint64_t n) const { return (n * mantissa_) >> shift_; }
 
 private:
     std::uint64_t mantissa_;

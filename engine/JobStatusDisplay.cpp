@@ -21,8 +21,7 @@ std::uint32_t BarUnits(std::uint32_t frames, float scale)
 
 JobStatusDisplay::JobStatusDisplay(JobStatusView& view)
     : view_(view)
-{
-}
+{}
 
 void JobStatusDisplay::ShowJobStatus(TFilterThread& job)
 {

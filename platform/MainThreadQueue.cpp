@@ -4,8 +4,7 @@ namespace platform {
 
 MainThreadQueue::MainThreadQueue()
     : mainThread_(std::this_thread::get_id())
-{
-}
+{}
 
 void MainThreadQueue::RunAndWait(const std::function<void()>& work)
 {

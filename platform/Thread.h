@@ -29,10 +29,12 @@ public:
 
     // Asks Execute to stop; Execute decides where it looks. Any thread.
     void Terminate() { terminated_.store(true); }
+
     bool Terminated() const { return terminated_.load(); }
 
     // A best-effort scheduling hint; priorities above Normal need privileges. Any thread.
     void SetPriority(ThreadPriority priority);
+
     ThreadPriority Priority() const { return priority_.load(); }
 
     // Waits for Execute to return. Only for a thread that does not free itself.
@@ -44,10 +46,13 @@ public:
 
 protected:
     Thread();
+
     // Set before Start(): the object deletes itself when Execute returns, and its creator must
     // not touch it after the last thing Execute hands over.
     void SetFreeOnTerminate(bool free) { freeOnTerminate_ = free; }
+
     bool FreeOnTerminate() const { return freeOnTerminate_; }
+
     void Start();
     virtual void Execute() = 0;
 

@@ -40,9 +40,9 @@ void FindChunk(platform::ByteStream& stream, const char* id)
     }
 }
 
-std::array<std::uint8_t, kWrittenHeaderSize>
-WrittenHeader(const std::uint8_t* riffHeader, const std::uint8_t* formatBytes,
-              std::uint32_t dataSize)
+std::array<std::uint8_t, kWrittenHeaderSize> WrittenHeader(const std::uint8_t* riffHeader,
+                                                           const std::uint8_t* formatBytes,
+                                                           std::uint32_t dataSize)
 {
     std::array<std::uint8_t, kWrittenHeaderSize> h{};
     std::memcpy(h.data(), riffHeader, 4);

@@ -60,9 +60,9 @@ void FindChunk(platform::ByteStream& stream, const char* id);
 
 // The 44-byte header of every written file: the input's RIFF and "WAVE" identifiers, its 16
 // format bytes unchanged, a format chunk of size 16 and a data chunk of dataSize bytes.
-std::array<std::uint8_t, kWrittenHeaderSize>
-WrittenHeader(const std::uint8_t* riffHeader, const std::uint8_t* formatBytes,
-              std::uint32_t dataSize);
+std::array<std::uint8_t, kWrittenHeaderSize> WrittenHeader(const std::uint8_t* riffHeader,
+                                                           const std::uint8_t* formatBytes,
+                                                           std::uint32_t dataSize);
 
 // Reads the format fields of the first "fmt " chunk; nullopt when there is no such chunk or the
 // stream ends inside its 16 bytes. Looks at nothing else of the file.

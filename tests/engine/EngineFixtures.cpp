@@ -34,8 +34,7 @@ FailingWriteBackend::FailingWriteBackend(std::unique_ptr<platform::ByteStream> i
                                          std::size_t budget)
     : inner_(std::move(inner))
     , budget_(budget)
-{
-}
+{}
 
 bool FailingWriteBackend::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
 {
@@ -61,20 +60,21 @@ public:
     FailingReadBackend(std::vector<std::uint8_t> bytes, std::size_t good)
         : bytes_(std::move(bytes))
         , good_(good)
-    {
-    }
+    {}
 
     std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override
     {
         if (offset >= good_) {
             return -1;
         }
-        const std::size_t end = std::min({static_cast<std::size_t>(offset) + size, good_, bytes_.size()});
+        const std::size_t end =
+            std::min({static_cast<std::size_t>(offset) + size, good_, bytes_.size()});
         if (offset >= end) {
             return 0;
         }
         std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(offset),
-                  bytes_.begin() + static_cast<std::ptrdiff_t>(end), static_cast<std::uint8_t*>(buffer));
+                  bytes_.begin() + static_cast<std::ptrdiff_t>(end),
+                  static_cast<std::uint8_t*>(buffer));
         return static_cast<std::int64_t>(end - offset);
     }
 
@@ -135,8 +135,8 @@ std::unique_ptr<engine::TFilterThread> PrepareJob(int passCount,
                                                   engine::StatusRoutine& status,
                                                   engine::RepairObserver* repairs)
 {
-    return engine::TFilterThread::Prepare(passCount, engine::kSensitivityMax, passes.data(), source,
-                                          target, status, repairs);
+    return engine::TFilterThread::Prepare(
+        passCount, engine::kSensitivityMax, passes.data(), source, target, status, repairs);
 }
 
 } // namespace engine_test

@@ -27,11 +27,13 @@ class ScriptedServices : public platform::Services
 {
 public:
     ScriptedServices() { platform::InstallServices(this); }
+
     ~ScriptedServices() override { platform::InstallServices(nullptr); }
 
     void RunOnMainThread(const std::function<void()>& work) override { work(); }
 
-    platform::MessageAnswer ShowMessage(const std::string& text, platform::MessageIcon icon) override
+    platform::MessageAnswer ShowMessage(const std::string& text,
+                                        platform::MessageIcon icon) override
     {
         std::lock_guard lock(guard);
         shown.push_back({text, icon});
@@ -65,7 +67,8 @@ class RecordingStatus : public engine::StatusRoutine
 public:
     void ShowJobStatus(engine::TFilterThread& job) override
     {
-        postings.push_back({job.Status, job.FrameCount, job.CurrentFrame, job.LeftPops, job.RightPops});
+        postings.push_back(
+            {job.Status, job.FrameCount, job.CurrentFrame, job.LeftPops, job.RightPops});
     }
 
     std::vector<Posting> postings;
@@ -97,10 +100,14 @@ class TempDir
 public:
     TempDir();
     ~TempDir();
+
     std::string Path(const std::string& name) const { return path_ + "/" + name; }
+
     const std::string& path() const { return path_; }
+
     // Names of the files in the directory, sorted.
     std::vector<std::string> Entries() const { return EntriesOf(path_); }
+
     static std::vector<std::string> EntriesOf(const std::string& directory);
 
 private:
@@ -112,7 +119,9 @@ class FailingWriteBackend : public platform::StreamBackend
 {
 public:
     FailingWriteBackend(std::unique_ptr<platform::ByteStream> inner, std::size_t budget);
+
     std::int64_t ReadAt(std::uint64_t, void*, std::size_t) override { return -1; }
+
     bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override;
     bool Close() override;
 
@@ -127,8 +136,7 @@ class FaultyFiles : public platform::FileServices
 public:
     FaultyFiles()
         : scope_(*this)
-    {
-    }
+    {}
 
     std::unique_ptr<platform::ByteStream> OpenWrite(const std::string& path) override;
     std::unique_ptr<platform::ByteStream> OpenRead(const std::string& path) override;
@@ -136,11 +144,11 @@ public:
     std::optional<bool> SameFileSystem(const std::string& a, const std::string& b) override;
     bool ReplaceFile(const std::string& from, const std::string& to) override;
 
-    std::optional<std::size_t> writeBudget;       // bytes each opened output accepts
-    std::optional<std::size_t> readFailsAfter;    // bytes each opened input gives before failing
-    std::optional<std::uint64_t> tempFree;        // free space reported for the temporary dir
-    std::optional<std::uint64_t> targetFree;      // free space reported elsewhere
-    std::string tempDirectory;                    // paths below it count as temporary
+    std::optional<std::size_t> writeBudget;    // bytes each opened output accepts
+    std::optional<std::size_t> readFailsAfter; // bytes each opened input gives before failing
+    std::optional<std::uint64_t> tempFree;     // free space reported for the temporary dir
+    std::optional<std::uint64_t> targetFree;   // free space reported elsewhere
+    std::string tempDirectory;                 // paths below it count as temporary
     std::optional<bool> sameFileSystem;
     bool replaceFails = false;
 

@@ -68,7 +68,8 @@ TEST(ExactScale, TruncatedProductIsExactWhereDoubleIsNot)
     EXPECT_EQ(ExactScale(f).TruncatedProduct(14900), 5214u);
     // W × x above 65537 gives products beyond 32 bits.
     const float big = 65534.0f;
-    EXPECT_EQ(ExactScale(big).TruncatedProduct(32767ull * 65535ull), 32767ull * 65535ull * 65534ull);
+    EXPECT_EQ(ExactScale(big).TruncatedProduct(32767ull * 65535ull),
+              32767ull * 65535ull * 65534ull);
 }
 
 } // namespace

@@ -76,7 +76,8 @@ TEST_F(FilterPassTest, RepairDrawsAStraightLineBetweenTheGoodSamples)
     // A click riding on a ramp: the redrawn stretch lies on the line between its ends.
     Frames frames(2000);
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        frames[i] = {static_cast<std::int16_t>(i * 10), static_cast<std::int16_t>(-static_cast<int>(i) * 5)};
+        frames[i] = {static_cast<std::int16_t>(i * 10),
+                     static_cast<std::int16_t>(-static_cast<int>(i) * 5)};
     }
     frames[999].first = 30000;
     const PassRun run = Run(testing_support::CanonicalWav(frames), {150, 15, 75});
@@ -140,9 +141,8 @@ TEST_P(MatchesReference, OutputAndCountsBitForBit)
     RecordingStatus status;
     auto job = PrepareJob(1, {c.parameters}, in, out, status);
     ASSERT_EQ(job->FilterPass(in, out, c.parameters), PassResult::Done);
-    const ReferenceResult expected = ReferenceFilter(c.frames, c.parameters.Shoulders,
-                                                     c.parameters.PopWindow,
-                                                     c.parameters.Sensitivity);
+    const ReferenceResult expected = ReferenceFilter(
+        c.frames, c.parameters.Shoulders, c.parameters.PopWindow, c.parameters.Sensitivity);
     const Frames actual = FramesOf(ReadFile(out));
     ASSERT_EQ(actual.size(), expected.frames.size());
     for (std::size_t i = 0; i < actual.size(); ++i) {
@@ -157,16 +157,25 @@ INSTANTIATE_TEST_SUITE_P(
     FilterPass,
     MatchesReference,
     testing::Values(
-        ReferenceCase{"WorkedExampleWidths", {150, 15, 75}, MusicWithClicks(5000, {400, 401, 2000, 2003}, {900, 4990})},
-        ReferenceCase{"Defaults44100Pass1", {300, 50, 80}, MusicWithClicks(6000, {100, 3000}, {3100})},
-        ReferenceCase{"Defaults44100Pass3", {20, 6, 65}, MusicWithClicks(3000, {10, 500, 505}, {1200})},
-        ReferenceCase{"NarrowestWidths", {5, 2, 100}, MusicWithClicks(3000, {20, 1000}, {1500, 1502})},
+        ReferenceCase{"WorkedExampleWidths",
+                      {150, 15, 75},
+                      MusicWithClicks(5000, {400, 401, 2000, 2003}, {900, 4990})},
+        ReferenceCase{
+            "Defaults44100Pass1", {300, 50, 80}, MusicWithClicks(6000, {100, 3000}, {3100})},
+        ReferenceCase{
+            "Defaults44100Pass3", {20, 6, 65}, MusicWithClicks(3000, {10, 500, 505}, {1200})},
+        ReferenceCase{
+            "NarrowestWidths", {5, 2, 100}, MusicWithClicks(3000, {20, 1000}, {1500, 1502})},
         ReferenceCase{"LeastSensitive", {5, 2, 10}, MusicWithClicks(2000, {700}, {900}, 32000)},
-        ReferenceCase{"ShouldersWithinAThirdOfThePopWindow", {5, 18, 80}, MusicWithClicks(2000, {30, 800, 801}, {1200})},
-        ReferenceCase{"DoubleRoundingWouldDiffer", {7, 5, 11}, MusicWithClicks(2000, {300}, {1300}, 32000)},
+        ReferenceCase{"ShouldersWithinAThirdOfThePopWindow",
+                      {5, 18, 80},
+                      MusicWithClicks(2000, {30, 800, 801}, {1200})},
+        ReferenceCase{
+            "DoubleRoundingWouldDiffer", {7, 5, 11}, MusicWithClicks(2000, {300}, {1300}, 32000)},
         ReferenceCase{"PopOutlastsTheRing", {20, 6, 90}, Bursts()},
         ReferenceCase{"LargestDifferences", {60, 20, 65}, Extremes()},
-        ReferenceCase{"ScrollBarTops", {1000, 200, 100}, MusicWithClicks(8000, {3000, 5000}, {4000})}),
+        ReferenceCase{
+            "ScrollBarTops", {1000, 200, 100}, MusicWithClicks(8000, {3000, 5000}, {4000})}),
     [](const testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FilterPassTest, EmptyDataChunkGivesTheBareHeaderAndOneFinalPosting)
@@ -191,15 +200,17 @@ TEST_F(FilterPassTest, FewerFramesThanTheRingComeOutUnchangedAndInOrder)
 TEST_F(FilterPassTest, OutputHeaderCountsTheFramesActuallyWritten)
 {
     const Frames frames = MusicWithClicks(100, {}, {});
+
     struct
     {
         const char* name;
         std::int64_t statedSize;
     } cases[] = {{"data ends before its stated size", 4000}, {"odd data size", 399}};
+
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const PassRun run =
-            Run(WavBuilder().Riff().StereoPcm16().Data(frames, c.statedSize).Bytes(), {150, 15, 75});
+        const PassRun run = Run(
+            WavBuilder().Riff().StereoPcm16().Data(frames, c.statedSize).Bytes(), {150, 15, 75});
         EXPECT_EQ(run.result, PassResult::Done);
         const std::uint32_t frameCount = c.statedSize < 400 ? 99 : 100;
         EXPECT_EQ(wave::ReadU32(run.output.data() + 40), frameCount * 4);
@@ -260,15 +271,15 @@ std::vector<std::uint32_t> EveryFrame()
     return frames;
 }
 
-INSTANTIATE_TEST_SUITE_P(FilterPass,
-                         CheckSteps,
-                         testing::Values(CheckCase{"Rate10", 10, {1, 10, 19, 28, 31}},
-                                         CheckCase{"Rate3", 3, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31}},
-                                         CheckCase{"Rate2", 2, EveryFrame()},
-                                         CheckCase{"Rate0", 0, EveryFrame()}),
-                         [](const testing::TestParamInfo<CheckCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    FilterPass,
+    CheckSteps,
+    testing::Values(CheckCase{"Rate10", 10, {1, 10, 19, 28, 31}},
+                    CheckCase{
+                        "Rate3", 3, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31}},
+                    CheckCase{"Rate2", 2, EveryFrame()},
+                    CheckCase{"Rate0", 0, EveryFrame()}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FilterPassTest, AbortIsNoticedAtTheCheckStep)
 {
@@ -298,7 +309,8 @@ TEST_F(FilterPassTest, FailedWriteIsReported)
         Run(testing_support::CanonicalWav(MusicWithClicks(100000, {}, {})), {150, 15, 75});
     EXPECT_EQ(run.result, PassResult::Failed);
     ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text, engine::FormatMessage(engine::messages::kWriteFailed, dir.Path("out.wav")));
+    EXPECT_EQ(services.shown[0].text,
+              engine::FormatMessage(engine::messages::kWriteFailed, dir.Path("out.wav")));
     EXPECT_EQ(services.shown[0].icon, platform::MessageIcon::Error);
 }
 
@@ -310,7 +322,8 @@ TEST_F(FilterPassTest, FailedReadIsReportedNotTakenForTheEnd)
         Run(testing_support::CanonicalWav(MusicWithClicks(1000, {}, {})), {150, 15, 75});
     EXPECT_EQ(run.result, PassResult::Failed);
     ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text, engine::FormatMessage(engine::messages::kReadFailed, dir.Path("in.wav")));
+    EXPECT_EQ(services.shown[0].text,
+              engine::FormatMessage(engine::messages::kReadFailed, dir.Path("in.wav")));
 }
 
 TEST_F(FilterPassTest, InputAndOutputThatCannotBeOpened)
@@ -320,10 +333,12 @@ TEST_F(FilterPassTest, InputAndOutputThatCannotBeOpened)
     auto job = PrepareJob(1, {p}, "x", "y", status);
     EXPECT_EQ(job->FilterPass(dir.Path("missing.wav"), dir.Path("out.wav"), p), PassResult::Failed);
     testing_support::WriteFile(dir.Path("in.wav"), testing_support::CanonicalWav({}));
-    EXPECT_EQ(job->FilterPass(dir.Path("in.wav"), dir.Path("no/such/dir/out.wav"), p), PassResult::Failed);
+    EXPECT_EQ(job->FilterPass(dir.Path("in.wav"), dir.Path("no/such/dir/out.wav"), p),
+              PassResult::Failed);
     ASSERT_EQ(services.shown.size(), 2u);
     EXPECT_EQ(services.shown[0].text, "Can't open file \"" + dir.Path("missing.wav") + "\".");
-    EXPECT_EQ(services.shown[1].text, "\n Error creating file \"" + dir.Path("no/such/dir/out.wav") + "\"\n");
+    EXPECT_EQ(services.shown[1].text,
+              "\n Error creating file \"" + dir.Path("no/such/dir/out.wav") + "\"\n");
 }
 
 } // namespace

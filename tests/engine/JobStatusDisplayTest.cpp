@@ -1,5 +1,6 @@
-#include "EngineFixtures.h"
 #include "engine/JobStatusDisplay.h"
+
+#include "EngineFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,23 @@ struct FakeView : engine::JobStatusView
         text = t;
         ++textSets;
     }
+
     void SetStageColour(PanelColour c) override { colour = c; }
+
     void SetProgressMaximum(std::uint32_t m) override { maximum = m; }
+
     void SetProgressPosition(std::uint32_t p) override { position = p; }
+
     void SetPopCounts(std::uint32_t l, std::uint32_t r) override
     {
         left = l;
         right = r;
     }
+
     void UpdateGoButton() override { ++goUpdates; }
+
     void SetExitEnabled(bool e) override { exitEnabled = e; }
+
     void SetAbortEnabled(bool e) override { abortEnabled = e; }
 
     std::string text = "Progress";
@@ -51,8 +59,11 @@ protected:
     }
 
     // Posts like a pass does: figures first, then the routine.
-    void Post(engine::TFilterThread& job, JobStatus status, std::uint32_t frame,
-              std::uint32_t left, std::uint32_t right)
+    void Post(engine::TFilterThread& job,
+              JobStatus status,
+              std::uint32_t frame,
+              std::uint32_t left,
+              std::uint32_t right)
     {
         job.Status = status;
         job.CurrentFrame = frame;
@@ -152,14 +163,13 @@ TEST_P(FinalPostings, ShowTheOutcomeAndGiveTheButtonsBack)
     EXPECT_EQ(view.left, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Status,
-                         FinalPostings,
-                         testing::Values(FinalCase{"Aborted", JobStatus::Aborted, "Aborted", PanelColour::Aborted},
-                                         FinalCase{"Error", JobStatus::Error, "Error", PanelColour::Error},
-                                         FinalCase{"Complete", JobStatus::Complete, "Complete", PanelColour::Complete}),
-                         [](const testing::TestParamInfo<FinalCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Status,
+    FinalPostings,
+    testing::Values(FinalCase{"Aborted", JobStatus::Aborted, "Aborted", PanelColour::Aborted},
+                    FinalCase{"Error", JobStatus::Error, "Error", PanelColour::Error},
+                    FinalCase{"Complete", JobStatus::Complete, "Complete", PanelColour::Complete}),
+    [](const testing::TestParamInfo<FinalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(JobStatusDisplayTest, AbortDuringPassTwoKeepsTheTotalsReached)
 {

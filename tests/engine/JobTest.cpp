@@ -102,8 +102,10 @@ TEST_P(JobFailures, MessageIconFilesAndFinalStatus)
     const auto expected = row.messages(env);
     ASSERT_EQ(services.shown.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(fnmatch(expected[i].pattern.c_str(), services.shown[i].text.c_str(), FNM_NOESCAPE), 0)
-            << services.shown[i].text << "\n  does not match\n" << expected[i].pattern;
+        EXPECT_EQ(
+            fnmatch(expected[i].pattern.c_str(), services.shown[i].text.c_str(), FNM_NOESCAPE), 0)
+            << services.shown[i].text << "\n  does not match\n"
+            << expected[i].pattern;
         EXPECT_EQ(services.shown[i].icon, expected[i].icon);
     }
     if (sourceExisted) {
@@ -149,75 +151,138 @@ void WriteSource(JobEnv& env, const std::vector<std::uint8_t>& bytes)
 using Icon = platform::MessageIcon;
 
 const FailureRow kRows[] = {
-    {"OverwriteDeclined", [](JobEnv& env) { env.target = env.source; },
-     Fixed(msg::kOverwriteSource, Icon::Question), JobStatus::Aborted},
+    {"OverwriteDeclined",
+     [](JobEnv& env) { env.target = env.source; },
+     Fixed(msg::kOverwriteSource, Icon::Question),
+     JobStatus::Aborted},
     {"OverwriteDeclinedForAnotherSpellingOfTheSameFile",
      [](JobEnv& env) { env.target = env.dir.path() + "/./in.wav"; },
-     Fixed(msg::kOverwriteSource, Icon::Question), JobStatus::Aborted},
+     Fixed(msg::kOverwriteSource, Icon::Question),
+     JobStatus::Aborted},
     {"NameWithoutDotWav",
      [](JobEnv& env) {
          env.source = env.dir.Path("in.aif");
          WriteSource(env, kSourceBytes);
      },
-     One([](const JobEnv& env) { return engine::FormatMessage(msg::kNotWav, Upper(env.source)); }, Icon::Error),
+     One([](const JobEnv& env) { return engine::FormatMessage(msg::kNotWav, Upper(env.source)); },
+         Icon::Error),
      JobStatus::Error},
     {"SourceCannotBeOpenedShownUpperCased",
      [](JobEnv& env) { env.source = env.dir.Path("song.wav"); },
-     One([](const JobEnv& env) { return engine::FormatMessage(msg::kCantOpen, Upper(env.source)); }, Icon::Error),
+     One([](const JobEnv& env) { return engine::FormatMessage(msg::kCantOpen, Upper(env.source)); },
+         Icon::Error),
      JobStatus::Error},
-    {"NotRiff", [](JobEnv& env) { WriteSource(env, WavBuilder().Riff("RIFX").StereoPcm16().Data({}).Bytes()); },
-     One(NotCompatible, Icon::Error), JobStatus::Error},
-    {"NotWave", [](JobEnv& env) { WriteSource(env, WavBuilder().Riff("RIFF", "AVI ").StereoPcm16().Data({}).Bytes()); },
-     One(NotCompatible, Icon::Error), JobStatus::Error},
-    {"TooShortForTheRiffHeader", [](JobEnv& env) { WriteSource(env, {'R', 'I', 'F', 'F', 0}); },
-     One(NotCompatible, Icon::Error), JobStatus::Error},
-    {"NoFormatChunk", [](JobEnv& env) { WriteSource(env, WavBuilder().Riff().Data({{1, 1}}).Bytes()); },
-     One(NotCompatible, Icon::Error), JobStatus::Error},
-    {"Mono", [](JobEnv& env) { WriteSource(env, WavBuilder().Riff().Format(1, 1, 44100, 2, 16).Data({}).Bytes()); },
-     One(NotCompatible, Icon::Error), JobStatus::Error},
-    {"TwentyFourBit", [](JobEnv& env) { WriteSource(env, WavBuilder().Riff().Format(1, 2, 44100, 6, 24).Data({}).Bytes()); },
-     One(NotCompatible, Icon::Error), JobStatus::Error},
-    {"NoDataChunk", [](JobEnv& env) { WriteSource(env, WavBuilder().Riff().StereoPcm16().Bytes()); },
-     One(NotCompatible, Icon::Error), JobStatus::Error},
-    {"NoTemporaryName", [](JobEnv& env) { platform::SetTempDirectory(env.dir.Path("missing")); },
-     One([](const JobEnv& env) { return engine::FormatMessage(msg::kNoTempFile, env.dir.Path("missing")); }, Icon::Error),
+    {"NotRiff",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff("RIFX").StereoPcm16().Data({}).Bytes());
+     },
+     One(NotCompatible, Icon::Error),
+     JobStatus::Error},
+    {"NotWave",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff("RIFF", "AVI ").StereoPcm16().Data({}).Bytes());
+     },
+     One(NotCompatible, Icon::Error),
+     JobStatus::Error},
+    {"TooShortForTheRiffHeader",
+     [](JobEnv& env) {
+         WriteSource(env, {'R', 'I', 'F', 'F', 0});
+     },
+     One(NotCompatible, Icon::Error),
+     JobStatus::Error},
+    {"NoFormatChunk",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff().Data({{1, 1}}).Bytes());
+     },
+     One(NotCompatible, Icon::Error),
+     JobStatus::Error},
+    {"Mono",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff().Format(1, 1, 44100, 2, 16).Data({}).Bytes());
+     },
+     One(NotCompatible, Icon::Error),
+     JobStatus::Error},
+    {"TwentyFourBit",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff().Format(1, 2, 44100, 6, 24).Data({}).Bytes());
+     },
+     One(NotCompatible, Icon::Error),
+     JobStatus::Error},
+    {"NoDataChunk",
+     [](JobEnv& env) { WriteSource(env, WavBuilder().Riff().StereoPcm16().Bytes()); },
+     One(NotCompatible, Icon::Error),
+     JobStatus::Error},
+    {"NoTemporaryName",
+     [](JobEnv& env) { platform::SetTempDirectory(env.dir.Path("missing")); },
+     One(
+         [](const JobEnv& env) {
+             return engine::FormatMessage(msg::kNoTempFile, env.dir.Path("missing"));
+         },
+         Icon::Error),
      JobStatus::Error},
     {"TooLittleTemporarySpace",
      [](JobEnv& env) { env.files.tempFree = 2 * kSourceBytes.size() - 1; },
-     Fixed(msg::kNoTempSpace, Icon::Information), JobStatus::Error},
+     Fixed(msg::kNoTempSpace, Icon::Information),
+     JobStatus::Error},
     {"TooLittleTargetSpaceOnAnotherFileSystem",
      [](JobEnv& env) {
          env.files.sameFileSystem = false;
          env.files.targetFree = 2 * kSourceBytes.size() - 1;
      },
-     Fixed(msg::kNoTargetSpace, Icon::Information), JobStatus::Error},
+     Fixed(msg::kNoTargetSpace, Icon::Information),
+     JobStatus::Error},
     {"OnePassNeedsTheSourceSizeOnce",
      [](JobEnv& env) {
          env.passCount = 1;
          env.files.tempFree = kSourceBytes.size() - 1;
      },
-     Fixed(msg::kNoTempSpace, Icon::Information), JobStatus::Error},
-    {"PassOutputCannotBeWritten", [](JobEnv& env) { env.files.writeBudget = 1000; },
-     One([](const JobEnv& env) { return engine::FormatMessage(msg::kWriteFailed, env.temp + "/Tamre*"); }, Icon::Error),
+     Fixed(msg::kNoTempSpace, Icon::Information),
+     JobStatus::Error},
+    {"PassOutputCannotBeWritten",
+     [](JobEnv& env) { env.files.writeBudget = 1000; },
+     One(
+         [](const JobEnv& env) {
+             return engine::FormatMessage(msg::kWriteFailed, env.temp + "/Tamre*");
+         },
+         Icon::Error),
      JobStatus::Error},
     {"AbortedDuringThePass", [](JobEnv& env) { env.abort = true; }, None, JobStatus::Aborted},
-    {"AbortedDuringPassTwo", [](JobEnv& env) { env.abort = true; env.passes[0] = {5, 2, 80}; }, None, JobStatus::Aborted},
-    {"WidthAbove32767", [](JobEnv& env) { env.passes[1] = {40000, 50, 80}; },
-     One([](const JobEnv&) {
+    {"AbortedDuringPassTwo",
+     [](JobEnv& env) {
+         env.abort = true;
+         env.passes[0] = {5, 2, 80};
+     },
+     None,
+     JobStatus::Aborted},
+    {"WidthAbove32767",
+     [](JobEnv& env) {
+         env.passes[1] = {40000, 50, 80};
+     },
+     One(
+         [](const JobEnv&) {
              std::string text = msg::kBadParameters;
              return text.replace(text.find("%d"), 2, "2");
-         }, Icon::Error),
+         },
+         Icon::Error),
      JobStatus::Error},
-    {"PassCountOutOfRange", [](JobEnv& env) { env.passCount = 4; },
-     Fixed(msg::kBadPassCount, Icon::Error), JobStatus::Error},
-    {"ResultCannotBeMoved", [](JobEnv& env) { env.files.replaceFails = true; },
-     One([](const JobEnv& env) {
-             return std::string(msg::kSaveFailed) + engine::FormatMessage(msg::kResultKept, env.temp + "/Tamre*");
-         }, Icon::Error),
+    {"PassCountOutOfRange",
+     [](JobEnv& env) { env.passCount = 4; },
+     Fixed(msg::kBadPassCount, Icon::Error),
+     JobStatus::Error},
+    {"ResultCannotBeMoved",
+     [](JobEnv& env) { env.files.replaceFails = true; },
+     One(
+         [](const JobEnv& env) {
+             return std::string(msg::kSaveFailed) +
+                    engine::FormatMessage(msg::kResultKept, env.temp + "/Tamre*");
+         },
+         Icon::Error),
      JobStatus::Error},
 };
 
-INSTANTIATE_TEST_SUITE_P(Job, JobFailures, testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Job,
+                         JobFailures,
+                         testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<FailureRow>& info) {
                              return std::string(info.param.name);
                          });
@@ -255,8 +320,10 @@ TEST_F(JobRuns, PassesChainAndTheLastOutputBecomesTheTarget)
         ReferenceResult expected{frames};
         std::vector<JobStatus> stages;
         for (int pass = 1; pass <= count; ++pass) {
-            expected = ReferenceFilter(expected.frames, passes[pass - 1].Shoulders,
-                                       passes[pass - 1].PopWindow, passes[pass - 1].Sensitivity);
+            expected = ReferenceFilter(expected.frames,
+                                       passes[pass - 1].Shoulders,
+                                       passes[pass - 1].PopWindow,
+                                       passes[pass - 1].Sensitivity);
             stages.push_back(engine::PassStatus(pass));
         }
         stages.push_back(JobStatus::Saving);
@@ -289,7 +356,11 @@ TEST_F(JobRuns, OverwritingTheSourceReplacesItWithTheResult)
     EXPECT_EQ(status.postings.back().status, JobStatus::Complete);
     EXPECT_EQ(testing_support::FramesOf(ReadFile(dir.Path("in.wav"))),
               ReferenceFilter(frames, 150, 15, 75).frames);
-    struct stat st{};
+
+    struct stat st
+    {
+    };
+
     ::stat(dir.Path("in.wav").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in.wav", "tmp"}));
@@ -303,7 +374,8 @@ TEST_F(JobRuns, ExactlyTheNeededSpacePasses)
     files.targetFree = 2 * size;
     files.sameFileSystem = false;
     RecordingStatus status;
-    auto job = PrepareJob(2, {{150, 15, 75}, {60, 20, 65}}, dir.Path("in.wav"), dir.Path("out.wav"), status);
+    auto job = PrepareJob(
+        2, {{150, 15, 75}, {60, 20, 65}}, dir.Path("in.wav"), dir.Path("out.wav"), status);
     job->RunHere();
     EXPECT_EQ(status.postings.back().status, JobStatus::Complete);
 }
@@ -313,7 +385,8 @@ TEST_F(JobRuns, DotWavMayStandAnywhereInThePath)
     std::filesystem::create_directory(dir.Path("MY.WAVES"));
     WriteFile(dir.Path("MY.WAVES/take1.aif"), CanonicalWav(MusicWithClicks(1000, {}, {})));
     RecordingStatus status;
-    auto job = PrepareJob(1, {{150, 15, 75}}, dir.Path("MY.WAVES/take1.aif"), dir.Path("out.wav"), status);
+    auto job =
+        PrepareJob(1, {{150, 15, 75}}, dir.Path("MY.WAVES/take1.aif"), dir.Path("out.wav"), status);
     job->RunHere();
     EXPECT_EQ(status.postings.back().status, JobStatus::Complete);
 }
@@ -323,7 +396,8 @@ TEST_F(JobRuns, TheThreadRunsTheJobAndFreesItself)
     WriteFile(dir.Path("in.wav"), CanonicalWav(MusicWithClicks(5000, {2000}, {})));
     RecordingStatus status;
     const PassParameters passes[] = {{150, 15, 75}};
-    new engine::TFilterThread(1, engine::kSensitivityMax, passes, dir.Path("in.wav"), dir.Path("out.wav"), status);
+    new engine::TFilterThread(
+        1, engine::kSensitivityMax, passes, dir.Path("in.wav"), dir.Path("out.wav"), status);
     platform::Thread::WaitForAll();
     ASSERT_FALSE(status.postings.empty());
     EXPECT_EQ(status.postings.back().status, JobStatus::Complete);

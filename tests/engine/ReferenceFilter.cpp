@@ -29,7 +29,9 @@ ReferenceResult ReferenceFilter(const testing_support::Frames& input, int H, int
 {
     const long N = 2L * H + W;
     std::vector<Cell> ring(static_cast<std::size_t>(N));
-    const auto at = [&](long index) -> Cell& { return ring[static_cast<std::size_t>(((index % N) + N) % N)]; };
+    const auto at = [&](long index) -> Cell& {
+        return ring[static_cast<std::size_t>(((index % N) + N) % N)];
+    };
     const float x = static_cast<float>((100.0 + 10.0 - S) / 10.0);
     const float f = static_cast<float>(static_cast<double>(W) * static_cast<double>(x) / H);
     State state[2];

@@ -85,8 +85,9 @@ WavBuilder& WavBuilder::ChunkHeader(const char* id, std::uint32_t size)
 WavBuilder& WavBuilder::Data(const Frames& frames, std::int64_t statedSize)
 {
     PutId(bytes_, "data");
-    Put32(bytes_, statedSize >= 0 ? static_cast<std::uint32_t>(statedSize)
-                                  : static_cast<std::uint32_t>(frames.size() * 4));
+    Put32(bytes_,
+          statedSize >= 0 ? static_cast<std::uint32_t>(statedSize)
+                          : static_cast<std::uint32_t>(frames.size() * 4));
     for (const auto& [left, right] : frames) {
         Put16(bytes_, static_cast<std::uint16_t>(left));
         Put16(bytes_, static_cast<std::uint16_t>(right));
@@ -130,10 +131,10 @@ Frames MusicWithClicks(std::size_t count,
     Frames frames(count);
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i);
-        frames[i].first = static_cast<std::int16_t>(std::lround(
-            1500.0 * std::sin(t * 0.0627) + 600.0 * std::sin(t * 0.2090)));
-        frames[i].second = static_cast<std::int16_t>(std::lround(
-            1400.0 * std::sin(t * 0.0571 + 1.0) + 500.0 * std::sin(t * 0.1830)));
+        frames[i].first = static_cast<std::int16_t>(
+            std::lround(1500.0 * std::sin(t * 0.0627) + 600.0 * std::sin(t * 0.2090)));
+        frames[i].second = static_cast<std::int16_t>(
+            std::lround(1400.0 * std::sin(t * 0.0571 + 1.0) + 500.0 * std::sin(t * 0.1830)));
     }
     for (std::size_t at : leftClicks) {
         frames.at(at).first = height;
@@ -166,7 +167,8 @@ std::vector<std::uint8_t> ReadFile(const std::string& path)
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         throw std::runtime_error("cannot write " + path);
     }

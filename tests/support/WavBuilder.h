@@ -24,7 +24,9 @@ public:
                        std::uint16_t blockAlign,
                        std::uint16_t bits,
                        std::size_t extraBytes = 0);
+
     WavBuilder& StereoPcm16(std::uint32_t rate = 44100) { return Format(1, 2, rate, 4, 16); }
+
     // Any chunk; a pad byte follows odd sizes.
     WavBuilder& Chunk(const char* id, const std::vector<std::uint8_t>& data);
     // A chunk header with a stated size and no data after it.

@@ -52,31 +52,55 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"EmptyFile", {}, "fmt ", false, 0},
         FindCase{"ShorterThanRiffHeader", {'R', 'I', 'F', 'F', 0, 0}, "fmt ", false, 0},
         FindCase{"EndsInsideFirstChunkHeader",
-                 WavBuilder().Riff().Raw({'f', 'm', 't', ' ', 16}).Bytes(), "fmt ", false, 0},
-        FindCase{"DataBeforeFormat", WavBuilder().Riff().Data(kTwo).StereoPcm16().Bytes(),
-                 "fmt ", true, 12 + 8 + 8 + 8},
+                 WavBuilder().Riff().Raw({'f', 'm', 't', ' ', 16}).Bytes(),
+                 "fmt ",
+                 false,
+                 0},
+        FindCase{"DataBeforeFormat",
+                 WavBuilder().Riff().Data(kTwo).StereoPcm16().Bytes(),
+                 "fmt ",
+                 true,
+                 12 + 8 + 8 + 8},
         FindCase{"OddChunkWithPadThenData",
-                 WavBuilder().Riff().Chunk("odd ", {1, 2, 3}).Data(kTwo).Bytes(), "data", true,
+                 WavBuilder().Riff().Chunk("odd ", {1, 2, 3}).Data(kTwo).Bytes(),
+                 "data",
+                 true,
                  12 + 8 + 4 + 8},
         FindCase{"SizePastTheEnd",
-                 WavBuilder().Riff().ChunkHeader("big ", 1000).Data(kTwo).Bytes(), "data", false,
+                 WavBuilder().Riff().ChunkHeader("big ", 1000).Data(kTwo).Bytes(),
+                 "data",
+                 false,
                  0},
         FindCase{"SizeFFFFFFF8SkipsPastTheEnd",
-                 WavBuilder().Riff().ChunkHeader("big ", 0xFFFFFFF8u).Data(kTwo).Bytes(), "data",
-                 false, 0},
+                 WavBuilder().Riff().ChunkHeader("big ", 0xFFFFFFF8u).Data(kTwo).Bytes(),
+                 "data",
+                 false,
+                 0},
         FindCase{"SizeFFFFFFFFWithPadDoesNotWrap",
-                 WavBuilder().Riff().ChunkHeader("big ", 0xFFFFFFFFu).Data(kTwo).Bytes(), "data",
-                 false, 0},
+                 WavBuilder().Riff().ChunkHeader("big ", 0xFFFFFFFFu).Data(kTwo).Bytes(),
+                 "data",
+                 false,
+                 0},
         FindCase{"TwoFormatChunksFirstWins",
-                 WavBuilder().Riff().StereoPcm16(8000).StereoPcm16(44100).Bytes(), "fmt ", true,
+                 WavBuilder().Riff().StereoPcm16(8000).StereoPcm16(44100).Bytes(),
+                 "fmt ",
+                 true,
                  20},
-        FindCase{"LetterCaseCounts", WavBuilder().Riff().Chunk("DATA", {0, 0}).Bytes(), "data",
-                 false, 0},
+        FindCase{"LetterCaseCounts",
+                 WavBuilder().Riff().Chunk("DATA", {0, 0}).Bytes(),
+                 "data",
+                 false,
+                 0},
         FindCase{"InsideListNotFound",
                  WavBuilder().Riff().Chunk("LIST", {'d', 'a', 't', 'a', 0, 0, 0, 0}).Bytes(),
-                 "data", false, 0},
-        FindCase{"HeaderEndingExactlyAtEndOfFile", WavBuilder().Riff().ChunkHeader("data", 40).Bytes(),
-                 "data", true, 20}),
+                 "data",
+                 false,
+                 0},
+        FindCase{"HeaderEndingExactlyAtEndOfFile",
+                 WavBuilder().Riff().ChunkHeader("data", 40).Bytes(),
+                 "data",
+                 true,
+                 20}),
     [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
 TEST(FindChunk, ReadAfterHeaderAtEndOfFileFails)
@@ -130,16 +154,17 @@ TEST_P(Processable, OnlyStereoSixteenBitPcm)
     EXPECT_EQ(format->IsProcessable(), c.processable);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Wave,
-    Processable,
-    testing::Values(FormatCase{"StereoPcm16", 1, 2, 4, 16, true},
-                    FormatCase{"Mono16", 1, 1, 2, 16, false},
-                    FormatCase{"Stereo8", 1, 2, 2, 8, false},
-                    FormatCase{"Stereo24", 1, 2, 6, 24, false},
-                    FormatCase{"BlockAlignNot4", 1, 2, 8, 16, false},
-                    FormatCase{"Compressed", 3, 2, 4, 16, false}),
-    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Wave,
+                         Processable,
+                         testing::Values(FormatCase{"StereoPcm16", 1, 2, 4, 16, true},
+                                         FormatCase{"Mono16", 1, 1, 2, 16, false},
+                                         FormatCase{"Stereo8", 1, 2, 2, 8, false},
+                                         FormatCase{"Stereo24", 1, 2, 6, 24, false},
+                                         FormatCase{"BlockAlignNot4", 1, 2, 8, 16, false},
+                                         FormatCase{"Compressed", 3, 2, 4, 16, false}),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(WrittenHeader, CanonicalLayout)
 {
@@ -156,8 +181,7 @@ TEST(WrittenHeader, CanonicalLayout)
     EXPECT_EQ(std::memcmp(h.data() + 20, format, 16), 0);
     EXPECT_EQ(std::string(h.begin() + 36, h.begin() + 40), "data");
     EXPECT_EQ(wave::ReadU32(h.data() + 40), 400u);
-    EXPECT_EQ(wave::ReadU32(wave::WrittenHeader(riff, format, 0xFFFFFFF0u).data() + 4),
-              0xFFFFFFFFu)
+    EXPECT_EQ(wave::ReadU32(wave::WrittenHeader(riff, format, 0xFFFFFFF0u).data() + 4), 0xFFFFFFFFu)
         << "the RIFF size saturates rather than wrapping";
 }
 
