@@ -1,6 +1,7 @@
 #include "engine/ExactScale.h"
 #include "engine/FilterThread.h"
 #include "engine/Messages.h"
+#include "platform/FileServices.h"
 #include "wave/Wave.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -169,6 +171,7 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     if (!input) {
         return PassResult::Failed;
     }
+    const std::optional<std::uint64_t> inputSize = platform::Files().FileSize(inputPath);
     auto output = OpenFileOrReport(outputPath, "w+b", messages::kCantCreate);
     if (!output) {
         return PassResult::Failed;
@@ -176,7 +179,8 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
 
     PassHeader header;
     if (!ReadPassHeader(*input, header)) {
-        Show(FormatMessage(messages::kNotCompatible, inputPath), platform::MessageIcon::Error);
+        Show(FormatMessage(messages::kNotCompatible, ShownPath(inputPath)),
+             platform::MessageIcon::Error);
         return PassResult::Failed;
     }
     FrameCount = header.dataSize / 4;
@@ -211,6 +215,7 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     std::uint32_t framesRead = 0;
     std::uint32_t framesWritten = 0;
     bool aborted = false;
+    bool endedEarly = false; // a read came up short before FrameCount frames
     std::vector<std::uint32_t> inBlock(kBlockFrames);
     std::vector<std::uint32_t> outBlock(kBlockFrames);
     const std::uint32_t* in = inBlock.data();
@@ -263,6 +268,7 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
             framesWritten += writeFailed ? 0 : outFrames;
         }
         if (got < wanted) {
+            endedEarly = true;
             break;
         }
     }
@@ -291,14 +297,18 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
             !output->Write(wave::WrittenHeader(header.riff, header.format, framesWritten * 4).data(),
                            wave::kWrittenHeaderSize);
     }
-    const bool readFailed = input->Error();
+    // Data that ends before the end the file had when it was opened is no short recording: the
+    // file was cut short while it was read (or its stream failed), and the rest of it is missing.
+    const bool cutShort = endedEarly && inputSize && input->Position() < *inputSize;
+    const bool readFailed = input->Error() || cutShort;
     input->Close();
     if (!output->Close() || writeFailed) {
         Show(FormatMessage(messages::kWriteFailed, outputPath), platform::MessageIcon::Error);
         return PassResult::Failed;
     }
     if (readFailed && !aborted) {
-        Show(FormatMessage(messages::kReadFailed, inputPath), platform::MessageIcon::Error);
+        Show(FormatMessage(messages::kReadFailed, ShownPath(inputPath)),
+             platform::MessageIcon::Error);
         return PassResult::Failed;
     }
     return aborted ? PassResult::Aborted : PassResult::Done;

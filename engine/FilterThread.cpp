@@ -100,9 +100,14 @@ TFilterThread::OpenFileOrReport(const std::string& path, const char* mode, const
     auto& files = platform::Files();
     auto stream = std::string(mode) == "rb" ? files.OpenRead(path) : files.OpenWrite(path);
     if (!stream) {
-        Show(FormatMessage(message, path), platform::MessageIcon::Error);
+        Show(FormatMessage(message, ShownPath(path)), platform::MessageIcon::Error);
     }
     return stream;
+}
+
+const std::string& TFilterThread::ShownPath(const std::string& path) const
+{
+    return path == SourcePath && !shownSource_.empty() ? shownSource_ : path;
 }
 
 void TFilterThread::Execute()

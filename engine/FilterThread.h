@@ -81,7 +81,8 @@ public:
     void PostStatus(JobStatus status);
 
     // Opens path for reading ("rb") or writing ("w+b"); when that fails, shows message (its
-    // "%s" replaced by path) with the error icon and returns null.
+    // "%s" replaced by path, the validated source upper-cased) with the error icon and returns
+    // null.
     std::unique_ptr<platform::ByteStream>
     OpenFileOrReport(const std::string& path, const char* mode, const char* message);
 
@@ -137,6 +138,9 @@ private:
     JobStatus Save(const std::string& result);
     bool NameTempFile(std::string& path);
     void Show(const std::string& text, platform::MessageIcon icon);
+    // How messages name a path: the source upper-cased once it has been validated, as every
+    // message of the job names it; any other path as it is.
+    const std::string& ShownPath(const std::string& path) const;
     void ShowStatus();
 
     StatusRoutine& status_;

@@ -91,6 +91,7 @@ bool ByteStream::Flush()
     if (writing_ && writeFill_ > 0) {
         if (!backend_->WriteAt(writeBufferOffset_, writeBuffer_.data(), writeFill_)) {
             error_ = true;
+            writeLost_ = true;
         }
         writeBufferOffset_ += writeFill_;
         writeFill_ = 0;
@@ -135,7 +136,8 @@ void ByteStream::Rewind()
         readEnd_ = 0;
     }
     eof_ = false;
-    error_ = false;
+    // A caller that rewinds to rewrite a header must still learn that the flush above failed.
+    error_ = writeLost_;
 }
 
 bool ByteStream::Sync()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,7 +41,8 @@ public:
     std::size_t Read(void* buffer, std::size_t size)
     {
         if (size <= readEnd_ - readPos_) {
-            std::memcpy(buffer, readBuffer_.data() + readPos_, size);
+            // copy_n, unlike memcpy, is defined for an empty (null) buffer of size 0.
+            std::copy_n(readBuffer_.data() + readPos_, size, static_cast<std::byte*>(buffer));
             readPos_ += size;
             return size;
         }
@@ -51,7 +53,8 @@ public:
     bool Write(const void* data, std::size_t size)
     {
         if (writing_ && size <= writeBuffer_.size() - writeFill_) {
-            std::memcpy(writeBuffer_.data() + writeFill_, data, size);
+            std::copy_n(
+                static_cast<const std::byte*>(data), size, writeBuffer_.data() + writeFill_);
             writeFill_ += size;
             return !error_;
         }
@@ -62,7 +65,7 @@ public:
     // Clears end-of-file. False (position unchanged) when it would go before the first byte.
     bool SeekRelative(std::int64_t offset);
     // Back to the first byte; clears end-of-file and the error indicator (pending writes are
-    // flushed first).
+    // flushed first). A write that failed stays reported by Write, Flush, Sync and Close.
     void Rewind();
 
     std::uint64_t Position() const;
@@ -92,6 +95,7 @@ private:
     bool writing_ = false;
     bool eof_ = false;
     bool error_ = false;
+    bool writeLost_ = false; // bytes that never reached the backend; nothing clears it
     bool closed_ = false;
 };
 

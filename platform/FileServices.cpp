@@ -137,6 +137,23 @@ bool CopyFileSynced(const std::string& from, const std::string& to)
     return !in->Error() && out->Sync() && out->Close();
 }
 
+// Where a symbolic link leads, followed to the end; the path itself when it is no link, or a
+// link that leads nowhere.
+std::string LinkTarget(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return path;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return path;
+    }
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
+}
+
 std::atomic<FileServices*> installed{nullptr};
 
 } // namespace
@@ -250,45 +267,48 @@ bool FileServices::Remove(const std::string& path)
 
 bool FileServices::ReplaceFile(const std::string& from, const std::string& to)
 {
+    // A link named as the target stays a link: the file it leads to is what gets replaced.
+    const std::string target = LinkTarget(to);
     struct stat source{};
     struct stat toDir{};
-    const std::string directory = DirectoryOf(to);
+    const std::string directory = DirectoryOf(target);
     if (::stat(from.c_str(), &source) != 0 || ::stat(directory.c_str(), &toDir) != 0) {
         return false;
     }
     struct stat existing{};
-    const bool replacing = ::stat(to.c_str(), &existing) == 0;
+    const bool replacing = ::stat(target.c_str(), &existing) == 0;
     if (replacing && S_ISDIR(existing.st_mode)) {
         return false;
     }
     const mode_t mode = replacing && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777)
                                                                 : (0666 & ~CurrentUmask());
-    std::string staged = from;
-    if (source.st_dev != toDir.st_dev) {
-        // Another file system: the copy is made and synced beside the target first, so the
-        // rename below is still the single step that replaces the target.
-        auto beside = CreateUniqueFile(directory, ".Tamre");
-        if (!beside) {
+    if (source.st_dev == toDir.st_dev) {
+        if (!SyncPath(from, O_RDONLY)) {
             return false;
         }
-        if (!CopyFileSynced(from, *beside)) {
-            ::unlink(beside->c_str());
+        if (::chmod(from.c_str(), mode) == 0 && ::rename(from.c_str(), target.c_str()) == 0) {
+            SyncPath(directory, O_RDONLY | O_DIRECTORY);
+            return true;
+        }
+        // One file system mounted at two places refuses a rename from one to the other; the
+        // copy below still works.
+        if (errno != EXDEV) {
             return false;
         }
-        staged = *beside;
-    } else if (!SyncPath(from, O_RDONLY)) {
+    }
+    // Another file system: the copy is made and synced beside the target first, so the rename
+    // below is still the single step that replaces the target.
+    auto beside = CreateUniqueFile(directory, ".Tamre");
+    if (!beside) {
         return false;
     }
-    if (::chmod(staged.c_str(), mode) != 0 || ::rename(staged.c_str(), to.c_str()) != 0) {
-        if (staged != from) {
-            ::unlink(staged.c_str());
-        }
+    if (!CopyFileSynced(from, *beside) || ::chmod(beside->c_str(), mode) != 0 ||
+        ::rename(beside->c_str(), target.c_str()) != 0) {
+        ::unlink(beside->c_str());
         return false;
     }
     SyncPath(directory, O_RDONLY | O_DIRECTORY);
-    if (staged != from) {
-        ::unlink(from.c_str());
-    }
+    ::unlink(from.c_str());
     return true;
 }
 

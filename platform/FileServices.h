@@ -51,10 +51,12 @@ public:
     virtual bool Remove(const std::string& path);
 
     // Puts the file `from` in place of `to` so that `to` names either its old file or the whole
-    // new one at every moment: a rename within one file system, otherwise a synced copy next to
-    // `to` renamed over it, after which `from` is deleted. The result gets the permissions of
-    // the file it replaces, or the usual ones for a new file. On failure `from` is left as it
-    // was and nothing is left beside `to`.
+    // new one at every moment: a rename within one file system, otherwise (or when the rename
+    // refuses to cross two mounts of one file system) a synced copy next to `to` renamed over
+    // it, after which `from` is deleted. When `to` is a symbolic link, the file it leads to is
+    // replaced and the link stays. The result gets the permissions of the file it replaces, or
+    // the usual ones for a new file. On failure `from` keeps its contents and nothing is left
+    // beside `to`.
     virtual bool ReplaceFile(const std::string& from, const std::string& to);
 };
 

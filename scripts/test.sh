@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests: the unit and window tests under CTest, then the engine's
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# layers again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a
+# bounded time on a copy of the seed corpus. Some reliability tests mount small file systems; run
+# as root (as CI does) to include them, otherwise they skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,3 +11,32 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$jobs"
+
+# Sanitizers: what reads and writes the files (wave, platform, engine), the whole jobs of the
+# reliability tests (tamrel-cli included) and the fuzz corpus. No window.
+sanitized_tests=(wave engine platform reliability fuzz)
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTAMREL_SANITIZE=ON -DTAMREL_GUI=OFF -DTAMREL_BENCH=OFF
+cmake --build build-sanitize -j"$jobs" --target \
+    wave_tests engine_tests platform_tests reliability_tests \
+    fuzz_byte_stream fuzz_chunks fuzz_filter_pass fuzz_job
+for dir in "${sanitized_tests[@]}"; do
+    ctest --test-dir "build-sanitize/tests/$dir" --output-on-failure -j"$jobs"
+done
+
+# Fuzzing with libFuzzer (clang), under both sanitizers. A finding is saved as
+# build-fuzz/<target>-crash-* (or -timeout-, -oom-) and fails the run.
+fuzz_targets=(byte_stream chunks filter_pass job)
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DTAMREL_FUZZ=ON -DTAMREL_SANITIZE=ON -DTAMREL_GUI=OFF -DTAMREL_BENCH=OFF
+cmake --build build-fuzz -j"$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+for target in "${fuzz_targets[@]}"; do
+    mkdir "$corpus/$target"
+    cp tests/fuzz/corpus/* "$corpus/$target/"
+    # A small quarantine keeps the sanitizer's own memory well inside the fuzzer's RSS limit.
+    ASAN_OPTIONS=quarantine_size_mb=32 "build-fuzz/tests/fuzz/fuzz_$target" \
+        -max_total_time=20 -rss_limit_mb=512 -timeout=5 -print_final_stats=1 \
+        -artifact_prefix="build-fuzz/$target-" "$corpus/$target"
+done

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -22,7 +23,8 @@ struct FindCase
 std::shared_ptr<std::vector<std::byte>> Shared(const std::vector<std::uint8_t>& bytes)
 {
     auto out = std::make_shared<std::vector<std::byte>>(bytes.size());
-    std::memcpy(out->data(), bytes.data(), bytes.size());
+    std::transform(
+        bytes.begin(), bytes.end(), out->begin(), [](std::uint8_t b) { return std::byte{b}; });
     return out;
 }
 

@@ -1,0 +1,56 @@
+// FindChunk and ReadFormatFields, the reading that the job's validation, the filter pass and the
+// source format summary share, on any bytes: checked against the chunk walk done plainly on the
+// bytes themselves.
+
+#include "MemoryFiles.h"
+#include "platform/ByteStream.h"
+#include "wave/Wave.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto* first = reinterpret_cast<const std::byte*>(data);
+    auto stream =
+        platform::OpenMemoryStream(std::make_shared<std::vector<std::byte>>(first, first + size));
+
+    // Besides the identifiers the program looks for, the first chunk's own, so that a match at
+    // every position is tried.
+    char own[5] = "    ";
+    if (size >= 16) {
+        std::memcpy(own, data + 12, 4);
+    }
+    for (const char* id : {"fmt ", "data", "LIST", static_cast<const char*>(own)}) {
+        wave::FindChunk(*stream, id);
+        const std::int64_t expected = fuzz::ReferenceChunk(data, size, id);
+        if (expected < 0) {
+            fuzz::Check(stream->Eof(), "a missing chunk leaves end-of-file set");
+            continue;
+        }
+        fuzz::Check(!stream->Eof(), "a chunk found leaves end-of-file clear");
+        fuzz::Check(stream->Position() == static_cast<std::uint64_t>(expected),
+                    "the stream stands at the chunk's first data byte");
+        std::uint8_t got[8];
+        const std::size_t n = stream->Read(got, sizeof got);
+        const std::size_t left = std::min<std::size_t>(sizeof got, size - expected);
+        fuzz::Check(n == left && std::memcmp(got, data + expected, n) == 0,
+                    "the chunk's data reads back as it stands in the file");
+    }
+
+    const auto format = wave::ReadFormatFields(*stream);
+    const std::int64_t at = fuzz::ReferenceChunk(data, size, "fmt ");
+    if (at < 0 || static_cast<std::uint64_t>(at) + 16 > size) {
+        fuzz::Check(!format, "no format fields without 16 bytes of a \"fmt \" chunk");
+    } else {
+        const auto expected = wave::FormatFields::Parse(data + at);
+        fuzz::Check(format && format->formatTag == expected.formatTag &&
+                        format->channels == expected.channels &&
+                        format->sampleRate == expected.sampleRate &&
+                        format->byteRate == expected.byteRate &&
+                        format->blockAlign == expected.blockAlign &&
+                        format->bitsPerSample == expected.bitsPerSample,
+                    "the format fields are the first 16 bytes of the first \"fmt \" chunk");
+    }
+    return 0;
+}

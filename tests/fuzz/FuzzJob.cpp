@@ -1,0 +1,77 @@
+// A whole job (validation, one to three passes, saving, and the status routine for every
+// posting) on any bytes, in memory: it ends with one final posting, completes exactly on an
+// accepted source, never changes the source, and leaves no temporary file.
+
+#include "MemoryFiles.h"
+#include "engine/JobStatusDisplay.h"
+#include "wave/Wave.h"
+
+#include <cstring>
+
+namespace {
+
+// The window's status group without widgets: the status routine's arithmetic (bar maximum and
+// position from the frame counts) runs on every posting.
+class NoWidgets : public engine::JobStatusView
+{
+public:
+    void SetStageText(const std::string&) override {}
+
+    void SetStageColour(engine::PanelColour) override {}
+
+    void SetProgressMaximum(std::uint32_t) override {}
+
+    void SetProgressPosition(std::uint32_t) override {}
+
+    void SetPopCounts(std::uint32_t, std::uint32_t) override {}
+
+    void UpdateGoButton() override {}
+
+    void SetExitEnabled(bool) override {}
+
+    void SetAbortEnabled(bool) override {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static fuzz::QuietServices services;
+    fuzz::MemoryFiles files;
+    const std::string source = "/memory/in.wav";
+    const std::string target = "/memory/out.wav";
+    files.Put(source, data, size);
+    const engine::PassParameters passes[] = {{5, 2, 80}, {6, 3, 40}, {5, 4, 100}};
+    const int passCount = 1 + (size > 0 ? data[size - 1] % 3 : 0);
+
+    NoWidgets widgets;
+    engine::JobStatusDisplay display(widgets);
+    fuzz::CountingStatus status(&display);
+    engine::TFilterThread::Prepare(
+        passCount, engine::kSensitivityMax, passes, source, target, status)
+        ->RunHere();
+
+    const std::int64_t fmt = fuzz::ReferenceChunk(data, size, "fmt ");
+    const bool accepted = size >= 12 && std::memcmp(data, "RIFF", 4) == 0 &&
+                          std::memcmp(data + 8, "WAVE", 4) == 0 && fmt >= 0 &&
+                          static_cast<std::uint64_t>(fmt) + 16 <= size &&
+                          wave::FormatFields::Parse(data + fmt).IsProcessable() &&
+                          fuzz::ReferenceChunk(data, size, "data") >= 0;
+    fuzz::Check(status.finals == 1, "exactly one final posting");
+    fuzz::Check(status.last == (accepted ? engine::JobStatus::Complete : engine::JobStatus::Error),
+                "the job completes exactly on an accepted source");
+    const auto* kept = files.Get(source);
+    fuzz::Check(kept != nullptr && kept->size() == size &&
+                    (size == 0 || std::memcmp(kept->data(), data, size) == 0),
+                "the source is never changed");
+    const auto names = files.Names();
+    fuzz::Check(names.size() == (accepted ? 2u : 1u), "no temporary file is left");
+    if (accepted) {
+        const auto* out = files.Get(target);
+        fuzz::Check(out != nullptr && out->size() >= 44, "the target holds a whole header");
+        const auto* o = reinterpret_cast<const std::uint8_t*>(out->data());
+        fuzz::Check(fuzz::U32(o + 40) == out->size() - 44 && fuzz::U32(o + 4) == out->size() - 8,
+                    "the target's header promises exactly the frames it holds");
+    }
+    return 0;
+}

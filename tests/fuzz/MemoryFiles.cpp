@@ -1,0 +1,153 @@
+#include "MemoryFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace fuzz {
+
+MemoryFiles::MemoryFiles()
+    : scope_(*this)
+{}
+
+MemoryFiles::~MemoryFiles() = default;
+
+void MemoryFiles::Put(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    const auto* bytes = reinterpret_cast<const std::byte*>(data);
+    files_[path] = std::make_shared<std::vector<std::byte>>(bytes, bytes + size);
+}
+
+const std::vector<std::byte>* MemoryFiles::Get(const std::string& path) const
+{
+    const auto it = files_.find(path);
+    return it == files_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> MemoryFiles::Names() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files_) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::unique_ptr<platform::ByteStream> MemoryFiles::OpenRead(const std::string& path)
+{
+    const auto it = files_.find(path);
+    return it == files_.end() ? nullptr : platform::OpenMemoryStream(it->second);
+}
+
+std::unique_ptr<platform::ByteStream> MemoryFiles::OpenWrite(const std::string& path)
+{
+    // A new vector: a stream still reading the old contents keeps them.
+    auto& bytes = files_[path];
+    bytes = std::make_shared<std::vector<std::byte>>();
+    return platform::OpenMemoryStream(bytes);
+}
+
+std::optional<std::string> MemoryFiles::CreateUniqueFile(const std::string&,
+                                                         const std::string& prefix)
+{
+    const std::string name = "/memory/" + prefix + std::to_string(++made_);
+    files_[name] = std::make_shared<std::vector<std::byte>>();
+    return name;
+}
+
+std::optional<std::uint64_t> MemoryFiles::FileSize(const std::string& path)
+{
+    const auto* bytes = Get(path);
+    return bytes != nullptr ? std::optional<std::uint64_t>(bytes->size()) : std::nullopt;
+}
+
+std::optional<std::uint64_t> MemoryFiles::FreeSpace(const std::string&)
+{
+    return std::nullopt;
+}
+
+std::optional<bool> MemoryFiles::SameFileSystem(const std::string&, const std::string&)
+{
+    return true;
+}
+
+bool MemoryFiles::SameFile(const std::string& a, const std::string& b)
+{
+    return a == b && Get(a) != nullptr;
+}
+
+bool MemoryFiles::DirectoryExists(const std::string&)
+{
+    return true;
+}
+
+bool MemoryFiles::Remove(const std::string& path)
+{
+    return files_.erase(path) == 1;
+}
+
+bool MemoryFiles::ReplaceFile(const std::string& from, const std::string& to)
+{
+    const auto it = files_.find(from);
+    if (it == files_.end()) {
+        return false;
+    }
+    auto bytes = it->second;
+    files_.erase(it);
+    files_[to] = std::move(bytes);
+    return true;
+}
+
+QuietServices::QuietServices()
+{
+    platform::InstallServices(this);
+}
+
+QuietServices::~QuietServices()
+{
+    platform::InstallServices(nullptr);
+}
+
+platform::MessageAnswer QuietServices::ShowMessage(const std::string&, platform::MessageIcon icon)
+{
+    return icon == platform::MessageIcon::Question ? platform::MessageAnswer::No
+                                                   : platform::MessageAnswer::Ok;
+}
+
+void CountingStatus::ShowJobStatus(engine::TFilterThread& job)
+{
+    if (next_ != nullptr) {
+        next_->ShowJobStatus(job);
+    }
+    finals += engine::IsFinal(job.Status) ? 1 : 0;
+    last = job.Status;
+}
+
+void Check(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "property broken: %s\n", what);
+        std::abort();
+    }
+}
+
+std::uint32_t U32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::int64_t ReferenceChunk(const std::uint8_t* data, std::size_t size, const char* id)
+{
+    std::uint64_t at = 12;
+    while (at + 8 <= size) {
+        if (std::memcmp(data + at, id, 4) == 0) {
+            return static_cast<std::int64_t>(at + 8);
+        }
+        const std::uint64_t chunk = U32(data + at + 4);
+        at += 8 + chunk + (chunk & 1);
+    }
+    return -1;
+}
+
+} // namespace fuzz

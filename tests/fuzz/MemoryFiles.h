@@ -1,0 +1,88 @@
+#pragma once
+
+// What the fuzz targets share: files held in memory, so a whole job runs on the fuzzer's bytes
+// without a disk, quiet services, and a check that stops the run on a broken property.
+
+#include "engine/FilterThread.h"
+#include "platform/FileServices.h"
+#include "platform/Services.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+// Files by name in memory. A temporary name is made unique by a counter; free space is not
+// known, so the job's space check passes. One thread at a time.
+class MemoryFiles : public platform::FileServices
+{
+public:
+    MemoryFiles();
+    ~MemoryFiles() override;
+
+    void Put(const std::string& path, const std::uint8_t* data, std::size_t size);
+    // The file's bytes, or null when there is none.
+    const std::vector<std::byte>* Get(const std::string& path) const;
+    std::vector<std::string> Names() const;
+
+    std::unique_ptr<platform::ByteStream> OpenRead(const std::string& path) override;
+    std::unique_ptr<platform::ByteStream> OpenWrite(const std::string& path) override;
+    std::optional<std::string> CreateUniqueFile(const std::string& directory,
+                                                const std::string& prefix) override;
+    std::optional<std::uint64_t> FileSize(const std::string& path) override;
+    std::optional<std::uint64_t> FreeSpace(const std::string& path) override;
+    std::optional<bool> SameFileSystem(const std::string& a, const std::string& b) override;
+    bool SameFile(const std::string& a, const std::string& b) override;
+    bool DirectoryExists(const std::string& path) override;
+    bool Remove(const std::string& path) override;
+    bool ReplaceFile(const std::string& from, const std::string& to) override;
+
+private:
+    std::map<std::string, std::shared_ptr<std::vector<std::byte>>> files_;
+    int made_ = 0;
+    platform::ScopedFileServices scope_;
+};
+
+// Runs main-thread work at once and answers every question No, showing nothing.
+class QuietServices : public platform::Services
+{
+public:
+    QuietServices();
+    ~QuietServices() override;
+
+    void RunOnMainThread(const std::function<void()>& work) override { work(); }
+
+    platform::MessageAnswer ShowMessage(const std::string&, platform::MessageIcon icon) override;
+};
+
+// Counts the final postings of a job, and hands each posting on to the status routine given.
+class CountingStatus : public engine::StatusRoutine
+{
+public:
+    explicit CountingStatus(engine::StatusRoutine* next = nullptr)
+        : next_(next)
+    {}
+
+    void ShowJobStatus(engine::TFilterThread& job) override;
+    int finals = 0;
+    engine::JobStatus last = engine::JobStatus::None;
+
+private:
+    engine::StatusRoutine* next_;
+};
+
+// Ends the run with a report when a property does not hold, so the fuzzer keeps the input.
+void Check(bool holds, const char* what);
+
+// The little-endian reading every target's reference model uses on the raw bytes.
+std::uint32_t U32(const std::uint8_t* p);
+
+// Where the data of the first top-level chunk with this identifier starts, found the plain way
+// on the bytes themselves; -1 when there is none.
+std::int64_t ReferenceChunk(const std::uint8_t* data, std::size_t size, const char* id);
+
+} // namespace fuzz
