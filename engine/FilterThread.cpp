@@ -35,8 +35,7 @@ TFilterThread::TFilterThread(std::int32_t passCount,
                     std::move(targetPath),
                     status,
                     repairs)
-{
-}
+{}
 
 TFilterThread::TFilterThread(bool start,
                              std::int32_t passCount,
@@ -52,6 +51,7 @@ TFilterThread::TFilterThread(bool start,
     , SensitivityMax(sensitivityMax)
     , status_(status)
     , repairs_(repairs)
+    , tempDirectory_(platform::TempDirectory())
 {
     std::copy_n(passes, std::clamp(passCount, 0, kMaxPasses), Passes.begin());
     if (start) {
@@ -117,11 +117,9 @@ void TFilterThread::Execute()
 
 bool TFilterThread::NameTempFile(std::string& path)
 {
-    // A copy of the setting, taken whole: the Options dialog may change it meanwhile.
-    const std::string directory = platform::TempDirectory();
-    auto name = platform::Files().CreateUniqueFile(directory, "Tamre");
+    auto name = platform::Files().CreateUniqueFile(tempDirectory_, "Tamre");
     if (!name) {
-        Show(FormatMessage(messages::kNoTempFile, platform::ResolveTempDirectory(directory)),
+        Show(FormatMessage(messages::kNoTempFile, platform::ResolveTempDirectory(tempDirectory_)),
              platform::MessageIcon::Error);
         return false;
     }

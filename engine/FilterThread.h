@@ -110,12 +110,12 @@ public:
     const std::int32_t PassCount;
     JobStatus Status = JobStatus::None;
     const std::int32_t SensitivityMax;
-    float ProgressScale = 1.0f;      // progress-bar units per frame; set by the status routine
-    std::uint32_t FrameCount = 0;    // whole frames in the running pass's input
-    std::uint32_t CurrentFrame = 0;  // the frame the running pass is about to read
-    std::uint32_t LeftPops = 0;      // pops found so far by the running pass
+    float ProgressScale = 1.0f;     // progress-bar units per frame; set by the status routine
+    std::uint32_t FrameCount = 0;   // whole frames in the running pass's input
+    std::uint32_t CurrentFrame = 0; // the frame the running pass is about to read
+    std::uint32_t LeftPops = 0;     // pops found so far by the running pass
     std::uint32_t RightPops = 0;
-    std::uint32_t DoneFrames = 0;    // of the passes already finished, for the status routine
+    std::uint32_t DoneFrames = 0; // of the passes already finished, for the status routine
     std::uint32_t DoneLeftPops = 0;
     std::uint32_t DoneRightPops = 0;
 
@@ -147,6 +147,9 @@ private:
     RepairObserver* repairs_;
     std::string shownSource_; // SourcePath upper-cased, for the ".WAV" test and the messages
     bool overwrite_ = false;  // the user agreed to replace the source
+    // The temporary directory as it was when the job was made: a change in the Options dialog
+    // while the job runs reaches the next job only.
+    const std::string tempDirectory_;
 };
 
 // Formats a message whose one "%s" (if any) stands for text.

@@ -391,6 +391,24 @@ TEST_F(JobRuns, DotWavMayStandAnywhereInThePath)
     EXPECT_EQ(status.postings.back().status, JobStatus::Complete);
 }
 
+TEST_F(JobRuns, ATempDirectoryChangedAfterTheJobWasMadeReachesTheNextJobOnly)
+{
+    WriteFile(dir.Path("in.wav"), CanonicalWav(MusicWithClicks(1000, {}, {})));
+    platform::SetTempDirectory(dir.Path("missing"));
+    RecordingStatus status;
+    auto job = PrepareJob(
+        2, {{150, 15, 75}, {60, 20, 65}}, dir.Path("in.wav"), dir.Path("out.wav"), status);
+    platform::SetTempDirectory(temp);
+    job->RunHere();
+    EXPECT_EQ(status.postings.back().status, JobStatus::Error);
+    ASSERT_EQ(services.shown.size(), 1u);
+    EXPECT_EQ(services.shown[0].text, engine::FormatMessage(msg::kNoTempFile, dir.Path("missing")));
+
+    RecordingStatus next;
+    PrepareJob(1, {{150, 15, 75}}, dir.Path("in.wav"), dir.Path("out.wav"), next)->RunHere();
+    EXPECT_EQ(next.postings.back().status, JobStatus::Complete);
+}
+
 TEST_F(JobRuns, TheThreadRunsTheJobAndFreesItself)
 {
     WriteFile(dir.Path("in.wav"), CanonicalWav(MusicWithClicks(5000, {2000}, {})));
