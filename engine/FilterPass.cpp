@@ -117,9 +117,9 @@ inline std::uint32_t FromLittleEndian(std::uint32_t word)
 
 inline std::uint32_t FrameWord(const SampleFrame& cell)
 {
-    return FromLittleEndian(static_cast<std::uint16_t>(cell.WorkLeft) |
-                            (static_cast<std::uint32_t>(static_cast<std::uint16_t>(cell.WorkRight))
-                             << 16));
+    return FromLittleEndian(
+        static_cast<std::uint16_t>(cell.WorkLeft) |
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(cell.WorkRight)) << 16));
 }
 
 // Frames move between the streams and the ring in blocks; a block never reaches past the next
@@ -189,9 +189,8 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
         !output->Write(wave::WrittenHeader(header.riff, header.format, FrameCount * 4).data(),
                        wave::kWrittenHeaderSize);
 
-    const float x = RoundToFloat(static_cast<std::uint64_t>(SensitivityMax + 10 -
-                                                            parameters.Sensitivity),
-                                 10);
+    const float x =
+        RoundToFloat(static_cast<std::uint64_t>(SensitivityMax + 10 - parameters.Sensitivity), 10);
     // f = W × x / H, rounded once: x is m × 2^(e-24) with a 24-bit integer m.
     int exponent = 0;
     const float fraction = std::frexp(x, &exponent);
@@ -293,9 +292,9 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     // The header promises exactly the frames written, also for a short or odd-sized input.
     if (!writeFailed && framesWritten != FrameCount) {
         output->Rewind();
-        writeFailed =
-            !output->Write(wave::WrittenHeader(header.riff, header.format, framesWritten * 4).data(),
-                           wave::kWrittenHeaderSize);
+        writeFailed = !output->Write(
+            wave::WrittenHeader(header.riff, header.format, framesWritten * 4).data(),
+            wave::kWrittenHeaderSize);
     }
     // Data that ends before the end the file had when it was opened is no short recording: the
     // file was cut short while it was read (or its stream failed), and the rest of it is missing.
@@ -314,7 +313,10 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     return aborted ? PassResult::Aborted : PassResult::Done;
 }
 
-void TFilterThread::RepairPop(TFilterThread& thread, int channel, SampleFrame* start, SampleFrame* end)
+void TFilterThread::RepairPop(TFilterThread& thread,
+                              int channel,
+                              SampleFrame* start,
+                              SampleFrame* end)
 {
     const auto next = [&thread](SampleFrame* cell) {
         return cell == thread.RingLast ? thread.RingFirst : cell + 1;
@@ -327,7 +329,8 @@ void TFilterThread::RepairPop(TFilterThread& thread, int channel, SampleFrame* s
     if (span == 0) {
         return; // start and end are one frame: there is no line to draw
     }
-    std::int16_t SampleFrame::*work = channel == 1 ? &SampleFrame::WorkLeft : &SampleFrame::WorkRight;
+    std::int16_t SampleFrame::*work =
+        channel == 1 ? &SampleFrame::WorkLeft : &SampleFrame::WorkRight;
     const std::int32_t s = start->*work;
     const std::int32_t step = (end->*work - s) / static_cast<std::int32_t>(span);
     std::uint32_t firstFrame = 0;

@@ -12,8 +12,7 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 ByteStream::ByteStream(std::unique_ptr<StreamBackend> backend)
     : backend_(std::move(backend))
     , readBuffer_(kBufferSize)
-{
-}
+{}
 
 ByteStream::~ByteStream()
 {
@@ -43,8 +42,8 @@ std::size_t ByteStream::ReadSlow(std::byte* buffer, std::size_t size)
     while (done < size) {
         if (readPos_ == readEnd_) {
             DropReadBuffer();
-            const std::int64_t got = backend_->ReadAt(readBufferOffset_, readBuffer_.data(),
-                                                      readBuffer_.size());
+            const std::int64_t got =
+                backend_->ReadAt(readBufferOffset_, readBuffer_.data(), readBuffer_.size());
             if (got <= 0) {
                 eof_ = true;
                 error_ = error_ || got < 0;
@@ -160,8 +159,7 @@ bool ByteStream::Close()
 
 MemoryBackend::MemoryBackend(std::shared_ptr<std::vector<std::byte>> bytes)
     : bytes_(std::move(bytes))
-{
-}
+{}
 
 std::int64_t MemoryBackend::ReadAt(std::uint64_t offset, void* buffer, std::size_t size)
 {

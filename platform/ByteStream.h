@@ -18,16 +18,18 @@ public:
     virtual std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) = 0;
     // Returns false unless all size bytes were written.
     virtual bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) = 0;
+
     // Makes written bytes durable where the backend can; false on failure.
     virtual bool Sync() { return true; }
+
     // Releases the backend; false when that reports a failure (a late write error, for one).
     virtual bool Close() { return true; }
 };
 
 // A buffered byte stream with the C-stream behaviour the WAV code relies on: a rewind goes back
 // to the first byte and clears the end-of-file and error indicators, a read that comes up short
-// sets end-of-file (and the error indicator too when the backend failed), and a seek relative to the
-// current position may pass the end. A stream is used by one thread at a time. A stream either
+// sets end-of-file (and the error indicator too when the backend failed), and a seek relative to
+// the current position may pass the end. A stream is used by one thread at a time. A stream either
 // reads or writes: the first write drops what was buffered for reading.
 class ByteStream
 {
@@ -69,7 +71,9 @@ public:
     void Rewind();
 
     std::uint64_t Position() const;
+
     bool Eof() const { return eof_; }
+
     bool Error() const { return error_; }
 
     // Hands buffered writes to the backend; false once any write failed.

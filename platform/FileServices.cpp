@@ -21,8 +21,7 @@ class FdBackend : public StreamBackend
 public:
     explicit FdBackend(int fd)
         : fd_(fd)
-    {
-    }
+    {}
 
     ~FdBackend() override { Close(); }
 
@@ -82,7 +81,11 @@ int OpenRegular(const std::string& path, int flags)
     if (fd < 0) {
         return -1;
     }
-    struct stat st{};
+
+    struct stat st
+    {
+    };
+
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -141,7 +144,10 @@ bool CopyFileSynced(const std::string& from, const std::string& to)
 // link that leads nowhere.
 std::string LinkTarget(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
+
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
         return path;
     }
@@ -192,7 +198,11 @@ std::unique_ptr<ByteStream> FileServices::OpenWrite(const std::string& path)
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) {
         fd = OpenRegular(path, O_RDWR | O_NOFOLLOW);
-        struct stat st{};
+
+        struct stat st
+        {
+        };
+
         if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
             ::close(fd);
             errno = EACCES;
@@ -220,7 +230,10 @@ std::optional<std::string> FileServices::CreateUniqueFile(const std::string& dir
 
 std::optional<std::uint64_t> FileServices::FileSize(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
+
     if (::stat(path.c_str(), &st) != 0) {
         return std::nullopt;
     }
@@ -229,7 +242,10 @@ std::optional<std::uint64_t> FileServices::FileSize(const std::string& path)
 
 std::optional<std::uint64_t> FileServices::FreeSpace(const std::string& path)
 {
-    struct statvfs fs{};
+    struct statvfs fs
+    {
+    };
+
     if (::statvfs(DirectoryOf(path).c_str(), &fs) != 0) {
         return std::nullopt;
     }
@@ -238,8 +254,14 @@ std::optional<std::uint64_t> FileServices::FreeSpace(const std::string& path)
 
 std::optional<bool> FileServices::SameFileSystem(const std::string& a, const std::string& b)
 {
-    struct stat sa{};
-    struct stat sb{};
+    struct stat sa
+    {
+    };
+
+    struct stat sb
+    {
+    };
+
     if (::stat(DirectoryOf(a).c_str(), &sa) != 0 || ::stat(DirectoryOf(b).c_str(), &sb) != 0) {
         return std::nullopt;
     }
@@ -248,15 +270,24 @@ std::optional<bool> FileServices::SameFileSystem(const std::string& a, const std
 
 bool FileServices::SameFile(const std::string& a, const std::string& b)
 {
-    struct stat sa{};
-    struct stat sb{};
+    struct stat sa
+    {
+    };
+
+    struct stat sb
+    {
+    };
+
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
 bool FileServices::DirectoryExists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
+
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -269,19 +300,30 @@ bool FileServices::ReplaceFile(const std::string& from, const std::string& to)
 {
     // A link named as the target stays a link: the file it leads to is what gets replaced.
     const std::string target = LinkTarget(to);
-    struct stat source{};
-    struct stat toDir{};
+
+    struct stat source
+    {
+    };
+
+    struct stat toDir
+    {
+    };
+
     const std::string directory = DirectoryOf(target);
     if (::stat(from.c_str(), &source) != 0 || ::stat(directory.c_str(), &toDir) != 0) {
         return false;
     }
-    struct stat existing{};
+
+    struct stat existing
+    {
+    };
+
     const bool replacing = ::stat(target.c_str(), &existing) == 0;
     if (replacing && S_ISDIR(existing.st_mode)) {
         return false;
     }
     const mode_t mode = replacing && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777)
-                                                                : (0666 & ~CurrentUmask());
+                                                               : (0666 & ~CurrentUmask());
     if (source.st_dev == toDir.st_dev) {
         if (!SyncPath(from, O_RDONLY)) {
             return false;
@@ -321,8 +363,7 @@ FileServices& Files()
 
 ScopedFileServices::ScopedFileServices(FileServices& services)
     : previous_(installed.exchange(&services))
-{
-}
+{}
 
 ScopedFileServices::~ScopedFileServices()
 {
