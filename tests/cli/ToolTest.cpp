@@ -2,6 +2,7 @@
 // what is printed, and what is left on disk.
 
 #include "cli/JobReport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/WavBuilder.h"
 #include "tools/DemoRecording.h"
 
@@ -19,15 +20,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <regex>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -49,36 +47,6 @@ std::string Slurp(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::vector<char*> Argv(const std::string& program, const std::vector<std::string>& args)
-{
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    return argv;
-}
-
-// Starts a program with standard input from /dev/null and its output into two files.
-pid_t Start(const std::string& program,
-            const std::vector<std::string>& args,
-            const std::string& outPath,
-            const std::string& errPath)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(
-        &actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(
-        &actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    auto argv = Argv(program, args);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
 }
 
 int ExitCode(pid_t pid)
@@ -212,11 +180,12 @@ protected:
 
     Outcome Run(const std::string& program, const std::vector<std::string>& args) const
     {
-        const pid_t pid = Start(program, args, Path("stdout"), Path("stderr"));
+        testing_support::Child child(program, args, dir_.string());
+        const testing_support::ChildOutcome ended = child.Wait();
         Outcome outcome;
-        outcome.exitCode = ExitCode(pid);
-        outcome.out = Slurp(Path("stdout"));
-        outcome.err = Slurp(Path("stderr"));
+        outcome.exitCode = ended.signal != 0 ? 128 + ended.signal : ended.exitCode;
+        outcome.out = ended.out;
+        outcome.err = ended.err;
         return outcome;
     }
 
@@ -500,11 +469,11 @@ std::string WriteLongSilence(const std::string& path)
 TEST_P(ToolSignalTest, AbortsTheRunningJobAndLeavesNoTemporaryFile)
 {
     const std::string source = WriteLongSilence(Path("long.wav"));
-    const pid_t pid = Start(TAMREL_CLI,
-                            {"--temp-dir", Temp(), "-n", "1", "--json", source, Path("out.wav")},
-                            Path("stdout"),
-                            Path("stderr"));
-    ASSERT_GT(pid, 0);
+    testing_support::Child child(
+        TAMREL_CLI,
+        {"--temp-dir", Temp(), "-n", "1", "--json", source, Path("out.wav")},
+        dir_.string());
+    ASSERT_TRUE(child.Started());
     // The job names its temporary file just before its pass starts.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (Leftovers().empty() && std::chrono::steady_clock::now() < deadline) {
@@ -512,11 +481,12 @@ TEST_P(ToolSignalTest, AbortsTheRunningJobAndLeavesNoTemporaryFile)
     }
     ASSERT_FALSE(Leftovers().empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ::kill(pid, GetParam());
+    child.Signal(GetParam());
 
-    EXPECT_EQ(ExitCode(pid), 2) << Slurp(Path("stderr"));
-    const auto report = ParseReport(Slurp(Path("stdout")));
-    ASSERT_TRUE(report) << Slurp(Path("stdout"));
+    const testing_support::ChildOutcome ended = child.Wait();
+    EXPECT_EQ(ended.exitCode, 2) << ended.err;
+    const auto report = ParseReport(ended.out);
+    ASSERT_TRUE(report) << ended.out;
     EXPECT_EQ(report->status, "aborted");
     ASSERT_EQ(report->passes.size(), 1u);
     EXPECT_EQ(report->passes[0].frames, (1u << 30) / 4);
@@ -544,7 +514,7 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::strin
     TerminalRun run;
     int master = -1;
     const std::string program = TAMREL_CLI;
-    auto argv = Argv(program, args);
+    auto argv = testing_support::Argv(program, args);
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
         ::execv(program.c_str(), argv.data());

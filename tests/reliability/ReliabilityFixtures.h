@@ -4,14 +4,18 @@
 // a way to fill one up, and tamrel-cli as a child process that can be stopped, resumed and
 // killed at chosen moments.
 
+#include "tests/support/ChildProcess.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace reliability {
+
+using testing_support::Child;
+using testing_support::ChildOutcome;
 
 // A file system mounted on a new directory while the object lives, then unmounted and the
 // directory removed. Mounting needs root; when it fails, Mounted() is false and error() says why,
@@ -58,43 +62,6 @@ std::vector<std::string> Entries(const std::string& directory);
 
 // Bytes of the file, or nullopt when there is no regular file under that name.
 std::optional<std::vector<std::uint8_t>> FileBytes(const std::string& path);
-
-struct ChildOutcome
-{
-    int exitCode = -1; // -1 when ended by a signal
-    int signal = 0;
-    std::string out;
-    std::string err;
-};
-
-// A program run with standard input from /dev/null and its output collected in files under
-// outputDirectory. The destructor kills and reaps a child still running.
-class Child
-{
-public:
-    Child(const std::string& program,
-          const std::vector<std::string>& args,
-          const std::string& outputDirectory);
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child();
-
-    bool Started() const { return pid_ > 0; }
-
-    pid_t pid() const { return pid_; }
-
-    void Signal(int signal) const;
-    // Reaps the child if it has ended; false while it runs.
-    bool Ended();
-    ChildOutcome Wait();
-
-private:
-    pid_t pid_ = -1;
-    int status_ = 0;
-    bool reaped_ = false;
-    std::string outPath_;
-    std::string errPath_;
-};
 
 // Waits until the child's n-th temporary output (counted from 1, a file "Tamre*" in tempDir that
 // has begun to fill) appears, then stops the child with SIGSTOP and returns that file's path.
