@@ -8,11 +8,23 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
+# The window tests drive real widgets without a display.
+export QT_QPA_PLATFORM=offscreen
+ran=0
+# Runs ctest and adds the number of tests it ran to the tally printed at the end.
+run_ctest() {
+    local out
+    out=$(mktemp)
+    ctest "$@" --output-on-failure -j"$jobs" | tee "$out"
+    ran=$((ran + $(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$out" | tail -n 1)))
+    rm -f "$out"
+}
+
 # The house format, checked before anything is built.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$jobs"
+run_ctest --test-dir build
 
 # Sanitizers: what reads and writes the files (wave, platform, engine), the whole jobs of the
 # reliability tests (tamrel-cli included) and the fuzz corpus. No window.
@@ -23,7 +35,7 @@ cmake --build build-sanitize -j"$jobs" --target \
     wave_tests engine_tests platform_tests reliability_tests \
     fuzz_byte_stream fuzz_chunks fuzz_filter_pass fuzz_job
 for dir in "${sanitized_tests[@]}"; do
-    ctest --test-dir "build-sanitize/tests/$dir" --output-on-failure -j"$jobs"
+    run_ctest --test-dir "build-sanitize/tests/$dir"
 done
 
 # Fuzzing with libFuzzer (clang), under both sanitizers. A finding is saved as
@@ -42,3 +54,6 @@ for target in "${fuzz_targets[@]}"; do
         -max_total_time=20 -rss_limit_mb=512 -timeout=5 -print_final_stats=1 \
         -artifact_prefix="build-fuzz/$target-" "$corpus/$target"
 done
+
+# Every step above stops the script on a failure, so reaching here means all of them passed.
+echo "test.sh: $ran passed, 0 failed"
