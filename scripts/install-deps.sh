@@ -1,14 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need, when missing.
+# Installs the Debian packages Tamrel needs, when missing.
+#   scripts/install-deps.sh         what building, running, testing and benchmarking need
+#   scripts/install-deps.sh --run   only what building and running need
 set -euo pipefail
 
-packages=(
+# Building and running: the compiler, CMake and Ninja, Qt 6 (its CMake files need libgl-dev).
+run_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
+)
+# Testing and benchmarking: GoogleTest, Google Benchmark, clang with its sanitizer and libFuzzer
+# runtime (the unversioned package follows the default clang), the format check, /usr/bin/time.
+test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang clang-format libclang-rt-14-dev git
+    clang libclang-rt-dev clang-format git
     time
 )
+
+packages=("${run_packages[@]}")
+case "${1:-}" in
+--run) ;;
+"") packages+=("${test_packages[@]}") ;;
+*)
+    echo "usage: $0 [--run]" >&2
+    exit 64
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,10 +35,18 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
-as_root=()
-if [ "$(id -u)" -ne 0 ]; then
-    as_root=(sudo)
+install=(apt-get install -y -qq --no-install-recommends "${missing[@]}")
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=(env DEBIAN_FRONTEND=noninteractive)
+elif command -v sudo >/dev/null 2>&1; then
+    # sudo drops the environment, so the setting travels inside the command.
+    as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
+else
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Install them as root, then run this script again:" >&2
+    echo "    apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
 fi
+echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" "${install[@]}"

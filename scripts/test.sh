@@ -22,7 +22,7 @@ run_ctest() {
 
 # The house format, checked before anything is built.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMREL_TESTS=ON -DTAMREL_BENCH=ON
 cmake --build build -j"$jobs"
 run_ctest --test-dir build
 
