@@ -8,6 +8,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-format libclang-rt-14-dev git
     time
+    # the restoration-quality benchmark, bench/quality
+    python3-numpy sox libsox-fmt-base fluidsynth fluid-soundfont-gm espeak-ng
 )
 
 missing=()
