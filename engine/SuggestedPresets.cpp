@@ -6,10 +6,9 @@ namespace engine {
 
 namespace {
 
-// Chosen on excerpts of orchestral, folk, electronic, piano, speech, ambient and choral
-// recordings: each improves every kind of damage tried and changes well under 0.1 % of the
-// undamaged samples. Narrow pop windows keep each repair close to the click; the clicks chain
-// reaches for wider clicks, the crackle chain stays narrow and gentler.
+// Measured on real recordings with added clicks, crackle and thumps (bench/quality): narrow pop
+// windows keep each repair close to its click, and moderate sensitivities spare the music's own
+// sharp sounds. The clicks chain reaches further; the crackle chain is narrower and gentler.
 constexpr std::array<SuggestedPreset, 2> kSuggested{{
     {"Suggested: clicks", 3, {{{150, 5, 50}, {150, 8, 45}, {50, 3, 45}}}},
     {"Suggested: crackle", 3, {{{40, 3, 45}, {30, 3, 40}, {20, 3, 35}}}},
