@@ -15,6 +15,8 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev clang-format git
     time
+    # the restoration-quality benchmark, bench/quality
+    python3-numpy sox libsox-fmt-base fluidsynth fluid-soundfont-gm espeak-ng
 )
 
 packages=("${run_packages[@]}")

@@ -1,0 +1,63 @@
+#include "SuggestedPresets.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+// Measured on real recordings with added clicks, crackle and thumps (bench/quality): narrow pop
+// windows keep each repair close to its click, and moderate sensitivities spare the music's own
+// sharp sounds. The clicks chain reaches further; the crackle chain is narrower and gentler.
+constexpr std::array<SuggestedPreset, 2> kSuggested{{
+    {"Suggested: clicks", 3, {{{150, 5, 50}, {150, 8, 45}, {50, 3, 45}}}},
+    {"Suggested: crackle", 3, {{{40, 3, 45}, {30, 3, 40}, {20, 3, 35}}}},
+}};
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+std::int32_t ScaledWidth(std::int32_t width, std::int32_t sampleRate, std::int32_t floor)
+{
+    const std::int64_t rate = std::max<std::int32_t>(sampleRate, 0);
+    // round(width * rate / 44100) with halves upward, in integers so that no rate rounds by luck.
+    const std::int64_t scaled =
+        (2 * width * rate + kSuggestedPresetRate) / (2 * std::int64_t{kSuggestedPresetRate});
+    return static_cast<std::int32_t>(std::max<std::int64_t>(floor, scaled));
+}
+
+} // namespace
+
+std::span<const SuggestedPreset> SuggestedPresets()
+{
+    return kSuggested;
+}
+
+const SuggestedPreset* FindSuggestedPreset(std::string_view name)
+{
+    const auto found = std::ranges::find_if(kSuggested, [name](const SuggestedPreset& preset) {
+        return SameIgnoringCase(preset.Name, name);
+    });
+    return found == kSuggested.end() ? nullptr : &*found;
+}
+
+std::array<PassParameters, kMaxPasses> ScaledPasses(const SuggestedPreset& preset,
+                                                    std::int32_t sampleRate)
+{
+    std::array<PassParameters, kMaxPasses> passes{};
+    std::ranges::transform(preset.Passes, passes.begin(), [sampleRate](const PassParameters& p) {
+        return PassParameters{ScaledWidth(p.Shoulders, sampleRate, kMinShoulders),
+                              ScaledWidth(p.PopWindow, sampleRate, kMinPopWindow),
+                              p.Sensitivity};
+    });
+    return passes;
+}
+
+} // namespace engine
