@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tamrel needs, when missing.
-#   scripts/install-deps.sh         what building, running, testing and benchmarking need
-#   scripts/install-deps.sh --run   only what building and running need
+#   scripts/install-deps.sh          what building, running, testing and benchmarking need
+#   scripts/install-deps.sh --test   what building, running and testing need
+#   scripts/install-deps.sh --run    only what building and running need
 set -euo pipefail
 
 # Building and running: the compiler, CMake and Ninja, Qt 6 (its CMake files need libgl-dev).
@@ -9,22 +10,25 @@ run_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
 )
-# Testing and benchmarking: GoogleTest, Google Benchmark, clang with its sanitizer and libFuzzer
-# runtime (the unversioned package follows the default clang), the format check, /usr/bin/time.
+# Testing: GoogleTest, Google Benchmark, clang with its sanitizer and libFuzzer runtime (the
+# unversioned package follows the default clang), the format check, /usr/bin/time.
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev clang-format git
     time
-    # the restoration-quality benchmark, bench/quality
+)
+# The restoration-quality benchmark, bench/quality: it decodes, renders and speaks its recordings.
+bench_packages=(
     python3-numpy sox libsox-fmt-base fluidsynth fluid-soundfont-gm espeak-ng
 )
 
 packages=("${run_packages[@]}")
 case "${1:-}" in
 --run) ;;
-"") packages+=("${test_packages[@]}") ;;
+--test) packages+=("${test_packages[@]}") ;;
+"") packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
 *)
-    echo "usage: $0 [--run]" >&2
+    echo "usage: $0 [--run | --test]" >&2
     exit 64
     ;;
 esac

@@ -5,7 +5,7 @@
 # as root (as CI does) to include them, otherwise they skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 
 jobs=$(nproc)
 # The window tests drive real widgets without a display.
