@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -74,10 +75,11 @@ std::unique_ptr<ByteStream> StreamOn(int fd)
     return std::make_unique<ByteStream>(std::make_unique<FdBackend>(fd));
 }
 
-// Opens without blocking on a FIFO or device, then keeps the descriptor only for a regular file.
+// Opens without blocking on a FIFO or device (nor taking a terminal as the controlling one), then
+// keeps the descriptor only for a regular file.
 int OpenRegular(const std::string& path, int flags)
 {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return -1;
     }
@@ -140,24 +142,53 @@ bool CopyFileSynced(const std::string& from, const std::string& to)
     return !in->Error() && out->Sync() && out->Close();
 }
 
-// Where a symbolic link leads, followed to the end; the path itself when it is no link, or a
-// link that leads nowhere.
-std::string LinkTarget(const std::string& path)
+bool IsDirectory(const std::string& path)
 {
     struct stat st
     {
     };
 
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-        return path;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Creates each missing directory of path, owner-only; the ones that exist are left alone.
+bool MakeDirectories(const std::string& path)
+{
+    if (IsDirectory(path)) {
+        return true;
     }
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return path;
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (!prefix.empty() && prefix.back() != '/' && ::mkdir(prefix.c_str(), 0700) != 0 &&
+            !(errno == EEXIST && IsDirectory(prefix))) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return true;
+        }
     }
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
+}
+
+// A rename that fails with EEXIST rather than replace a file. File systems without the
+// no-replace rename get a look first, then the rename.
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+
+    struct stat st
+    {
+    };
+
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 std::atomic<FileServices*> installed{nullptr};
@@ -185,6 +216,26 @@ std::string DirectoryOf(const std::string& path)
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where a symbolic link leads, followed to the end; the path itself when it is no link, or a
+// link that leads nowhere.
+std::string LinkTarget(const std::string& path)
+{
+    struct stat st
+    {
+    };
+
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return path;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return path;
+    }
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
 }
 
 std::unique_ptr<ByteStream> FileServices::OpenRead(const std::string& path)
@@ -289,6 +340,64 @@ bool FileServices::DirectoryExists(const std::string& path)
     };
 
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileServices::MayReplace(const std::string& path)
+{
+    const std::string target = LinkTarget(path);
+
+    struct stat st
+    {
+    };
+
+    if (::lstat(target.c_str(), &st) != 0) {
+        return errno == ENOENT;
+    }
+    return S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+std::optional<std::string> FileServices::MoveAside(const std::string& path,
+                                                   const std::string& suffix)
+{
+    const std::string from = LinkTarget(path);
+    const std::string base = from + suffix;
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        std::string to = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (RenameNoReplace(from, to)) {
+            return to;
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool FileServices::WriteWholeFile(const std::string& path, std::string_view bytes)
+{
+    const std::string target = LinkTarget(path);
+    const std::string directory = DirectoryOf(target);
+    if (!MakeDirectories(directory) || !MayReplace(target)) {
+        return false;
+    }
+    const auto slash = target.find_last_of('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Beside the target, so the rename below never crosses file systems.
+    const auto temporary = CreateUniqueFile(directory, name + ".new-");
+    if (!temporary) {
+        return false;
+    }
+    auto out = OpenWrite(*temporary);
+    bool written = out && out->Write(bytes.data(), bytes.size()) && out->Sync();
+    written = out && out->Close() && written;
+    if (!written || ::rename(temporary->c_str(), target.c_str()) != 0) {
+        Remove(*temporary);
+        return false;
+    }
+    // The rename has taken effect; a file system that cannot sync a directory does not make
+    // the write a failure.
+    SyncPath(directory, O_RDONLY | O_DIRECTORY);
+    return true;
 }
 
 bool FileServices::Remove(const std::string& path)

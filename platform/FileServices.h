@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -47,6 +48,24 @@ public:
 
     virtual bool DirectoryExists(const std::string& path);
 
+    // Whether a new file may be put in place of path, links followed: yes when nothing has that
+    // name; otherwise only a regular file that this process may write, because a rename gets
+    // past a file's permissions and a read-only file says that its owner wants it left alone.
+    virtual bool MayReplace(const std::string& path);
+
+    // Renames the file at path (the file a link leads to) to the first of "<path><suffix>",
+    // "<path><suffix>-2", ... that no file has, never replacing one, and returns that name;
+    // nullopt when the file could not be moved.
+    virtual std::optional<std::string> MoveAside(const std::string& path,
+                                                 const std::string& suffix);
+
+    // Makes bytes the whole contents of path in one step: missing directories are made
+    // owner-only, a new owner-only file beside path (CreateUniqueFile, OpenWrite) is written,
+    // synced and renamed over it, and the directory is synced. A link at path leads to the file
+    // replaced and stays a link. Refused when MayReplace refuses. On failure path is as it was
+    // and nothing is left beside it. Built on the operations above, so their faults reach it.
+    bool WriteWholeFile(const std::string& path, std::string_view bytes);
+
     // Deletes the file; false when there was none or it could not be deleted.
     virtual bool Remove(const std::string& path);
 
@@ -82,5 +101,9 @@ std::string ResolveTempDirectory(const std::string& setting);
 
 // The directory part of a path: "." when it has none.
 std::string DirectoryOf(const std::string& path);
+
+// Where a symbolic link leads, followed to the end; the path itself when it is no link, or a
+// link that leads nowhere.
+std::string LinkTarget(const std::string& path);
 
 } // namespace platform

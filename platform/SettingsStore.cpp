@@ -4,15 +4,11 @@
 
 #include <cerrno>
 #include <charconv>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <optional>
 #include <pwd.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -265,75 +261,17 @@ bool IsPlainText(std::string_view text)
     return true;
 }
 
-std::optional<std::string> ReadWhole(int fd)
+// The whole file; nullopt when it could not be read to its end.
+std::optional<std::string> ReadAll(ByteStream& in)
 {
     std::string text;
-    char buffer[65536];
+    char block[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
+        const std::size_t n = in.Read(block, sizeof block);
+        text.append(block, n);
+        if (n < sizeof block) {
+            return in.Error() ? std::nullopt : std::optional<std::string>(std::move(text));
         }
-        if (n < 0) {
-            return std::nullopt;
-        }
-        if (n == 0) {
-            return text;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-bool IsDirectory(const std::string& path)
-{
-    struct stat st
-    {
-    };
-
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Creates each missing directory of path, owner-only; the ones that exist are left alone.
-bool MakeDirectories(const std::string& path)
-{
-    if (IsDirectory(path)) {
-        return true;
-    }
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string prefix = path.substr(0, slash);
-        if (!prefix.empty() && prefix.back() != '/' && ::mkdir(prefix.c_str(), 0700) != 0 &&
-            !(errno == EEXIST && IsDirectory(prefix))) {
-            return false;
-        }
-        if (slash == std::string::npos) {
-            return true;
-        }
-    }
-}
-
-void SyncDirectory(const std::string& directory)
-{
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        // The rename has already taken effect; a file system that cannot sync a directory
-        // does not make the write a failure.
-        ::fsync(fd);
-        ::close(fd);
     }
 }
 
@@ -347,30 +285,7 @@ bool SetAside(const std::string& path)
     if (::localtime_r(&now, &local) != nullptr) {
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     }
-    const std::string base = path + ".damaged-" + stamp;
-    for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-            return true;
-        }
-        if (errno == EEXIST) {
-            continue;
-        }
-        if (errno != EINVAL && errno != ENOSYS) {
-            return false;
-        }
-
-        // File systems without the no-replace rename: look first, then rename.
-        struct stat st
-        {
-        };
-
-        if (::lstat(target.c_str(), &st) == 0) {
-            continue;
-        }
-        return errno == ENOENT && ::rename(path.c_str(), target.c_str()) == 0;
-    }
-    return false;
+    return Files().MoveAside(path, std::string(".damaged-") + stamp).has_value();
 }
 
 } // namespace
@@ -409,31 +324,17 @@ std::string SettingsStore::DefaultSettingsPath()
 
 void SettingsStore::Load()
 {
-    // Write through a symbolic link to the file it names rather than replacing the link.
-    struct stat st
-    {
-    };
-
-    if (::lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* resolved = ::realpath(path_.c_str(), nullptr)) {
-            path_ = resolved;
-            std::free(resolved);
-        }
-    }
-
-    // Non-blocking, so that a named pipe in the file's place cannot hang the start-up.
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
+    // Reads and writes go to the file a symbolic link leads to, so the link stays and a damaged
+    // file behind it is the one kept aside.
+    path_ = LinkTarget(path_);
+    const auto in = Files().OpenRead(path_);
+    if (!in) {
         // A missing file (or a missing directory) is the first run; anything else is a file
         // we must not replace with less than it holds.
         writable_ = errno == ENOENT || errno == ENOTDIR;
         return;
     }
-    std::optional<std::string> text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        text = ReadWhole(fd);
-    }
-    ::close(fd);
+    const std::optional<std::string> text = ReadAll(*in);
     if (!text) {
         writable_ = false;
         return;
@@ -525,40 +426,7 @@ bool SettingsStore::Save() const
             text += Escape(value.name) + '=' + Escape(value.text) + '\n';
         }
     }
-
-    const std::string directory = DirectoryOf(path_);
-    if (!MakeDirectories(directory)) {
-        return false;
-    }
-
-    // Renaming over a file ignores the file's own permissions; a read-only file means the
-    // user wants it left alone.
-    struct stat st
-    {
-    };
-
-    if (::lstat(path_.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || ::access(path_.c_str(), W_OK) != 0) {
-            return false;
-        }
-    } else if (errno != ENOENT) {
-        return false;
-    }
-
-    std::string temporary = path_ + ".new-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path_.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    SyncDirectory(directory);
-    return true;
+    return Files().WriteWholeFile(path_, text);
 }
 
 const SettingsStore::Value* SettingsStore::Find(const std::string& section,

@@ -12,5 +12,5 @@ add_library(tamrel_dialogs STATIC
     ${CMAKE_CURRENT_LIST_DIR}/icons/icons.qrc
 )
 set_target_properties(tamrel_dialogs PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
-target_include_directories(tamrel_dialogs PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+tamrel_fence(tamrel_dialogs PUBLIC ui)
 target_link_libraries(tamrel_dialogs PUBLIC tamrel_platform tamrel_platform_qt Qt6::Widgets)

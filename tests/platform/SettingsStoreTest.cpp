@@ -1,8 +1,11 @@
 #include "platform/SettingsStore.h"
 
+#include "FaultyFileServices.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +69,18 @@ bool IsPlainLines(const std::string& text)
     return true;
 }
 
+// The tables of cases below show each case by its label in test names and failure reports.
+template <typename Case>
+concept Labelled = requires(const Case& c)
+{
+    c.label;
+};
+
+template <Labelled Case> void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 // A fresh directory per test; the settings file is "Tamrel.ini" inside it.
 class SettingsStoreTest : public ::testing::Test
 {
@@ -111,11 +126,6 @@ struct RoundTripCase
     std::string name;
     std::string value;
 };
-
-void PrintTo(const RoundTripCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
 
 class RoundTrip : public SettingsStoreTest, public ::testing::WithParamInterface<RoundTripCase>
 {
@@ -235,11 +245,6 @@ struct IntegerCase
     int expected;
 };
 
-void PrintTo(const IntegerCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
-
 constexpr int kFallback = -77;
 
 class ReadInteger : public SettingsStoreTest, public ::testing::WithParamInterface<IntegerCase>
@@ -342,11 +347,6 @@ struct DamagedCase
     std::string bytes;
 };
 
-void PrintTo(const DamagedCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
-
 class DamagedFile : public SettingsStoreTest, public ::testing::WithParamInterface<DamagedCase>
 {
 };
@@ -406,11 +406,6 @@ struct ToleratedCase
     std::string name;
     std::string expected;
 };
-
-void PrintTo(const ToleratedCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
 
 class ToleratedFile : public SettingsStoreTest, public ::testing::WithParamInterface<ToleratedCase>
 {
@@ -501,50 +496,95 @@ TEST_F(SettingsStoreTest, DirectoryInPlaceOfTheFileIsLeftAlone)
     EXPECT_EQ(Entries(dir_), std::vector<std::string>{"Tamrel.ini"});
 }
 
-class UnprivilegedSettingsStoreTest : public SettingsStoreTest
+// ---- Faults of the file system, injected so that they happen for every user ----
+
+// A settings file with one value, and file services that fail as the test chooses.
+class FaultySettingsStoreTest : public SettingsStoreTest
 {
 protected:
     void SetUp() override
     {
-        if (::geteuid() == 0) {
-            GTEST_SKIP() << "root is not held back by file permissions";
-        }
         SettingsStoreTest::SetUp();
         WriteFile(file_, original);
     }
 
     const std::string original = "[Path]\nTemp Dir=/kept\n";
+    platform_test::FaultyFileServices files_;
 };
 
-TEST_F(UnprivilegedSettingsStoreTest, ReadOnlyFileIsReadButNotReplaced)
+struct FaultCase
 {
-    ::chmod(file_.c_str(), 0400);
+    const char* label;
+    platform_test::FileFaults faults;
+};
+
+class WriteFault : public FaultySettingsStoreTest, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(WriteFault, LeavesTheFileAsItWasAndNothingBesideIt)
+{
     SettingsStore store(file_.string());
     EXPECT_EQ(store.ReadString("Path", "Temp Dir", ""), "/kept");
+
+    files_.faults = GetParam().faults;
     EXPECT_FALSE(store.WriteString("Path", "Temp Dir", "/new"));
     EXPECT_EQ(ReadFile(file_), original);
     EXPECT_EQ(Entries(dir_), std::vector<std::string>{"Tamrel.ini"});
-}
+    EXPECT_EQ(store.ReadString("Path", "Temp Dir", ""), "/new");
 
-TEST_F(UnprivilegedSettingsStoreTest, ReadOnlyDirectoryIsReadButNotWritten)
-{
-    ::chmod(dir_.c_str(), 0500);
-    SettingsStore store(file_.string());
-    EXPECT_EQ(store.ReadString("Path", "Temp Dir", ""), "/kept");
-    EXPECT_FALSE(store.WriteString("Path", "Temp Dir", "/new"));
-    ::chmod(dir_.c_str(), 0700);
-    EXPECT_EQ(ReadFile(file_), original);
+    // A failed write is no lasting state: the next one, with the fault gone, saves all values.
+    files_.faults = {};
+    ASSERT_TRUE(store.WriteString("Path", "Help Hints", "0"));
+    EXPECT_EQ(ReadFile(file_), "[Path]\nTemp Dir=/new\nHelp Hints=0\n");
     EXPECT_EQ(Entries(dir_), std::vector<std::string>{"Tamrel.ini"});
 }
 
-TEST_F(UnprivilegedSettingsStoreTest, UnreadableFileIsNeverReplacedByLess)
+INSTANTIATE_TEST_SUITE_P(
+    Faults,
+    WriteFault,
+    ::testing::Values(FaultCase{"read_only_file", {.replaceRefused = true}},
+                      FaultCase{"read_only_directory", {.createUniqueFails = true}},
+                      FaultCase{"new_file_cannot_be_opened", {.openWriteFails = true}},
+                      FaultCase{"disk_full_at_the_first_byte", {.writeBudget = 0}},
+                      FaultCase{"disk_full_part_way", {.writeBudget = 9}},
+                      FaultCase{"sync_fails", {.syncFails = true}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+class ReadFault : public FaultySettingsStoreTest, public ::testing::WithParamInterface<FaultCase>
 {
-    ::chmod(file_.c_str(), 0200);
+};
+
+TEST_P(ReadFault, FileIsNeverReplacedByLess)
+{
+    files_.faults = GetParam().faults;
     SettingsStore store(file_.string());
     EXPECT_EQ(store.ReadString("Path", "Temp Dir", "default"), "default");
     EXPECT_FALSE(store.WriteString("Path", "Help Hints", "0"));
-    ::chmod(file_.c_str(), 0600);
+
+    // What the store could not read it never writes over, even once the file could be read.
+    files_.faults = {};
+    EXPECT_FALSE(store.WriteString("Path", "Help Hints", "0"));
     EXPECT_EQ(ReadFile(file_), original);
+    EXPECT_TRUE(DamagedCopies().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults,
+                         ReadFault,
+                         ::testing::Values(FaultCase{"unreadable_file", {.openReadError = EACCES}},
+                                           FaultCase{"read_error_part_way", {.readBudget = 5}}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(FaultySettingsStoreTest, DamagedFileThatCannotBeKeptAsideIsNeverReplaced)
+{
+    WriteFile(file_, "not a settings file\n");
+    files_.faults.moveAsideFails = true;
+    SettingsStore store(file_.string());
+    EXPECT_EQ(store.ReadString("Path", "Temp Dir", "default"), "default");
+
+    files_.faults = {};
+    EXPECT_FALSE(store.WriteString("Path", "Help Hints", "0"));
+    EXPECT_EQ(ReadFile(file_), "not a settings file\n");
     EXPECT_TRUE(DamagedCopies().empty());
 }
 
@@ -585,11 +625,6 @@ struct LocationCase
     std::optional<std::string> configHome;
     std::string expected;
 };
-
-void PrintTo(const LocationCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
 
 class DefaultSettingsPath : public ::testing::TestWithParam<LocationCase>
 {

@@ -14,3 +14,5 @@ foreach(test AboutTest OptionsTest HelpTest)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         TIMEOUT 120)
 endforeach()
+# The help must explain every message of the engine, so its test reads the engine's texts.
+target_link_libraries(HelpTest PRIVATE tamrel_engine)

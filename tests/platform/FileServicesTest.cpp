@@ -1,0 +1,149 @@
+#include "platform/FileServices.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Root may write any file, so as root the answer is asked in a child process that has the
+// rights of the user nobody; otherwise in this process.
+bool AskAsOrdinaryUser(const std::function<bool()>& question)
+{
+    if (::geteuid() != 0) {
+        return question();
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        constexpr uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+            ::setresuid(nobody, nobody, nobody) != 0) {
+            ::_exit(2);
+        }
+        ::_exit(question() ? 1 : 0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "child status " << status;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+struct ReplaceCase
+{
+    const char* label;
+    // Makes what the path names inside the directory and returns the path.
+    std::function<fs::path(const fs::path&)> make;
+    bool mayReplace;
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+fs::path File(const fs::path& path, fs::perms perms)
+{
+    std::ofstream(path) << "kept";
+    fs::permissions(path, perms);
+    return path;
+}
+
+constexpr auto kEveryoneWrites =
+    fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+constexpr auto kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+
+class MayReplace : public ::testing::TestWithParam<ReplaceCase>
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::path(::testing::TempDir()) / "replace-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        // The ordinary user must reach the entries to be refused by their own permissions.
+        fs::permissions(dir_,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+    }
+
+    void TearDown() override
+    {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(dir_, error)) {
+            if (entry.is_directory() && !entry.is_symlink()) {
+                fs::permissions(entry.path(), fs::perms::owner_all, error);
+            }
+        }
+        fs::remove_all(dir_, error);
+    }
+
+    fs::path dir_;
+};
+
+TEST_P(MayReplace, FollowsThePermissionsOfWhatThePathNames)
+{
+    const std::string path = GetParam().make(dir_).string();
+    EXPECT_EQ(AskAsOrdinaryUser([&] { return platform::FileServices().MayReplace(path); }),
+              GetParam().mayReplace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths,
+    MayReplace,
+    ::testing::Values(
+        ReplaceCase{"nothing_there", [](const fs::path& d) { return d / "new.ini"; }, true},
+        ReplaceCase{"writable_file",
+                    [](const fs::path& d) { return File(d / "f.ini", kEveryoneWrites); },
+                    true},
+        ReplaceCase{"read_only_file",
+                    [](const fs::path& d) { return File(d / "f.ini", kReadOnly); },
+                    false},
+        ReplaceCase{"link_to_writable_file",
+                    [](const fs::path& d) {
+                        fs::create_symlink(File(d / "f.ini", kEveryoneWrites), d / "link");
+                        return d / "link";
+                    },
+                    true},
+        ReplaceCase{"link_to_read_only_file",
+                    [](const fs::path& d) {
+                        fs::create_symlink(File(d / "f.ini", kReadOnly), d / "link");
+                        return d / "link";
+                    },
+                    false},
+        ReplaceCase{"link_that_leads_nowhere",
+                    [](const fs::path& d) {
+                        fs::create_symlink(d / "missing", d / "link");
+                        return d / "link";
+                    },
+                    false},
+        ReplaceCase{"directory",
+                    [](const fs::path& d) {
+                        fs::create_directory(d / "sub");
+                        fs::permissions(d / "sub", kEveryoneWrites);
+                        return d / "sub";
+                    },
+                    false},
+        ReplaceCase{"named_pipe",
+                    [](const fs::path& d) {
+                        ::mkfifo((d / "pipe").c_str(), 0666);
+                        return d / "pipe";
+                    },
+                    false},
+        ReplaceCase{"inside_a_directory_we_may_not_search",
+                    [](const fs::path& d) {
+                        fs::create_directory(d / "closed");
+                        fs::permissions(d / "closed", fs::perms::none);
+                        return d / "closed" / "new.ini";
+                    },
+                    false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
