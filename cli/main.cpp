@@ -119,13 +119,14 @@ int Run(const cli::Options& options)
 
     CatchAbortSignals();
     platform::InstallServices(&services);
-    auto* job = new engine::TFilterThread(options.passCount,
-                                          engine::kSensitivityMax,
-                                          passes.data(),
-                                          options.source,
-                                          options.target,
-                                          recorder,
-                                          labels != nullptr ? &labelWriter : nullptr);
+    engine::JobRequest request;
+    request.SourcePath = options.source;
+    request.TargetPath = options.target;
+    request.PassCount = options.passCount;
+    request.Passes = passes;
+    request.TempDirectory = platform::TempDirectory();
+    auto* job = new engine::TFilterThread(
+        std::move(request), recorder, labels != nullptr ? &labelWriter : nullptr);
     bool terminateSent = false;
     while (!recorder.Finished()) {
         queue.RunPending(std::chrono::milliseconds(50));

@@ -20,62 +20,34 @@ std::string FormatMessage(const char* format, const std::string& text)
     return out;
 }
 
-TFilterThread::TFilterThread(std::int32_t passCount,
-                             std::int32_t sensitivityMax,
-                             const PassParameters* passes,
-                             std::string sourcePath,
-                             std::string targetPath,
-                             StatusRoutine& status,
-                             RepairObserver* repairs)
-    : TFilterThread(true,
-                    passCount,
-                    sensitivityMax,
-                    passes,
-                    std::move(sourcePath),
-                    std::move(targetPath),
-                    status,
-                    repairs)
+TFilterThread::TFilterThread(JobRequest request, StatusRoutine& status, RepairObserver* repairs)
+    : TFilterThread(true, std::move(request), status, repairs)
 {}
 
 TFilterThread::TFilterThread(bool start,
-                             std::int32_t passCount,
-                             std::int32_t sensitivityMax,
-                             const PassParameters* passes,
-                             std::string sourcePath,
-                             std::string targetPath,
+                             JobRequest request,
                              StatusRoutine& status,
                              RepairObserver* repairs)
-    : SourcePath(std::move(sourcePath))
-    , TargetPath(std::move(targetPath))
-    , PassCount(passCount)
-    , SensitivityMax(sensitivityMax)
+    : SourcePath(std::move(request.SourcePath))
+    , TargetPath(std::move(request.TargetPath))
+    , PassCount(request.PassCount)
+    , SensitivityMax(request.SensitivityMax)
     , status_(status)
     , repairs_(repairs)
-    , tempDirectory_(platform::TempDirectory())
+    , tempDirectory_(std::move(request.TempDirectory))
 {
-    std::copy_n(passes, std::clamp(passCount, 0, kMaxPasses), Passes.begin());
+    std::copy_n(request.Passes.begin(), std::clamp(PassCount, 0, kMaxPasses), Passes.begin());
     if (start) {
         SetFreeOnTerminate(true);
         Start();
     }
 }
 
-std::unique_ptr<TFilterThread> TFilterThread::Prepare(std::int32_t passCount,
-                                                      std::int32_t sensitivityMax,
-                                                      const PassParameters* passes,
-                                                      std::string sourcePath,
-                                                      std::string targetPath,
-                                                      StatusRoutine& status,
-                                                      RepairObserver* repairs)
+std::unique_ptr<TFilterThread>
+TFilterThread::Prepare(JobRequest request, StatusRoutine& status, RepairObserver* repairs)
 {
-    return std::unique_ptr<TFilterThread>(new TFilterThread(false,
-                                                            passCount,
-                                                            sensitivityMax,
-                                                            passes,
-                                                            std::move(sourcePath),
-                                                            std::move(targetPath),
-                                                            status,
-                                                            repairs));
+    return std::unique_ptr<TFilterThread>(
+        new TFilterThread(false, std::move(request), status, repairs));
 }
 
 void TFilterThread::ShowStatus()
@@ -173,44 +145,28 @@ JobStatus TFilterThread::RunJob()
         return space;
     }
 
-    // Each pass reads the one before; the last output becomes the target.
-    switch (FilterPass(SourcePath, TempPath1, Passes[0])) {
-    case PassResult::Aborted:
-        files.Remove(TempPath1);
-        return JobStatus::Aborted;
-    case PassResult::Failed:
-        files.Remove(TempPath1);
-        return JobStatus::Error;
-    case PassResult::Done:
-        break;
+    // Each pass reads the one before and the last output becomes the target. The two temporary
+    // names take turns as outputs (pass 3 writes under pass 1's name again); a pass's temporary
+    // input goes once the pass has ended.
+    std::string input = SourcePath;
+    for (int pass = 1; pass <= PassCount; ++pass) {
+        std::string& output = pass % 2 == 1 ? TempPath1 : TempPath2;
+        Status = PassStatus(pass);
+        if (pass == 2 && !NameTempFile(output)) {
+            files.Remove(input);
+            return JobStatus::Error;
+        }
+        const PassResult result = FilterPass(input, output, Passes[pass - 1]);
+        if (pass > 1) {
+            files.Remove(input);
+        }
+        if (result != PassResult::Done) {
+            files.Remove(output);
+            return result == PassResult::Aborted ? JobStatus::Aborted : JobStatus::Error;
+        }
+        input = output;
     }
-    if (PassCount == 1) {
-        return Save(TempPath1);
-    }
-
-    Status = JobStatus::Pass2;
-    if (!NameTempFile(TempPath2)) {
-        files.Remove(TempPath1);
-        return JobStatus::Error;
-    }
-    const PassResult second = FilterPass(TempPath1, TempPath2, Passes[1]);
-    files.Remove(TempPath1);
-    if (second != PassResult::Done) {
-        files.Remove(TempPath2);
-        return second == PassResult::Aborted ? JobStatus::Aborted : JobStatus::Error;
-    }
-    if (PassCount == 2) {
-        return Save(TempPath2);
-    }
-
-    Status = JobStatus::Pass3;
-    const PassResult third = FilterPass(TempPath2, TempPath1, Passes[2]);
-    files.Remove(TempPath2);
-    if (third != PassResult::Done) {
-        files.Remove(TempPath1);
-        return third == PassResult::Aborted ? JobStatus::Aborted : JobStatus::Error;
-    }
-    return Save(TempPath1);
+    return Save(input);
 }
 
 JobStatus TFilterThread::Validate()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/JobRequest.h"
 #include "engine/JobStatus.h"
 #include "engine/PassParameters.h"
 #include "platform/ByteStream.h"
@@ -54,25 +55,13 @@ class TFilterThread : public platform::Thread
 {
 public:
     // Copies the request and starts the job on its own thread; the object frees itself when the
-    // job has ended. After the final posting its creator must not touch it again. Only the first
-    // passCount records (at most three) of passes are read.
-    TFilterThread(std::int32_t passCount,
-                  std::int32_t sensitivityMax,
-                  const PassParameters* passes,
-                  std::string sourcePath,
-                  std::string targetPath,
-                  StatusRoutine& status,
-                  RepairObserver* repairs = nullptr);
+    // job has ended. After the final posting its creator must not touch it again.
+    TFilterThread(JobRequest request, StatusRoutine& status, RepairObserver* repairs = nullptr);
 
     // The same job, not started and owned by the caller, for running its steps on the caller's
     // thread (tests, benchmarks).
-    static std::unique_ptr<TFilterThread> Prepare(std::int32_t passCount,
-                                                  std::int32_t sensitivityMax,
-                                                  const PassParameters* passes,
-                                                  std::string sourcePath,
-                                                  std::string targetPath,
-                                                  StatusRoutine& status,
-                                                  RepairObserver* repairs = nullptr);
+    static std::unique_ptr<TFilterThread>
+    Prepare(JobRequest request, StatusRoutine& status, RepairObserver* repairs = nullptr);
 
     // Runs the whole job on the calling thread (a prepared job only).
     void RunHere() { Execute(); }
@@ -123,14 +112,7 @@ protected:
     void Execute() override;
 
 private:
-    TFilterThread(bool start,
-                  std::int32_t passCount,
-                  std::int32_t sensitivityMax,
-                  const PassParameters* passes,
-                  std::string sourcePath,
-                  std::string targetPath,
-                  StatusRoutine& status,
-                  RepairObserver* repairs);
+    TFilterThread(bool start, JobRequest request, StatusRoutine& status, RepairObserver* repairs);
 
     JobStatus RunJob();
     JobStatus Validate();

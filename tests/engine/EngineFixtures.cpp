@@ -1,5 +1,7 @@
 #include "EngineFixtures.h"
 
+#include "platform/TempDirectory.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -128,6 +130,22 @@ bool FaultyFiles::ReplaceFile(const std::string& from, const std::string& to)
     return !replaceFails && FileServices::ReplaceFile(from, to);
 }
 
+engine::JobRequest MakeRequest(int passCount,
+                               const std::vector<engine::PassParameters>& passes,
+                               const std::string& source,
+                               const std::string& target)
+{
+    engine::JobRequest request;
+    request.SourcePath = source;
+    request.TargetPath = target;
+    request.PassCount = passCount;
+    std::copy_n(passes.begin(),
+                std::min<std::size_t>(passes.size(), engine::kMaxPasses),
+                request.Passes.begin());
+    request.TempDirectory = platform::TempDirectory();
+    return request;
+}
+
 std::unique_ptr<engine::TFilterThread> PrepareJob(int passCount,
                                                   const std::vector<engine::PassParameters>& passes,
                                                   const std::string& source,
@@ -136,7 +154,7 @@ std::unique_ptr<engine::TFilterThread> PrepareJob(int passCount,
                                                   engine::RepairObserver* repairs)
 {
     return engine::TFilterThread::Prepare(
-        passCount, engine::kSensitivityMax, passes.data(), source, target, status, repairs);
+        MakeRequest(passCount, passes, source, target), status, repairs);
 }
 
 } // namespace engine_test

@@ -156,6 +156,12 @@ private:
     platform::ScopedFileServices scope_;
 };
 
+// A request for the first passCount of passes, in the temporary directory set at this moment.
+engine::JobRequest MakeRequest(int passCount,
+                               const std::vector<engine::PassParameters>& passes,
+                               const std::string& source,
+                               const std::string& target);
+
 std::unique_ptr<engine::TFilterThread> PrepareJob(int passCount,
                                                   const std::vector<engine::PassParameters>& passes,
                                                   const std::string& source,

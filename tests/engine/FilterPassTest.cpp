@@ -1,6 +1,5 @@
 #include "EngineFixtures.h"
 #include "ReferenceFilter.h"
-#include "engine/Messages.h"
 #include "wave/Wave.h"
 
 #include <gtest/gtest.h>
@@ -309,8 +308,7 @@ TEST_F(FilterPassTest, FailedWriteIsReported)
         Run(testing_support::CanonicalWav(MusicWithClicks(100000, {}, {})), {150, 15, 75});
     EXPECT_EQ(run.result, PassResult::Failed);
     ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text,
-              engine::FormatMessage(engine::messages::kWriteFailed, dir.Path("out.wav")));
+    EXPECT_EQ(services.shown[0].text, "Error writing file \"" + dir.Path("out.wav") + "\".");
     EXPECT_EQ(services.shown[0].icon, platform::MessageIcon::Error);
 }
 
@@ -322,8 +320,7 @@ TEST_F(FilterPassTest, FailedReadIsReportedNotTakenForTheEnd)
         Run(testing_support::CanonicalWav(MusicWithClicks(1000, {}, {})), {150, 15, 75});
     EXPECT_EQ(run.result, PassResult::Failed);
     ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text,
-              engine::FormatMessage(engine::messages::kReadFailed, dir.Path("in.wav")));
+    EXPECT_EQ(services.shown[0].text, "Error reading file \"" + dir.Path("in.wav") + "\".");
 }
 
 TEST_F(FilterPassTest, InputAndOutputThatCannotBeOpened)

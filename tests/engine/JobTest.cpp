@@ -1,6 +1,5 @@
 #include "EngineFixtures.h"
 #include "ReferenceFilter.h"
-#include "engine/Messages.h"
 #include "platform/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,6 @@ using testing_support::MusicWithClicks;
 using testing_support::ReadFile;
 using testing_support::WavBuilder;
 using testing_support::WriteFile;
-namespace msg = engine::messages;
 
 std::string Upper(std::string s)
 {
@@ -138,10 +136,21 @@ auto Fixed(const char* text, platform::MessageIcon icon)
     return One([text](const JobEnv&) { return std::string(text); }, icon);
 }
 
+// The text the user reads, with the one "%s" standing for path.
+std::string Shown(const char* text, const std::string& path)
+{
+    std::string out = text;
+    return out.replace(out.find("%s"), 2, path);
+}
+
 std::string NotCompatible(const JobEnv& env)
 {
-    return engine::FormatMessage(msg::kNotCompatible, Upper(env.source));
+    return Shown("File \"%s\" is not a compatible format.\n\n\rSee Tamrel Help for details on "
+                 "supported formats.",
+                 Upper(env.source));
 }
+
+constexpr const char* kOverwriteQuestion = "Are you sure you want to overwrite the source file?";
 
 void WriteSource(JobEnv& env, const std::vector<std::uint8_t>& bytes)
 {
@@ -153,23 +162,26 @@ using Icon = platform::MessageIcon;
 const FailureRow kRows[] = {
     {"OverwriteDeclined",
      [](JobEnv& env) { env.target = env.source; },
-     Fixed(msg::kOverwriteSource, Icon::Question),
+     Fixed(kOverwriteQuestion, Icon::Question),
      JobStatus::Aborted},
     {"OverwriteDeclinedForAnotherSpellingOfTheSameFile",
      [](JobEnv& env) { env.target = env.dir.path() + "/./in.wav"; },
-     Fixed(msg::kOverwriteSource, Icon::Question),
+     Fixed(kOverwriteQuestion, Icon::Question),
      JobStatus::Aborted},
     {"NameWithoutDotWav",
      [](JobEnv& env) {
          env.source = env.dir.Path("in.aif");
          WriteSource(env, kSourceBytes);
      },
-     One([](const JobEnv& env) { return engine::FormatMessage(msg::kNotWav, Upper(env.source)); },
+     One(
+         [](const JobEnv& env) {
+             return Shown("File \"%s\" is not a .WAV file.", Upper(env.source));
+         },
          Icon::Error),
      JobStatus::Error},
     {"SourceCannotBeOpenedShownUpperCased",
      [](JobEnv& env) { env.source = env.dir.Path("song.wav"); },
-     One([](const JobEnv& env) { return engine::FormatMessage(msg::kCantOpen, Upper(env.source)); },
+     One([](const JobEnv& env) { return Shown("Can't open file \"%s\".", Upper(env.source)); },
          Icon::Error),
      JobStatus::Error},
     {"NotRiff",
@@ -216,33 +228,33 @@ const FailureRow kRows[] = {
      [](JobEnv& env) { platform::SetTempDirectory(env.dir.Path("missing")); },
      One(
          [](const JobEnv& env) {
-             return engine::FormatMessage(msg::kNoTempFile, env.dir.Path("missing"));
+             return Shown("Can't create a temporary file in \"%s\".", env.dir.Path("missing"));
          },
          Icon::Error),
      JobStatus::Error},
     {"TooLittleTemporarySpace",
      [](JobEnv& env) { env.files.tempFree = 2 * kSourceBytes.size() - 1; },
-     Fixed(msg::kNoTempSpace, Icon::Information),
+     Fixed("Insufficient disk space for temporary file(s).", Icon::Information),
      JobStatus::Error},
     {"TooLittleTargetSpaceOnAnotherFileSystem",
      [](JobEnv& env) {
          env.files.sameFileSystem = false;
          env.files.targetFree = 2 * kSourceBytes.size() - 1;
      },
-     Fixed(msg::kNoTargetSpace, Icon::Information),
+     Fixed("Insufficient disk space for Target file.", Icon::Information),
      JobStatus::Error},
     {"OnePassNeedsTheSourceSizeOnce",
      [](JobEnv& env) {
          env.passCount = 1;
          env.files.tempFree = kSourceBytes.size() - 1;
      },
-     Fixed(msg::kNoTempSpace, Icon::Information),
+     Fixed("Insufficient disk space for temporary file(s).", Icon::Information),
      JobStatus::Error},
     {"PassOutputCannotBeWritten",
      [](JobEnv& env) { env.files.writeBudget = 1000; },
      One(
          [](const JobEnv& env) {
-             return engine::FormatMessage(msg::kWriteFailed, env.temp + "/Tamre*");
+             return Shown("Error writing file \"%s\".", env.temp + "/Tamre*");
          },
          Icon::Error),
      JobStatus::Error},
@@ -260,21 +272,22 @@ const FailureRow kRows[] = {
      },
      One(
          [](const JobEnv&) {
-             std::string text = msg::kBadParameters;
-             return text.replace(text.find("%d"), 2, "2");
+             return std::string("The parameters of pass 2 are out of range: shoulders must be 5 to "
+                                "32767, pop window 2 to 32767 and sensitivity 10 to 100.");
          },
          Icon::Error),
      JobStatus::Error},
     {"PassCountOutOfRange",
      [](JobEnv& env) { env.passCount = 4; },
-     Fixed(msg::kBadPassCount, Icon::Error),
+     Fixed("The number of passes must be 1, 2 or 3.", Icon::Error),
      JobStatus::Error},
     {"ResultCannotBeMoved",
      [](JobEnv& env) { env.files.replaceFails = true; },
      One(
          [](const JobEnv& env) {
-             return std::string(msg::kSaveFailed) +
-                    engine::FormatMessage(msg::kResultKept, env.temp + "/Tamre*");
+             return Shown("Error renaming or saving temporary file to Target filename.\n\nThe "
+                          "result is kept in \"%s\".",
+                          env.temp + "/Tamre*");
          },
          Icon::Error),
      JobStatus::Error},
@@ -366,19 +379,80 @@ TEST_F(JobRuns, OverwritingTheSourceReplacesItWithTheResult)
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in.wav", "tmp"}));
 }
 
-TEST_F(JobRuns, ExactlyTheNeededSpacePasses)
+// Free space on the temporary and the target file system (another one than the temporary's), in
+// units of the source's size, and what the job makes of it: one pass needs the source's size on
+// each, two or three passes twice that; exactly the needed amount passes.
+struct Free
 {
+    int sizes;      // times the source's size
+    int extraBytes; // plus this
+};
+
+struct SpaceRow
+{
+    const char* name;
+    int passCount;
+    Free temp;
+    Free target;
+    JobStatus final;
+    const char* message; // none when the job completes
+};
+
+void PrintTo(const SpaceRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+constexpr const char* kNoTempSpaceText = "Insufficient disk space for temporary file(s).";
+constexpr const char* kNoTargetSpaceText = "Insufficient disk space for Target file.";
+
+const SpaceRow kSpaceRows[] = {
+    {"OnePassNeedsTheSourceSizeOnEach", 1, {1, 0}, {1, 0}, JobStatus::Complete, nullptr},
+    {"OnePassOneByteShortOnTemp", 1, {1, -1}, {1, 0}, JobStatus::Error, kNoTempSpaceText},
+    {"OnePassOneByteShortOnTarget", 1, {1, 0}, {1, -1}, JobStatus::Error, kNoTargetSpaceText},
+    {"TwoPassesNeedTwiceTheSourceSize", 2, {2, 0}, {2, 0}, JobStatus::Complete, nullptr},
+    {"TwoPassesWithTheSourceSizeOnTemp", 2, {1, 0}, {2, 0}, JobStatus::Error, kNoTempSpaceText},
+    {"TwoPassesOneByteShortOnTarget", 2, {2, 0}, {2, -1}, JobStatus::Error, kNoTargetSpaceText},
+    {"ThreePassesNeedTwiceTheSourceSize", 3, {2, 0}, {2, 0}, JobStatus::Complete, nullptr},
+    {"ThreePassesOneByteShortOnTemp", 3, {2, -1}, {2, 0}, JobStatus::Error, kNoTempSpaceText},
+};
+
+class JobSpace : public JobRuns, public testing::WithParamInterface<SpaceRow>
+{
+};
+
+TEST_P(JobSpace, NeedsTheSourceSizePerPassRuleOnEachFileSystem)
+{
+    const SpaceRow& row = GetParam();
     WriteFile(dir.Path("in.wav"), CanonicalWav(MusicWithClicks(1000, {}, {})));
-    const auto size = std::filesystem::file_size(dir.Path("in.wav"));
-    files.tempFree = 2 * size;
-    files.targetFree = 2 * size;
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(dir.Path("in.wav")));
+    const auto bytes = [size](Free free) {
+        return static_cast<std::uint64_t>(free.sizes * size + free.extraBytes);
+    };
+    files.tempFree = bytes(row.temp);
+    files.targetFree = bytes(row.target);
     files.sameFileSystem = false;
     RecordingStatus status;
-    auto job = PrepareJob(
-        2, {{150, 15, 75}, {60, 20, 65}}, dir.Path("in.wav"), dir.Path("out.wav"), status);
-    job->RunHere();
-    EXPECT_EQ(status.postings.back().status, JobStatus::Complete);
+    PrepareJob(row.passCount,
+               {{150, 15, 75}, {60, 20, 65}, {20, 6, 65}},
+               dir.Path("in.wav"),
+               dir.Path("out.wav"),
+               status)
+        ->RunHere();
+    EXPECT_EQ(status.postings.back().status, row.final);
+    if (row.message == nullptr) {
+        EXPECT_TRUE(services.shown.empty());
+    } else {
+        ASSERT_EQ(services.shown.size(), 1u);
+        EXPECT_EQ(services.shown[0].text, row.message);
+        EXPECT_EQ(services.shown[0].icon, platform::MessageIcon::Information);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
 }
+
+INSTANTIATE_TEST_SUITE_P(Job, JobSpace, testing::ValuesIn(kSpaceRows), [](const auto& info) {
+    return std::string(info.param.name);
+});
 
 TEST_F(JobRuns, DotWavMayStandAnywhereInThePath)
 {
@@ -402,7 +476,8 @@ TEST_F(JobRuns, ATempDirectoryChangedAfterTheJobWasMadeReachesTheNextJobOnly)
     job->RunHere();
     EXPECT_EQ(status.postings.back().status, JobStatus::Error);
     ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text, engine::FormatMessage(msg::kNoTempFile, dir.Path("missing")));
+    EXPECT_EQ(services.shown[0].text,
+              Shown("Can't create a temporary file in \"%s\".", dir.Path("missing")));
 
     RecordingStatus next;
     PrepareJob(1, {{150, 15, 75}}, dir.Path("in.wav"), dir.Path("out.wav"), next)->RunHere();
@@ -413,9 +488,8 @@ TEST_F(JobRuns, TheThreadRunsTheJobAndFreesItself)
 {
     WriteFile(dir.Path("in.wav"), CanonicalWav(MusicWithClicks(5000, {2000}, {})));
     RecordingStatus status;
-    const PassParameters passes[] = {{150, 15, 75}};
     new engine::TFilterThread(
-        1, engine::kSensitivityMax, passes, dir.Path("in.wav"), dir.Path("out.wav"), status);
+        MakeRequest(1, {{150, 15, 75}}, dir.Path("in.wav"), dir.Path("out.wav")), status);
     platform::Thread::WaitForAll();
     ASSERT_FALSE(status.postings.empty());
     EXPECT_EQ(status.postings.back().status, JobStatus::Complete);

@@ -6,7 +6,6 @@
 
 #include "ReliabilityFixtures.h"
 #include "cli/Console.h"
-#include "engine/Messages.h"
 #include "platform/TempDirectory.h"
 #include "tests/engine/EngineFixtures.h"
 #include "wave/Wave.h"
@@ -25,7 +24,6 @@ namespace reliability {
 namespace {
 
 namespace fs = std::filesystem;
-namespace msg = engine::messages;
 using engine::JobStatus;
 using engine::PassParameters;
 using engine_test::ScriptedServices;
@@ -34,7 +32,7 @@ using testing_support::CanonicalWav;
 using testing_support::MusicWithClicks;
 using Bytes = std::vector<std::uint8_t>;
 
-const PassParameters kPasses[engine::kMaxPasses] = {{150, 15, 75}, {60, 20, 65}, {20, 6, 65}};
+const std::vector<PassParameters> kPasses{{150, 15, 75}, {60, 20, 65}, {20, 6, 65}};
 
 // Frames of the test recording: about 4 MB, so that a pass takes long enough for a watcher to
 // catch it running, and of a size whose last page is under half full (see TempFillsUpDuringPass2).
@@ -501,12 +499,10 @@ const Bytes& ReferenceResult(const Bytes& source, int passCount)
         platform::SetTempDirectory(scratch.path());
         ScriptedServices services;
         engine_test::RecordingStatus status;
-        engine::TFilterThread::Prepare(passCount,
-                                       engine::kSensitivityMax,
-                                       kPasses,
-                                       scratch.Path("in.wav"),
-                                       scratch.Path("out.wav"),
-                                       status)
+        engine::TFilterThread::Prepare(
+            engine_test::MakeRequest(
+                passCount, kPasses, scratch.Path("in.wav"), scratch.Path("out.wav")),
+            status)
             ->RunHere();
         platform::SetTempDirectory("");
         result = testing_support::ReadFile(scratch.Path("out.wav"));
@@ -585,8 +581,8 @@ RunOutcome RunOnThread(World& w)
     }
     platform::SetTempDirectory(w.temp);
     TriggeredStatus status(w, w.trigger);
-    new engine::TFilterThread(
-        w.passCount, engine::kSensitivityMax, kPasses, w.source, w.target, status);
+    new engine::TFilterThread(engine_test::MakeRequest(w.passCount, kPasses, w.source, w.target),
+                              status);
     platform::Thread::WaitForAll();
     platform::SetTempDirectory("");
 
@@ -669,7 +665,8 @@ RunOutcome RunCli(World& w)
     return run;
 }
 
-// The message a case expects, as a pattern in which "*" stands for a temporary file's name.
+// The message a case expects, as the user reads it, as a pattern in which "*" stands for a
+// temporary file's name.
 std::string ExpectedPattern(const World& w, Message message)
 {
     const std::string tempFile = w.temp + "/Tamre*";
@@ -677,15 +674,18 @@ std::string ExpectedPattern(const World& w, Message message)
     case Message::None:
         return "";
     case Message::WriteFailed:
-        return engine::FormatMessage(msg::kWriteFailed, tempFile);
+        return "Error writing file \"" + tempFile + "\".";
     case Message::ReadFailed:
-        return engine::FormatMessage(msg::kReadFailed, Upper(w.source));
+        return "Error reading file \"" + Upper(w.source) + "\".";
     case Message::CantOpenSource:
-        return engine::FormatMessage(msg::kCantOpen, Upper(w.source));
+        return "Can't open file \"" + Upper(w.source) + "\".";
     case Message::SaveFailedResultKept:
-        return std::string(msg::kSaveFailed) + engine::FormatMessage(msg::kResultKept, tempFile);
+        return "Error renaming or saving temporary file to Target filename.\n\nThe result is kept "
+               "in \"" +
+               tempFile + "\".";
     case Message::OverwriteDeclined:
-        return std::string(msg::kOverwriteSource) + " [[]y/N] no*"; // "[[]" is a plain "["
+        // "[[]" is a plain "[".
+        return "Are you sure you want to overwrite the source file? [[]y/N] no*";
     }
     return "";
 }
