@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/JobReport.h"
+#include "cli/Messages.h"
 #include "engine/FilterThread.h"
 #include "engine/JobStatusDisplay.h"
 #include "platform/FileServices.h"
@@ -67,6 +68,12 @@ std::int32_t SourceSampleRate(const std::string& source)
     return static_cast<std::int32_t>(std::min(format->sampleRate, kMaxRate));
 }
 
+// One line of the tool's own on standard error.
+void ToolLine(const std::string& text)
+{
+    std::fprintf(stderr, "%s%s\n", cli::messages::kToolPrefix, text.c_str());
+}
+
 int ExitCodeOf(engine::JobStatus outcome)
 {
     switch (outcome) {
@@ -91,10 +98,8 @@ int Run(const cli::Options& options)
     if (options.labelsPath) {
         labels = std::fopen(options.labelsPath->c_str(), "w");
         if (labels == nullptr) {
-            std::fprintf(stderr,
-                         "tamrel-cli: can't create the labels file \"%s\": %s\n",
-                         options.labelsPath->c_str(),
-                         std::strerror(errno));
+            ToolLine(cli::messages::Format(cli::messages::kCantCreateLabels,
+                                           {*options.labelsPath, std::strerror(errno)}));
             return cli::kExitError;
         }
     }
@@ -149,9 +154,8 @@ int Run(const cli::Options& options)
             // Labels of a job that did not complete would describe a target that was not written.
             std::remove(options.labelsPath->c_str());
         } else if (!written) {
-            std::fprintf(stderr,
-                         "tamrel-cli: error writing the labels file \"%s\"\n",
-                         options.labelsPath->c_str());
+            ToolLine(
+                cli::messages::Format(cli::messages::kLabelsWriteFailed, {*options.labelsPath}));
             exitCode = cli::kExitError;
         }
     }
@@ -178,9 +182,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", cli::kVersionText);
         return cli::kExitComplete;
     case cli::Action::UsageError:
-        std::fprintf(stderr,
-                     "tamrel-cli: %s\nTry 'tamrel-cli --help' for more information.\n",
-                     parsed.error.c_str());
+        ToolLine(parsed.error);
+        std::fprintf(stderr, "%s\n", cli::messages::kTryHelp);
         return cli::kExitUsage;
     case cli::Action::Run:
         break;
