@@ -253,7 +253,7 @@ std::array<engine::PassParameters, engine::kMaxPasses> ResolvePasses(const Optio
 
 std::string HelpText()
 {
-    return messages::kHelp;
+    return messages::Format(messages::kHelp, {TAMREL_HELP_DIR});
 }
 
 } // namespace cli

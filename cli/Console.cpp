@@ -135,11 +135,12 @@ void ConsoleServices::RunOnMainThread(const std::function<void()>& work)
 }
 
 platform::MessageAnswer ConsoleServices::ShowMessage(const std::string& text,
+                                                     const std::string& detail,
                                                      platform::MessageIcon icon)
 {
-    const std::string line = messages::kJobPrefix + OneLine(text);
+    const std::string line = messages::kPrefix + OneLine(text);
     if (icon != platform::MessageIcon::Question) {
-        console_.Line(line);
+        console_.Line(detail.empty() ? line : line + "\n" + messages::kPrefix + OneLine(detail));
         return platform::MessageAnswer::Ok;
     }
     switch (policy_) {

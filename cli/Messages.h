@@ -8,10 +8,10 @@
 // engine/Messages.h. Each "%s" is filled in by Format, in order.
 namespace cli::messages {
 
-inline constexpr const char* kToolPrefix = "tamrel-cli: ";
-inline constexpr const char* kJobPrefix = "tamrel: ";
+// Starts every line on standard error, the job's messages and the tool's own alike.
+inline constexpr const char* kPrefix = "tamrel-cli: ";
 
-// Usage errors, each printed after kToolPrefix and followed by kTryHelp.
+// Usage errors, each printed after kPrefix and followed by kTryHelp.
 inline constexpr const char* kTryHelp = "Try 'tamrel-cli --help' for more information.";
 inline constexpr const char* kMissingOperands = "missing SOURCE and TARGET";
 inline constexpr const char* kMissingTarget = "missing TARGET";
@@ -36,7 +36,7 @@ inline constexpr const char* kAnswerChoices = " [y/N] ";
 inline constexpr const char* kNobodyToAsk =
     " [y/N] no: standard input is not a terminal (-y agrees)";
 
-// The labels file, each printed after kToolPrefix.
+// The labels file, each printed after kPrefix.
 inline constexpr const char* kCantCreateLabels = "can't create the labels file \"%s\": %s";
 inline constexpr const char* kLabelsWriteFailed = "error writing the labels file \"%s\"";
 
@@ -49,10 +49,16 @@ inline constexpr const char* kPassSummary = "  pass %s (%s,%s,%s): %s frames, %s
 inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";
 
+// "%s" is the folder the help pages are installed in.
 inline constexpr const char* kHelp =
     "Usage: tamrel-cli [options] SOURCE TARGET\n"
     "Removes clicks and pops from a 16-bit stereo PCM WAV file SOURCE and writes the\n"
     "repaired audio to TARGET.\n"
+    "\n"
+    "Supported files: RIFF WAVE files of uncompressed PCM, 2 channels, 16 bits per\n"
+    "sample, at any sample rate above 0 Hz; the name must contain \".wav\" in any\n"
+    "letter case. Mono, 8-, 24- or 32-bit, floating-point, compressed, extensible and\n"
+    "RF64 files are refused with the reason. TARGET is written as a new regular file.\n"
     "\n"
     "Options:\n"
     "  -n, --passes N     number of filter passes, 1 to 3 (default 2)\n"
@@ -73,7 +79,11 @@ inline constexpr const char* kHelp =
     "  --version          show the version and exit\n"
     "\n"
     "Exit status: 0 complete, 1 error, 2 aborted (Ctrl-C, or overwrite declined),\n"
-    "64 usage error.\n";
+    "64 usage error.\n"
+    "\n"
+    "The help pages (the parameters, the messages and what to do about each) are\n"
+    "installed with the window, starting at\n"
+    "  %s/index.html\n";
 
 // The text with each "%s" replaced by the next of values; a "%s" beyond them stays.
 inline std::string Format(std::string_view text, std::initializer_list<std::string_view> values)

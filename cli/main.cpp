@@ -71,7 +71,7 @@ std::int32_t SourceSampleRate(const std::string& source)
 // One line of the tool's own on standard error.
 void ToolLine(const std::string& text)
 {
-    std::fprintf(stderr, "%s%s\n", cli::messages::kToolPrefix, text.c_str());
+    std::fprintf(stderr, "%s%s\n", cli::messages::kPrefix, text.c_str());
 }
 
 int ExitCodeOf(engine::JobStatus outcome)
@@ -129,6 +129,10 @@ int Run(const cli::Options& options)
     request.TargetPath = options.target;
     request.PassCount = options.passCount;
     request.Passes = passes;
+    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
+        request.PassAtDefaults[pass] = !options.passes[pass];
+    }
+    request.DefaultsSampleRate = static_cast<std::uint32_t>(sampleRate);
     request.TempDirectory = platform::TempDirectory();
     auto* job = new engine::TFilterThread(
         std::move(request), recorder, labels != nullptr ? &labelWriter : nullptr);

@@ -19,6 +19,10 @@ struct JobRequest
     std::array<PassParameters, kMaxPasses> Passes{};
     std::int32_t SensitivityMax = kSensitivityMax; // the top of the sensitivity scale
     std::string TempDirectory;                     // empty: the system's temporary directory
+    // The passes that hold the defaults for DefaultsSampleRate rather than widths the user
+    // chose: defaults too wide for a job come from the rate, and the job says so.
+    std::array<bool, kMaxPasses> PassAtDefaults{};
+    std::uint32_t DefaultsSampleRate = 0;
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "platform/TempDirectory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace engine_test {
@@ -127,7 +128,11 @@ std::optional<bool> FaultyFiles::SameFileSystem(const std::string& a, const std:
 
 bool FaultyFiles::ReplaceFile(const std::string& from, const std::string& to)
 {
-    return !replaceFails && FileServices::ReplaceFile(from, to);
+    if (replaceFails) {
+        errno = EIO;
+        return false;
+    }
+    return FileServices::ReplaceFile(from, to);
 }
 
 engine::JobRequest MakeRequest(int passCount,
