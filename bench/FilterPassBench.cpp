@@ -81,8 +81,12 @@ void FilterPass(benchmark::State& state)
     files.Put("in.wav", Recording());
     platform::ScopedFileServices installed(files);
     NoStatus status;
-    auto job = engine::TFilterThread::Prepare(
-        1, engine::kSensitivityMax, &parameters, "in.wav", "out.wav", status);
+    engine::JobRequest request;
+    request.SourcePath = "in.wav";
+    request.TargetPath = "out.wav";
+    request.PassCount = 1;
+    request.Passes[0] = parameters;
+    auto job = engine::TFilterThread::Prepare(std::move(request), status);
     job->Status = engine::JobStatus::Pass1;
 
     std::uint32_t pops = 0;

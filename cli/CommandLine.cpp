@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/Messages.h"
+
 #include <charconv>
 
 namespace cli {
@@ -13,9 +15,11 @@ struct Range
     std::int32_t high;
 };
 
-constexpr Range kShoulders{"shoulders", engine::kMinShoulders, engine::kMaxWidth};
-constexpr Range kPopWindow{"pop window", engine::kMinPopWindow, engine::kMaxWidth};
-constexpr Range kSensitivity{"sensitivity", engine::kMinSensitivity, engine::kSensitivityMax};
+namespace text = messages;
+
+constexpr Range kShoulders{text::kShoulders, engine::kMinShoulders, engine::kMaxWidth};
+constexpr Range kPopWindow{text::kPopWindow, engine::kMinPopWindow, engine::kMaxWidth};
+constexpr Range kSensitivity{text::kSensitivity, engine::kMinSensitivity, engine::kSensitivityMax};
 
 // A whole decimal number, sign allowed so that "-5" is reported as out of range, not as text.
 std::optional<std::int64_t> ParseNumber(const std::string& text)
@@ -31,11 +35,6 @@ std::optional<std::int64_t> ParseNumber(const std::string& text)
         return std::nullopt;
     }
     return value;
-}
-
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
 }
 
 class Parser
@@ -65,11 +64,10 @@ public:
             return result_;
         }
         if (operands.size() < 2) {
-            return Fail(operands.empty() ? "missing SOURCE and TARGET" : "missing TARGET");
+            return Fail(operands.empty() ? text::kMissingOperands : text::kMissingTarget);
         }
         if (operands.size() > 2) {
-            return Fail("too many operands, starting with " + Quoted(operands[2]) +
-                        "; give one SOURCE and one TARGET");
+            return Fail(text::Format(text::kTooManyOperands, {operands[2]}));
         }
         result_.action = Action::Run;
         result_.options.source = operands[0];
@@ -102,7 +100,7 @@ private:
         if (next_ < args_.size()) {
             return args_[next_++];
         }
-        Fail("option " + option + " needs a value");
+        Fail(text::Format(text::kNeedsValue, {option}));
         return std::nullopt;
     }
 
@@ -117,7 +115,7 @@ private:
         const bool isFlag = name == "--yes" || name == "--quiet" || name == "--json" ||
                             name == "--help" || name == "--version";
         if (isFlag && attached) {
-            Fail("option " + name + " takes no value");
+            Fail(text::Format(text::kTakesNoValue, {name}));
             return;
         }
         if (name == "--yes") {
@@ -145,13 +143,13 @@ private:
         } else if (name == "--labels") {
             if (auto value = Value(name, attached)) {
                 if (value->empty()) {
-                    Fail("option --labels needs a file name");
+                    Fail(text::kLabelsNeedName);
                 } else {
                     result_.options.labelsPath = *value;
                 }
             }
         } else {
-            Fail("unknown option " + Quoted(name));
+            Fail(text::Format(text::kUnknownOption, {name}));
         }
     }
 
@@ -178,7 +176,7 @@ private:
                 return;
             }
             default:
-                Fail("unknown option " + Quoted(std::string("-") + arg[i]));
+                Fail(text::Format(text::kUnknownOption, {std::string("-") + arg[i]}));
                 break;
             }
         }
@@ -188,7 +186,7 @@ private:
     {
         const auto n = ParseNumber(value);
         if (!n || *n < 1 || *n > engine::kMaxPasses) {
-            Fail("option " + option + " must be 1, 2 or 3, not " + Quoted(value));
+            Fail(text::Format(text::kBadPassCount, {option, value}));
             return;
         }
         result_.options.passCount = static_cast<int>(*n);
@@ -203,23 +201,22 @@ private:
             const std::size_t comma = value.find(',', start);
             const bool last = f == 2;
             if (last != (comma == std::string::npos)) {
-                Fail("option " + option +
-                     " takes shoulders, pop window and sensitivity as three whole numbers "
-                     "separated by commas, such as 300,50,80; not " +
-                     Quoted(value));
+                Fail(text::Format(text::kBadPassShape, {option, value}));
                 return;
             }
             const std::string part = value.substr(start, last ? std::string::npos : comma - start);
             const auto n = ParseNumber(part);
             if (!n) {
-                Fail("option " + option + ": the " + ranges[f]->name + " " + Quoted(part) +
-                     " is not a whole number");
+                Fail(text::Format(text::kNotANumber, {option, ranges[f]->name, part}));
                 return;
             }
             if (*n < ranges[f]->low || *n > ranges[f]->high) {
-                Fail("option " + option + ": " + ranges[f]->name + " must be " +
-                     std::to_string(ranges[f]->low) + " to " + std::to_string(ranges[f]->high) +
-                     ", not " + part);
+                Fail(text::Format(text::kOutOfRange,
+                                  {option,
+                                   ranges[f]->name,
+                                   std::to_string(ranges[f]->low),
+                                   std::to_string(ranges[f]->high),
+                                   part}));
                 return;
             }
             fields[f] = static_cast<std::int32_t>(*n);
@@ -256,30 +253,7 @@ std::array<engine::PassParameters, engine::kMaxPasses> ResolvePasses(const Optio
 
 std::string HelpText()
 {
-    return "Usage: tamrel-cli [options] SOURCE TARGET\n"
-           "Removes clicks and pops from a 16-bit stereo PCM WAV file SOURCE and writes the\n"
-           "repaired audio to TARGET.\n"
-           "\n"
-           "Options:\n"
-           "  -n, --passes N     number of filter passes, 1 to 3 (default 2)\n"
-           "  --pass1 H,W,S      shoulders, pop window and sensitivity of pass 1\n"
-           "  --pass2 H,W,S      the same for pass 2\n"
-           "  --pass3 H,W,S      the same for pass 3\n"
-           "                     H 5..32767 and W 2..32767 sample frames, S 10..100; a pass\n"
-           "                     not given uses the defaults for the source's sample rate\n"
-           "                     (300,50,80 / 60,20,65 / 20,6,65 at 44100 Hz)\n"
-           "  --temp-dir DIR     directory for the temporary files (default: $TMP, $TMPDIR\n"
-           "                     or /tmp)\n"
-           "  -y, --yes          agree to overwrite the source when TARGET names it\n"
-           "  -q, --quiet        no progress display and no summary\n"
-           "  --json             print the outcome as one JSON object on standard output\n"
-           "  --labels FILE      write every repaired span as a label track (start, end and\n"
-           "                     label, tab-separated, times in seconds)\n"
-           "  -h, --help         show this help and exit\n"
-           "  --version          show the version and exit\n"
-           "\n"
-           "Exit status: 0 complete, 1 error, 2 aborted (Ctrl-C, or overwrite declined),\n"
-           "64 usage error.\n";
+    return messages::Format(messages::kHelp, {TAMREL_HELP_DIR});
 }
 
 } // namespace cli

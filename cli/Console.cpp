@@ -1,5 +1,7 @@
 #include "cli/Console.h"
 
+#include "cli/Messages.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -10,7 +12,6 @@ namespace cli {
 
 namespace {
 
-constexpr const char* kPrefix = "tamrel: ";
 constexpr const char* kClearToEnd = "\033[K";
 
 bool IsBreak(char c)
@@ -134,18 +135,19 @@ void ConsoleServices::RunOnMainThread(const std::function<void()>& work)
 }
 
 platform::MessageAnswer ConsoleServices::ShowMessage(const std::string& text,
+                                                     const std::string& detail,
                                                      platform::MessageIcon icon)
 {
-    const std::string line = kPrefix + OneLine(text);
+    const std::string line = messages::kPrefix + OneLine(text);
     if (icon != platform::MessageIcon::Question) {
-        console_.Line(line);
+        console_.Line(detail.empty() ? line : line + "\n" + messages::kPrefix + OneLine(detail));
         return platform::MessageAnswer::Ok;
     }
     switch (policy_) {
     case QuestionPolicy::AnswerYes:
         return platform::MessageAnswer::Yes;
     case QuestionPolicy::AnswerNo:
-        console_.Line(line + " [y/N] no: standard input is not a terminal (-y agrees)");
+        console_.Line(line + messages::kNobodyToAsk);
         return platform::MessageAnswer::No;
     case QuestionPolicy::AskOnTerminal:
         break;
@@ -155,7 +157,7 @@ platform::MessageAnswer ConsoleServices::ShowMessage(const std::string& text,
 
 platform::MessageAnswer ConsoleServices::AskOnTerminal(const std::string& question)
 {
-    console_.Prompt(question + " [y/N] ");
+    console_.Prompt(question + messages::kAnswerChoices);
     std::string answer;
     for (;;) {
         // Polled rather than read outright, so that Ctrl-C is seen while nobody answers.

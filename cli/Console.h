@@ -51,7 +51,8 @@ enum class QuestionPolicy
 };
 
 // The services of a program whose main thread runs a MainThreadQueue: main-thread work goes
-// through the queue, message boxes become "tamrel: <text>" lines on standard error, and a
+// through the queue, message boxes become "tamrel-cli: <text>" lines on standard error (the detail
+// on a line of its own), and a
 // question is answered by the policy. A question asked on the terminal gives up, answering No,
 // once abortRequested is set, so Ctrl-C during the question ends the job as Aborted.
 class ConsoleServices : public platform::Services
@@ -64,7 +65,10 @@ public:
                     int inputFd = 0);
 
     void RunOnMainThread(const std::function<void()>& work) override;
+    using platform::Services::ShowMessage;
+    // The detail is a second line under the message.
     platform::MessageAnswer ShowMessage(const std::string& text,
+                                        const std::string& detail,
                                         platform::MessageIcon icon) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "cli/JobReport.h"
 
+#include "cli/Messages.h"
+
 #include <cinttypes>
 
 namespace cli {
@@ -19,7 +21,7 @@ std::string Seconds(std::uint64_t frames, std::uint32_t rate)
 
 std::string Pops(std::uint64_t n)
 {
-    return std::to_string(n) + (n == 1 ? " pop" : " pops");
+    return std::to_string(n) + (n == 1 ? messages::kOnePop : messages::kPops);
 }
 
 } // namespace
@@ -116,22 +118,27 @@ std::string Summary(engine::JobStatus outcome,
     std::string text;
     switch (outcome) {
     case engine::JobStatus::Complete:
-        text = "Complete: " + Pops(left) + " found in the left channel, " + std::to_string(right) +
-               " in the right.\n";
+        text = messages::Format(messages::kCompleteSummary, {Pops(left), std::to_string(right)});
         break;
     case engine::JobStatus::Aborted:
-        text = "Aborted: the target was not written.\n";
+        text = messages::kAbortedSummary;
         break;
     default:
-        text = "Error: the target was not written.\n";
+        text = messages::kErrorSummary;
         break;
     }
+    text += '\n';
     for (const PassFigures& p : passes) {
         const engine::PassParameters& q = parameters[static_cast<std::size_t>(p.pass - 1)];
-        text += "  pass " + std::to_string(p.pass) + " (" + std::to_string(q.Shoulders) + "," +
-                std::to_string(q.PopWindow) + "," + std::to_string(q.Sensitivity) +
-                "): " + std::to_string(p.frames) + " frames, " + Pops(p.left) + " left, " +
-                std::to_string(p.right) + " right\n";
+        text += messages::Format(messages::kPassSummary,
+                                 {std::to_string(p.pass),
+                                  std::to_string(q.Shoulders),
+                                  std::to_string(q.PopWindow),
+                                  std::to_string(q.Sensitivity),
+                                  std::to_string(p.frames),
+                                  Pops(p.left),
+                                  std::to_string(p.right)}) +
+                '\n';
     }
     return text;
 }

@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/JobReport.h"
+#include "cli/Messages.h"
 #include "engine/FilterThread.h"
 #include "engine/JobStatusDisplay.h"
 #include "platform/FileServices.h"
@@ -67,6 +68,12 @@ std::int32_t SourceSampleRate(const std::string& source)
     return static_cast<std::int32_t>(std::min(format->sampleRate, kMaxRate));
 }
 
+// One line of the tool's own on standard error.
+void ToolLine(const std::string& text)
+{
+    std::fprintf(stderr, "%s%s\n", cli::messages::kPrefix, text.c_str());
+}
+
 int ExitCodeOf(engine::JobStatus outcome)
 {
     switch (outcome) {
@@ -91,10 +98,8 @@ int Run(const cli::Options& options)
     if (options.labelsPath) {
         labels = std::fopen(options.labelsPath->c_str(), "w");
         if (labels == nullptr) {
-            std::fprintf(stderr,
-                         "tamrel-cli: can't create the labels file \"%s\": %s\n",
-                         options.labelsPath->c_str(),
-                         std::strerror(errno));
+            ToolLine(cli::messages::Format(cli::messages::kCantCreateLabels,
+                                           {*options.labelsPath, std::strerror(errno)}));
             return cli::kExitError;
         }
     }
@@ -119,13 +124,18 @@ int Run(const cli::Options& options)
 
     CatchAbortSignals();
     platform::InstallServices(&services);
-    auto* job = new engine::TFilterThread(options.passCount,
-                                          engine::kSensitivityMax,
-                                          passes.data(),
-                                          options.source,
-                                          options.target,
-                                          recorder,
-                                          labels != nullptr ? &labelWriter : nullptr);
+    engine::JobRequest request;
+    request.SourcePath = options.source;
+    request.TargetPath = options.target;
+    request.PassCount = options.passCount;
+    request.Passes = passes;
+    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
+        request.PassAtDefaults[pass] = !options.passes[pass];
+    }
+    request.DefaultsSampleRate = static_cast<std::uint32_t>(sampleRate);
+    request.TempDirectory = platform::TempDirectory();
+    auto* job = new engine::TFilterThread(
+        std::move(request), recorder, labels != nullptr ? &labelWriter : nullptr);
     bool terminateSent = false;
     while (!recorder.Finished()) {
         queue.RunPending(std::chrono::milliseconds(50));
@@ -148,9 +158,8 @@ int Run(const cli::Options& options)
             // Labels of a job that did not complete would describe a target that was not written.
             std::remove(options.labelsPath->c_str());
         } else if (!written) {
-            std::fprintf(stderr,
-                         "tamrel-cli: error writing the labels file \"%s\"\n",
-                         options.labelsPath->c_str());
+            ToolLine(
+                cli::messages::Format(cli::messages::kLabelsWriteFailed, {*options.labelsPath}));
             exitCode = cli::kExitError;
         }
     }
@@ -177,9 +186,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", cli::kVersionText);
         return cli::kExitComplete;
     case cli::Action::UsageError:
-        std::fprintf(stderr,
-                     "tamrel-cli: %s\nTry 'tamrel-cli --help' for more information.\n",
-                     parsed.error.c_str());
+        ToolLine(parsed.error);
+        std::fprintf(stderr, "%s\n", cli::messages::kTryHelp);
         return cli::kExitUsage;
     case cli::Action::Run:
         break;

@@ -122,6 +122,14 @@ inline std::uint32_t FrameWord(const SampleFrame& cell)
         (static_cast<std::uint32_t>(static_cast<std::uint16_t>(cell.WorkRight)) << 16));
 }
 
+// Frames between two checks for an abort, each with a progress posting: about a second of audio,
+// but never fewer than 1000 frames, so that a rate of 1 or 2 in a header does not post at every
+// frame.
+std::uint32_t CheckInterval(std::uint32_t sampleRate)
+{
+    return std::max<std::uint32_t>(sampleRate, 1000);
+}
+
 // Frames move between the streams and the ring in blocks; a block never reaches past the next
 // check step, so an abort stops the reading exactly where a frame-by-frame pass would.
 constexpr std::uint32_t kBlockFrames = 4096;
@@ -179,12 +187,11 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
 
     PassHeader header;
     if (!ReadPassHeader(*input, header)) {
-        Show(FormatMessage(messages::kNotCompatible, ShownPath(inputPath)),
-             platform::MessageIcon::Error);
+        Show(FormatMessage(messages::kNotCompatible, inputPath), platform::MessageIcon::Error);
         return PassResult::Failed;
     }
     FrameCount = header.dataSize / 4;
-    const std::uint32_t sampleRate = wave::ReadU32(header.format + 4);
+    const std::uint32_t checkStep = CheckInterval(wave::ReadU32(header.format + 4));
     bool writeFailed =
         !output->Write(wave::WrittenHeader(header.riff, header.format, FrameCount * 4).data(),
                        wave::kWrittenHeaderSize);
@@ -208,7 +215,7 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     at.popLast = at.Ahead(cells, H + W + 1);
     Channel left;
     Channel right;
-    std::uint32_t checkCounter = sampleRate;
+    std::uint32_t checkCounter = checkStep;
     std::int16_t lastLeft = 0;
     std::int16_t lastRight = 0;
     std::uint32_t framesRead = 0;
@@ -221,7 +228,7 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     std::uint32_t* out = outBlock.data();
 
     while (framesRead < FrameCount && !writeFailed) {
-        if (checkCounter >= sampleRate) {
+        if (checkCounter >= checkStep) {
             if (Terminated()) {
                 aborted = true;
                 break;
@@ -234,7 +241,7 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
             ShowStatus();
             checkCounter = 1;
         }
-        const std::uint32_t untilCheck = sampleRate > checkCounter ? sampleRate - checkCounter : 1;
+        const std::uint32_t untilCheck = checkStep > checkCounter ? checkStep - checkCounter : 1;
         const std::uint32_t wanted = std::min({kBlockFrames, FrameCount - framesRead, untilCheck});
         const auto got = static_cast<std::uint32_t>(input->Read(inBlock.data(), wanted * 4) / 4);
         if (framesRead == 0 && got > 0) {
@@ -306,8 +313,7 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
         return PassResult::Failed;
     }
     if (readFailed && !aborted) {
-        Show(FormatMessage(messages::kReadFailed, ShownPath(inputPath)),
-             platform::MessageIcon::Error);
+        Show(FormatMessage(messages::kReadFailed, inputPath), platform::MessageIcon::Error);
         return PassResult::Failed;
     }
     return aborted ? PassResult::Aborted : PassResult::Done;

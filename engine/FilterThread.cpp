@@ -1,14 +1,54 @@
 #include "engine/FilterThread.h"
 
 #include "engine/Messages.h"
+#include "engine/SourceCheck.h"
 #include "platform/FileServices.h"
-#include "platform/TempDirectory.h"
-#include "wave/Wave.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <system_error>
 
 namespace engine {
+
+namespace {
+
+// The system's text for an errno value; empty for none.
+std::string SystemReason(int error)
+{
+    return error == 0 ? std::string() : std::generic_category().message(error);
+}
+
+std::string WithPassNumber(std::string text, int pass)
+{
+    return text.replace(text.find("%d"), 2, std::to_string(pass));
+}
+
+// The sentence that says what stands under a target that is no regular file; null for a
+// regular file or nothing at all.
+const char* NotRegularReason(platform::FileKind kind)
+{
+    namespace d = messages::details;
+    switch (kind) {
+    case platform::FileKind::Missing:
+    case platform::FileKind::Regular:
+        return nullptr;
+    case platform::FileKind::Directory:
+        return d::kFolder;
+    case platform::FileKind::Pipe:
+        return d::kPipe;
+    case platform::FileKind::CharacterDevice:
+        return d::kCharacterDevice;
+    case platform::FileKind::BlockDevice:
+        return d::kBlockDevice;
+    case platform::FileKind::Socket:
+        return d::kSocket;
+    case platform::FileKind::DanglingLink:
+        return d::kDanglingLink;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 std::string FormatMessage(const char* format, const std::string& text)
 {
@@ -20,62 +60,36 @@ std::string FormatMessage(const char* format, const std::string& text)
     return out;
 }
 
-TFilterThread::TFilterThread(std::int32_t passCount,
-                             std::int32_t sensitivityMax,
-                             const PassParameters* passes,
-                             std::string sourcePath,
-                             std::string targetPath,
-                             StatusRoutine& status,
-                             RepairObserver* repairs)
-    : TFilterThread(true,
-                    passCount,
-                    sensitivityMax,
-                    passes,
-                    std::move(sourcePath),
-                    std::move(targetPath),
-                    status,
-                    repairs)
+TFilterThread::TFilterThread(JobRequest request, StatusRoutine& status, RepairObserver* repairs)
+    : TFilterThread(true, std::move(request), status, repairs)
 {}
 
 TFilterThread::TFilterThread(bool start,
-                             std::int32_t passCount,
-                             std::int32_t sensitivityMax,
-                             const PassParameters* passes,
-                             std::string sourcePath,
-                             std::string targetPath,
+                             JobRequest request,
                              StatusRoutine& status,
                              RepairObserver* repairs)
-    : SourcePath(std::move(sourcePath))
-    , TargetPath(std::move(targetPath))
-    , PassCount(passCount)
-    , SensitivityMax(sensitivityMax)
+    : SourcePath(std::move(request.SourcePath))
+    , TargetPath(std::move(request.TargetPath))
+    , PassCount(request.PassCount)
+    , SensitivityMax(request.SensitivityMax)
     , status_(status)
     , repairs_(repairs)
-    , tempDirectory_(platform::TempDirectory())
+    , tempDirectory_(std::move(request.TempDirectory))
+    , defaultsSampleRate_(request.DefaultsSampleRate)
+    , passAtDefaults_(request.PassAtDefaults)
 {
-    std::copy_n(passes, std::clamp(passCount, 0, kMaxPasses), Passes.begin());
+    std::copy_n(request.Passes.begin(), std::clamp(PassCount, 0, kMaxPasses), Passes.begin());
     if (start) {
         SetFreeOnTerminate(true);
         Start();
     }
 }
 
-std::unique_ptr<TFilterThread> TFilterThread::Prepare(std::int32_t passCount,
-                                                      std::int32_t sensitivityMax,
-                                                      const PassParameters* passes,
-                                                      std::string sourcePath,
-                                                      std::string targetPath,
-                                                      StatusRoutine& status,
-                                                      RepairObserver* repairs)
+std::unique_ptr<TFilterThread>
+TFilterThread::Prepare(JobRequest request, StatusRoutine& status, RepairObserver* repairs)
 {
-    return std::unique_ptr<TFilterThread>(new TFilterThread(false,
-                                                            passCount,
-                                                            sensitivityMax,
-                                                            passes,
-                                                            std::move(sourcePath),
-                                                            std::move(targetPath),
-                                                            status,
-                                                            repairs));
+    return std::unique_ptr<TFilterThread>(
+        new TFilterThread(false, std::move(request), status, repairs));
 }
 
 void TFilterThread::ShowStatus()
@@ -91,23 +105,26 @@ void TFilterThread::PostStatus(JobStatus status)
 
 void TFilterThread::Show(const std::string& text, platform::MessageIcon icon)
 {
-    platform::CurrentServices().ShowMessage(text, icon);
+    Show(text, std::string(), icon);
+}
+
+void TFilterThread::Show(const std::string& text,
+                         const std::string& detail,
+                         platform::MessageIcon icon)
+{
+    platform::CurrentServices().ShowMessage(text, detail, icon);
 }
 
 std::unique_ptr<platform::ByteStream>
 TFilterThread::OpenFileOrReport(const std::string& path, const char* mode, const char* message)
 {
     auto& files = platform::Files();
+    errno = 0;
     auto stream = std::string(mode) == "rb" ? files.OpenRead(path) : files.OpenWrite(path);
     if (!stream) {
-        Show(FormatMessage(message, ShownPath(path)), platform::MessageIcon::Error);
+        Show(FormatMessage(message, path), SystemReason(errno), platform::MessageIcon::Error);
     }
     return stream;
-}
-
-const std::string& TFilterThread::ShownPath(const std::string& path) const
-{
-    return path == SourcePath && !shownSource_.empty() ? shownSource_ : path;
 }
 
 void TFilterThread::Execute()
@@ -140,12 +157,24 @@ JobStatus TFilterThread::RunJob()
     }
     for (int pass = 1; pass <= PassCount; ++pass) {
         const PassParameters& p = Passes[pass - 1];
-        if (!IsAccepted(p) || SensitivityMax + 10 - p.Sensitivity < 1) {
-            std::string text = messages::kBadParameters;
-            text.replace(text.find("%d"), 2, std::to_string(pass));
-            Show(text, platform::MessageIcon::Error);
-            return JobStatus::Error;
+        if (IsAccepted(p) && SensitivityMax + 10 - p.Sensitivity >= 1) {
+            continue;
         }
+        // Defaults too wide for the rate are no mistake of the user's, who gave no widths.
+        const bool tooWide = p.Shoulders > kMaxWidth || p.PopWindow > kMaxWidth;
+        if (passAtDefaults_[static_cast<std::size_t>(pass - 1)] && tooWide) {
+            std::string detail = messages::kRateTooHighDetail;
+            detail.replace(detail.find("%s"), 2, std::to_string(p.Shoulders));
+            detail.replace(detail.find("%s"), 2, std::to_string(p.PopWindow));
+            Show(WithPassNumber(
+                     FormatMessage(messages::kRateTooHigh, std::to_string(defaultsSampleRate_)),
+                     pass),
+                 detail,
+                 platform::MessageIcon::Error);
+        } else {
+            Show(WithPassNumber(messages::kBadParameters, pass), platform::MessageIcon::Error);
+        }
+        return JobStatus::Error;
     }
 
     auto& files = platform::Files();
@@ -162,6 +191,10 @@ JobStatus TFilterThread::RunJob()
     if (validation != JobStatus::None) {
         return validation;
     }
+    const JobStatus target = CheckTarget();
+    if (target != JobStatus::None) {
+        return target;
+    }
     Status = JobStatus::Pass1;
 
     if (!NameTempFile(TempPath1)) {
@@ -173,76 +206,72 @@ JobStatus TFilterThread::RunJob()
         return space;
     }
 
-    // Each pass reads the one before; the last output becomes the target.
-    switch (FilterPass(SourcePath, TempPath1, Passes[0])) {
-    case PassResult::Aborted:
-        files.Remove(TempPath1);
-        return JobStatus::Aborted;
-    case PassResult::Failed:
-        files.Remove(TempPath1);
-        return JobStatus::Error;
-    case PassResult::Done:
-        break;
+    // Each pass reads the one before and the last output becomes the target. A pass's temporary
+    // input goes once the pass has ended. Every output is a fresh file made exclusively: a name
+    // used before may have been taken by someone else in a shared temporary directory since.
+    std::string input = SourcePath;
+    for (int pass = 1; pass <= PassCount; ++pass) {
+        std::string& output = pass % 2 == 1 ? TempPath1 : TempPath2;
+        Status = PassStatus(pass);
+        if (pass > 1 && !NameTempFile(output)) {
+            files.Remove(input);
+            return JobStatus::Error;
+        }
+        const PassResult result = FilterPass(input, output, Passes[pass - 1]);
+        if (pass > 1) {
+            files.Remove(input);
+        }
+        if (result != PassResult::Done) {
+            files.Remove(output);
+            return result == PassResult::Aborted ? JobStatus::Aborted : JobStatus::Error;
+        }
+        input = output;
     }
-    if (PassCount == 1) {
-        return Save(TempPath1);
-    }
-
-    Status = JobStatus::Pass2;
-    if (!NameTempFile(TempPath2)) {
-        files.Remove(TempPath1);
-        return JobStatus::Error;
-    }
-    const PassResult second = FilterPass(TempPath1, TempPath2, Passes[1]);
-    files.Remove(TempPath1);
-    if (second != PassResult::Done) {
-        files.Remove(TempPath2);
-        return second == PassResult::Aborted ? JobStatus::Aborted : JobStatus::Error;
-    }
-    if (PassCount == 2) {
-        return Save(TempPath2);
-    }
-
-    Status = JobStatus::Pass3;
-    const PassResult third = FilterPass(TempPath2, TempPath1, Passes[2]);
-    files.Remove(TempPath2);
-    if (third != PassResult::Done) {
-        files.Remove(TempPath1);
-        return third == PassResult::Aborted ? JobStatus::Aborted : JobStatus::Error;
-    }
-    return Save(TempPath1);
+    return Save(input);
 }
 
 JobStatus TFilterThread::Validate()
 {
-    shownSource_ = SourcePath;
-    std::transform(shownSource_.begin(), shownSource_.end(), shownSource_.begin(), [](char c) {
+    std::string upper = SourcePath;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
         return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     });
-    if (shownSource_.find(".WAV") == std::string::npos) {
-        Show(FormatMessage(messages::kNotWav, shownSource_), platform::MessageIcon::Error);
+    if (upper.find(".WAV") == std::string::npos) {
+        Show(FormatMessage(messages::kNotWav, SourcePath), platform::MessageIcon::Error);
         return JobStatus::Error;
     }
-    auto source = platform::Files().OpenRead(SourcePath);
+    auto source = OpenFileOrReport(SourcePath, "rb", messages::kCantOpen);
     if (!source) {
-        Show(FormatMessage(messages::kCantOpen, shownSource_), platform::MessageIcon::Error);
         return JobStatus::Error;
     }
-    std::uint8_t riff[wave::kRiffHeaderSize];
-    const bool isRiffWave = source->Read(riff, sizeof riff) == sizeof riff &&
-                            std::equal(riff, riff + 4, "RIFF") &&
-                            std::equal(riff + 8, riff + 12, "WAVE");
-    bool compatible = false;
-    if (isRiffWave) {
-        const auto format = wave::ReadFormatFields(*source);
-        if (format && format->IsProcessable()) {
-            wave::FindChunk(*source, "data");
-            compatible = !source->Eof();
-        }
-    }
+    const std::string incompatibility = IncompatibilityOf(*source);
     source->Close();
-    if (!compatible) {
-        Show(FormatMessage(messages::kNotCompatible, shownSource_), platform::MessageIcon::Error);
+    if (!incompatibility.empty()) {
+        Show(FormatMessage(messages::kNotCompatible, SourcePath),
+             incompatibility,
+             platform::MessageIcon::Error);
+        return JobStatus::Error;
+    }
+    return JobStatus::None;
+}
+
+JobStatus TFilterThread::CheckTarget()
+{
+    auto& files = platform::Files();
+    // Saving would put a regular file in place of a device, a pipe or a folder, or in place of
+    // a link that leads nowhere; and a folder that can't take a new file would be found only
+    // after every pass. Both are refused before anything is written.
+    if (const char* reason = NotRegularReason(files.KindOf(TargetPath))) {
+        Show(FormatMessage(messages::kTargetNotRegular, TargetPath),
+             reason,
+             platform::MessageIcon::Error);
+        return JobStatus::Error;
+    }
+    if (const std::error_code refusal = files.NewFileRefusal(TargetPath)) {
+        Show(FormatMessage(messages::kTargetNotCreatable, TargetPath),
+             FormatMessage(messages::details::kFolderRefused, platform::DirectoryOf(TargetPath)) +
+                 refusal.message(),
+             platform::MessageIcon::Error);
         return JobStatus::Error;
     }
     return JobStatus::None;
@@ -274,10 +303,12 @@ JobStatus TFilterThread::Save(const std::string& result)
     PostStatus(JobStatus::Saving);
     // The target (the source itself, when overwriting) is replaced in one step and never
     // deleted first, so a recording is never left without a copy.
+    errno = 0;
     if (platform::Files().ReplaceFile(result, TargetPath)) {
         return JobStatus::Complete;
     }
     Show(std::string(messages::kSaveFailed) + FormatMessage(messages::kResultKept, result),
+         SystemReason(errno),
          platform::MessageIcon::Error);
     return JobStatus::Error;
 }

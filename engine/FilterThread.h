@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/JobRequest.h"
 #include "engine/JobStatus.h"
 #include "engine/PassParameters.h"
 #include "platform/ByteStream.h"
@@ -54,25 +55,13 @@ class TFilterThread : public platform::Thread
 {
 public:
     // Copies the request and starts the job on its own thread; the object frees itself when the
-    // job has ended. After the final posting its creator must not touch it again. Only the first
-    // passCount records (at most three) of passes are read.
-    TFilterThread(std::int32_t passCount,
-                  std::int32_t sensitivityMax,
-                  const PassParameters* passes,
-                  std::string sourcePath,
-                  std::string targetPath,
-                  StatusRoutine& status,
-                  RepairObserver* repairs = nullptr);
+    // job has ended. After the final posting its creator must not touch it again.
+    TFilterThread(JobRequest request, StatusRoutine& status, RepairObserver* repairs = nullptr);
 
     // The same job, not started and owned by the caller, for running its steps on the caller's
     // thread (tests, benchmarks).
-    static std::unique_ptr<TFilterThread> Prepare(std::int32_t passCount,
-                                                  std::int32_t sensitivityMax,
-                                                  const PassParameters* passes,
-                                                  std::string sourcePath,
-                                                  std::string targetPath,
-                                                  StatusRoutine& status,
-                                                  RepairObserver* repairs = nullptr);
+    static std::unique_ptr<TFilterThread>
+    Prepare(JobRequest request, StatusRoutine& status, RepairObserver* repairs = nullptr);
 
     // Runs the whole job on the calling thread (a prepared job only).
     void RunHere() { Execute(); }
@@ -81,8 +70,7 @@ public:
     void PostStatus(JobStatus status);
 
     // Opens path for reading ("rb") or writing ("w+b"); when that fails, shows message (its
-    // "%s" replaced by path, the validated source upper-cased) with the error icon and returns
-    // null.
+    // "%s" replaced by path) with the system's reason and the error icon, and returns null.
     std::unique_ptr<platform::ByteStream>
     OpenFileOrReport(const std::string& path, const char* mode, const char* message);
 
@@ -95,7 +83,7 @@ public:
     // Redraws one channel (1 left, 2 right) of the ring as a straight line from start to end.
     static void RepairPop(TFilterThread& thread, int channel, SampleFrame* start, SampleFrame* end);
 
-    const std::string SourcePath; // as given; opened by this name
+    const std::string SourcePath; // as given; opened and shown by this name
     const std::string TargetPath;
     std::string TempPath1;
     std::string TempPath2;
@@ -123,33 +111,26 @@ protected:
     void Execute() override;
 
 private:
-    TFilterThread(bool start,
-                  std::int32_t passCount,
-                  std::int32_t sensitivityMax,
-                  const PassParameters* passes,
-                  std::string sourcePath,
-                  std::string targetPath,
-                  StatusRoutine& status,
-                  RepairObserver* repairs);
+    TFilterThread(bool start, JobRequest request, StatusRoutine& status, RepairObserver* repairs);
 
     JobStatus RunJob();
     JobStatus Validate();
+    JobStatus CheckTarget();
     JobStatus CheckDiskSpace(std::uint64_t sourceSize);
     JobStatus Save(const std::string& result);
     bool NameTempFile(std::string& path);
     void Show(const std::string& text, platform::MessageIcon icon);
-    // How messages name a path: the source upper-cased once it has been validated, as every
-    // message of the job names it; any other path as it is.
-    const std::string& ShownPath(const std::string& path) const;
+    void Show(const std::string& text, const std::string& detail, platform::MessageIcon icon);
     void ShowStatus();
 
     StatusRoutine& status_;
     RepairObserver* repairs_;
-    std::string shownSource_; // SourcePath upper-cased, for the ".WAV" test and the messages
-    bool overwrite_ = false;  // the user agreed to replace the source
+    bool overwrite_ = false; // the user agreed to replace the source
     // The temporary directory as it was when the job was made: a change in the Options dialog
     // while the job runs reaches the next job only.
     const std::string tempDirectory_;
+    const std::uint32_t defaultsSampleRate_;
+    const std::array<bool, kMaxPasses> passAtDefaults_;
 };
 
 // Formats a message whose one "%s" (if any) stands for text.

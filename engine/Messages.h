@@ -1,6 +1,6 @@
 #pragma once
 
-// Every text the engine shows, in one place. "%s" stands for a path.
+// Every text the engine shows, in one place. "%s" stands for a path, as the user gave it.
 namespace engine::messages {
 
 inline constexpr const char* kOverwriteSource =
@@ -25,5 +25,44 @@ inline constexpr const char* kBadPassCount = "The number of passes must be 1, 2 
 inline constexpr const char* kBadParameters =
     "The parameters of pass %d are out of range: shoulders must be 5 to 32767, pop window 2 to "
     "32767 and sensitivity 10 to 100.";
+// "%s" here is the sample rate in Hz; the detail gives the widths it leads to.
+inline constexpr const char* kRateTooHigh =
+    "The sample rate of %s Hz is too high for the default widths of pass %d.";
+inline constexpr const char* kRateTooHighDetail =
+    "They would be %s (shoulders) and %s (pop window) sample frames; at most 32767 are possible. "
+    "Give the widths of the pass yourself.";
+inline constexpr const char* kTargetNotRegular =
+    "The target \"%s\" is not a regular file; nothing has been written.";
+inline constexpr const char* kTargetNotCreatable =
+    "The result can't be saved as \"%s\"; nothing has been written.";
+
+// The second part of a message: what was found, and what is needed where it says so.
+namespace details {
+
+inline constexpr const char* kEmptyFile = "an empty file";
+inline constexpr const char* kNotRiffWave = "not a RIFF WAVE file";
+inline constexpr const char* kRf64 = "an RF64 file";
+inline constexpr const char* kNoFormatChunk = "no format chunk";
+inline constexpr const char* kFormatCutShort = "a format chunk cut short";
+inline constexpr const char* kFloatSamples = "floating-point samples";
+inline constexpr const char* kExtensible = "an extensible WAV file";
+inline constexpr const char* kCompressed = "compressed samples (format tag %s)";
+inline constexpr const char* kMono = "1 channel (mono); 2 are needed";
+inline constexpr const char* kChannels = "%s channels; 2 are needed";
+inline constexpr const char* kBits = "%s bits per sample; 16 are needed";
+inline constexpr const char* kBlockAlign = "%s bytes per sample frame; 4 are needed";
+inline constexpr const char* kRateZero = "a sample rate of 0 Hz";
+inline constexpr const char* kNoDataChunk = "no data chunk";
+
+inline constexpr const char* kPipe = "It is a named pipe.";
+inline constexpr const char* kCharacterDevice = "It is a character device.";
+inline constexpr const char* kBlockDevice = "It is a block device.";
+inline constexpr const char* kSocket = "It is a socket.";
+inline constexpr const char* kFolder = "It is a folder.";
+inline constexpr const char* kDanglingLink = "It is a symbolic link that leads nowhere.";
+// "%s" is the folder, followed by the system's error text.
+inline constexpr const char* kFolderRefused = "\"%s\": ";
+
+} // namespace details
 
 } // namespace engine::messages

@@ -429,6 +429,7 @@ bool FileServices::ReplaceFile(const std::string& from, const std::string& to)
 
     const bool replacing = ::stat(target.c_str(), &existing) == 0;
     if (replacing && S_ISDIR(existing.st_mode)) {
+        errno = EISDIR;
         return false;
     }
     const mode_t mode = replacing && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777)
@@ -461,6 +462,52 @@ bool FileServices::ReplaceFile(const std::string& from, const std::string& to)
     SyncPath(directory, O_RDONLY | O_DIRECTORY);
     ::unlink(from.c_str());
     return true;
+}
+
+FileKind FileServices::KindOf(const std::string& path)
+{
+    struct stat st
+    {
+    };
+
+    if (::stat(path.c_str(), &st) != 0) {
+        return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? FileKind::DanglingLink
+                                                                      : FileKind::Missing;
+    }
+    if (S_ISREG(st.st_mode)) {
+        return FileKind::Regular;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return FileKind::Directory;
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return FileKind::Pipe;
+    }
+    if (S_ISCHR(st.st_mode)) {
+        return FileKind::CharacterDevice;
+    }
+    return S_ISBLK(st.st_mode) ? FileKind::BlockDevice : FileKind::Socket;
+}
+
+std::error_code FileServices::NewFileRefusal(const std::string& path)
+{
+    const std::string directory = DirectoryOf(LinkTarget(path));
+
+    struct stat st
+    {
+    };
+
+    if (::stat(directory.c_str(), &st) != 0) {
+        return {errno, std::generic_category()};
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return std::make_error_code(std::errc::not_a_directory);
+    }
+    // The effective ids decide, as they do for the rename; a read-only file system says EROFS.
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return {errno, std::generic_category()};
+    }
+    return {};
 }
 
 FileServices& Files()

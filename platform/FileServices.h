@@ -7,8 +7,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
+
+// What a path names once its symbolic links are followed.
+enum class FileKind
+{
+    Missing,
+    Regular,
+    Directory,
+    Pipe,
+    CharacterDevice,
+    BlockDevice,
+    Socket,
+    DanglingLink, // a symbolic link that leads to nothing (or to itself)
+};
 
 // The file operations the engine needs, behind one interface so that tests can make any of them
 // fail. Every function may be called from any thread. Paths are used exactly as given.
@@ -77,6 +91,13 @@ public:
     // the usual ones for a new file. On failure `from` keeps its contents and nothing is left
     // beside `to`.
     virtual bool ReplaceFile(const std::string& from, const std::string& to);
+
+    virtual FileKind KindOf(const std::string& path);
+
+    // Why no new file can be made in the directory that holds path (the file its links lead
+    // to), as ReplaceFile must: empty when one can, else the system's reason (no such directory,
+    // not a directory, no permission, a read-only file system).
+    virtual std::error_code NewFileRefusal(const std::string& path);
 };
 
 // The services in use: the installed ones, else the plain ones above.

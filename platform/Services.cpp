@@ -12,9 +12,13 @@ class InlineServices : public Services
 public:
     void RunOnMainThread(const std::function<void()>& work) override { work(); }
 
-    MessageAnswer ShowMessage(const std::string& text, MessageIcon icon) override
+    MessageAnswer
+    ShowMessage(const std::string& text, const std::string& detail, MessageIcon icon) override
     {
         std::fprintf(stderr, "Tamrel: %s\n", text.c_str());
+        if (!detail.empty()) {
+            std::fprintf(stderr, "Tamrel: %s\n", detail.c_str());
+        }
         return icon == MessageIcon::Question ? MessageAnswer::No : MessageAnswer::Ok;
     }
 };

@@ -33,8 +33,16 @@ public:
     virtual void RunOnMainThread(const std::function<void()>& work) = 0;
 
     // Shows text with the icon and returns the answer (Yes or No for a question, Ok otherwise).
-    // Callable from any thread; from a worker it blocks only that worker.
-    virtual MessageAnswer ShowMessage(const std::string& text, MessageIcon icon) = 0;
+    // detail, unless empty, is the reason the user can act on (what was found and what is
+    // needed, or the system's error text), shown apart under the text. Callable from any thread;
+    // from a worker it blocks only that worker.
+    virtual MessageAnswer
+    ShowMessage(const std::string& text, const std::string& detail, MessageIcon icon) = 0;
+
+    MessageAnswer ShowMessage(const std::string& text, MessageIcon icon)
+    {
+        return ShowMessage(text, std::string(), icon);
+    }
 };
 
 // The installed services. Installing null restores the default, which runs main-thread work on

@@ -387,12 +387,14 @@ void TForm1::BitBtn3Click()
     SetStageColour(engine::PanelColour::Running);
     repaint();
 
-    job_ = new engine::TFilterThread(state_.PassCount,
-                                     ScrollBar3->maximum(),
-                                     state_.Passes.data(),
-                                     Utf8(Edit1->text()),
-                                     Utf8(Edit2->text()),
-                                     jobTracker_);
+    engine::JobRequest request;
+    request.SourcePath = Utf8(Edit1->text());
+    request.TargetPath = Utf8(Edit2->text());
+    request.PassCount = state_.PassCount;
+    request.Passes = state_.Passes;
+    request.SensitivityMax = ScrollBar3->maximum();
+    request.TempDirectory = platform::TempDirectory();
+    job_ = new engine::TFilterThread(std::move(request), jobTracker_);
     // The job cannot end before this returns: its final posting needs this thread.
     job_->SetPriority(platform::ThreadPriority::Normal);
 }

@@ -18,7 +18,8 @@ FormatFields FormatFields::Parse(const std::uint8_t* bytes)
 
 bool FormatFields::IsProcessable() const
 {
-    return formatTag == 1 && channels == 2 && blockAlign == 4 && bitsPerSample == 16;
+    return formatTag == 1 && channels == 2 && blockAlign == 4 && bitsPerSample == 16 &&
+           sampleRate != 0;
 }
 
 void FindChunk(platform::ByteStream& stream, const char* id)

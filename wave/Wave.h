@@ -49,7 +49,8 @@ struct FormatFields
     std::uint16_t bitsPerSample = 0;
 
     static FormatFields Parse(const std::uint8_t* bytes);
-    // Uncompressed PCM, 2 channels, 4 bytes a frame, 16 bits: the only format processed.
+    // Uncompressed PCM, 2 channels, 4 bytes a frame, 16 bits, at a rate above 0 (a rate of 0
+    // gives a recording no length in time): the only format processed.
     bool IsProcessable() const;
 };
 

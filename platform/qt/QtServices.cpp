@@ -34,7 +34,8 @@ MessageAnswer AnswerOf(const QMessageBox& box, MessageIcon icon)
                                                                          : MessageAnswer::No;
 }
 
-QMessageBox* MakeBox(const std::string& text, MessageIcon icon, QWidget* owner)
+QMessageBox*
+MakeBox(const std::string& text, const std::string& detail, MessageIcon icon, QWidget* owner)
 {
     QMessageBox::Icon shown = QMessageBox::Critical;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
@@ -58,6 +59,9 @@ QMessageBox* MakeBox(const std::string& text, MessageIcon icon, QWidget* owner)
     QString shownText = QString::fromStdString(text);
     shownText.remove(QLatin1Char('\r'));
     auto* box = new QMessageBox(shown, QString::fromLatin1(kCaption), shownText, buttons, owner);
+    if (!detail.empty()) {
+        box->setInformativeText(QString::fromStdString(detail));
+    }
     if (icon == MessageIcon::Question) {
         box->setDefaultButton(QMessageBox::Yes);
     }
@@ -123,18 +127,19 @@ void QtServices::RunOnMainThread(const std::function<void()>& work)
         mainThreadContext_.get(), [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
-MessageAnswer QtServices::ShowMessage(const std::string& text, MessageIcon icon)
+MessageAnswer
+QtServices::ShowMessage(const std::string& text, const std::string& detail, MessageIcon icon)
 {
     if (QThread::currentThread() == mainThreadContext_->thread()) {
-        std::unique_ptr<QMessageBox> box(MakeBox(text, icon, Owner()));
+        std::unique_ptr<QMessageBox> box(MakeBox(text, detail, icon, Owner()));
         box->exec();
         return AnswerOf(*box, icon);
     }
     auto pending = std::make_shared<PendingAnswer>();
     const bool posted = QMetaObject::invokeMethod(
         mainThreadContext_.get(),
-        [this, text, icon, pending] {
-            QMessageBox* box = MakeBox(text, icon, Owner());
+        [this, text, detail, icon, pending] {
+            QMessageBox* box = MakeBox(text, detail, icon, Owner());
             box->setWindowModality(Qt::NonModal);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->setProperty(kWorkerMessage, true);

@@ -28,7 +28,10 @@ public:
     void SetOwner(QWidget* owner);
 
     void RunOnMainThread(const std::function<void()>& work) override;
-    MessageAnswer ShowMessage(const std::string& text, MessageIcon icon) override;
+    using Services::ShowMessage;
+    // The detail is the box's informative text, under the message.
+    MessageAnswer
+    ShowMessage(const std::string& text, const std::string& detail, MessageIcon icon) override;
 
 private:
     QWidget* Owner() const;

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -130,14 +129,6 @@ bool Covered(const std::vector<Label>& labels,
     });
 }
 
-std::string Upper(std::string text)
-{
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 // Three seconds of quiet music with clicks at known frames.
 const std::vector<std::size_t> kLeftClicks{20000, 60000, 100000};
 const std::vector<std::size_t> kRightClicks{40000, 80000};
@@ -237,6 +228,11 @@ TEST_F(ToolTest, HelpAndVersionNeedNoOperands)
     const Outcome help = Tool({"-h"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: tamrel-cli [options] SOURCE TARGET\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("Supported files: RIFF WAVE files of uncompressed PCM, 2 channels, 16 "
+                            "bits per\nsample, at any sample rate above 0 Hz"),
+              std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("/share/doc/tamrel/help/index.html\n"), std::string::npos) << help.out;
 }
 
 TEST_F(ToolTest, SummaryUsesTheDefaultsOfTheSourcesSampleRate)
@@ -293,13 +289,15 @@ struct FailureCase
     {
         Canonical,
         Mono,
-        HighRate,
+        HighRate,     // 5 MHz: the defaults of pass 1 are too wide
+        VeryHighRate, // 30 MHz: those of pass 2 as well
+        RateZero,
         None
     } content;
 
     std::vector<std::string> args;
     int exitCode;
-    const char* message; // "%s": the source path upper-cased
+    const char* message; // "%s": the source path as given
     const char* out;
 };
 
@@ -314,30 +312,48 @@ const FailureCase kFailures[] = {
      FailureCase::Canonical,
      {"--json"},
      1,
-     "tamrel: File \"%s\" is not a .WAV file.\n",
+     "tamrel-cli: File \"%s\" is not a .WAV file.\n",
      "{\"status\":\"error\",\"passes\":[]}\n"},
     {"MissingFile",
      "missing.wav",
      FailureCase::None,
      {"--json"},
      1,
-     "tamrel: Can't open file \"%s\".\n",
+     "tamrel-cli: Can't open file \"%s\".\ntamrel-cli: No such file or directory\n",
      "{\"status\":\"error\",\"passes\":[]}\n"},
     {"MonoFile",
      "mono.wav",
      FailureCase::Mono,
      {},
      1,
-     "tamrel: File \"%s\" is not a compatible format. See Tamrel Help for details on supported "
-     "formats.\n",
+     "tamrel-cli: File \"%s\" is not a compatible format. See Tamrel Help for details on "
+     "supported formats.\ntamrel-cli: 1 channel (mono); 2 are needed\n",
+     "Error: the target was not written.\n"},
+    {"SampleRateZero",
+     "Silent.Wav",
+     FailureCase::RateZero,
+     {},
+     1,
+     "tamrel-cli: File \"%s\" is not a compatible format. See Tamrel Help for details on "
+     "supported formats.\ntamrel-cli: a sample rate of 0 Hz\n",
      "Error: the target was not written.\n"},
     {"DefaultsOfAHighRateTooWide",
      "fast.wav",
      FailureCase::HighRate,
      {},
      1,
-     "tamrel: The parameters of pass 1 are out of range: shoulders must be 5 to 32767, pop window "
-     "2 to 32767 and sensitivity 10 to 100.\n",
+     "tamrel-cli: The sample rate of 5000000 Hz is too high for the default widths of pass 1.\n"
+     "tamrel-cli: They would be 34013 (shoulders) and 5668 (pop window) sample frames; at most "
+     "32767 are possible. Give the widths of the pass yourself.\n",
+     "Error: the target was not written.\n"},
+    {"DefaultsOfPass2TooWideWhenPass1IsGiven",
+     "faster.wav",
+     FailureCase::VeryHighRate,
+     {"--pass1", "300,50,80"},
+     1,
+     "tamrel-cli: The sample rate of 30000000 Hz is too high for the default widths of pass 2.\n"
+     "tamrel-cli: They would be 40816 (shoulders) and 13605 (pop window) sample frames; at most "
+     "32767 are possible. Give the widths of the pass yourself.\n",
      "Error: the target was not written.\n"},
     {"UsageError",
      "a.wav",
@@ -360,8 +376,13 @@ TEST_P(ToolFailureTest, ExitsWithTheMessageAndWritesNothing)
     const Frames frames = testing_support::MusicWithClicks(1000, {}, {});
     if (c.content == FailureCase::Canonical) {
         testing_support::WriteFile(source, testing_support::CanonicalWav(frames));
-    } else if (c.content == FailureCase::HighRate) {
-        testing_support::WriteFile(source, testing_support::CanonicalWav(frames, 5000000));
+    } else if (c.content == FailureCase::RateZero) {
+        testing_support::WriteFile(source, testing_support::CanonicalWav(frames, 0));
+    } else if (c.content == FailureCase::HighRate || c.content == FailureCase::VeryHighRate) {
+        testing_support::WriteFile(
+            source,
+            testing_support::CanonicalWav(frames,
+                                          c.content == FailureCase::HighRate ? 5000000 : 30000000));
     } else if (c.content == FailureCase::Mono) {
         testing_support::WavBuilder()
             .Riff()
@@ -376,7 +397,7 @@ TEST_P(ToolFailureTest, ExitsWithTheMessageAndWritesNothing)
     EXPECT_EQ(job.exitCode, c.exitCode);
     std::string message = c.message;
     if (const auto at = message.find("%s"); at != std::string::npos) {
-        message.replace(at, 2, Upper(source));
+        message.replace(at, 2, source);
     }
     EXPECT_EQ(job.err, message);
     EXPECT_EQ(job.out, c.out);
@@ -432,9 +453,9 @@ TEST_P(ToolOverwriteTest, AnswersTheQuestionWithoutATerminal)
         EXPECT_EQ(testing_support::ReadFile(source),
                   testing_support::ReadFile(Path("repaired.wav")));
     } else {
-        EXPECT_NE(
-            job.err.find("tamrel: Are you sure you want to overwrite the source file? [y/N] no"),
-            std::string::npos)
+        EXPECT_NE(job.err.find(
+                      "tamrel-cli: Are you sure you want to overwrite the source file? [y/N] no"),
+                  std::string::npos)
             << job.err;
         EXPECT_TRUE(report->passes.empty());
         EXPECT_EQ(testing_support::ReadFile(source), original);
@@ -580,14 +601,14 @@ const TerminalCase kTerminalCases[] = {
      true,
      "y\n",
      0,
-     {"tamrel: Are you sure you want to overwrite the source file? [y/N] ", "Complete: "},
+     {"tamrel-cli: Are you sure you want to overwrite the source file? [y/N] ", "Complete: "},
      {}},
     {"QuestionAnsweredNo",
      {"-n", "1"},
      true,
      "n\n",
      2,
-     {"tamrel: Are you sure you want to overwrite the source file? [y/N] ", "Aborted: "},
+     {"tamrel-cli: Are you sure you want to overwrite the source file? [y/N] ", "Aborted: "},
      {"pops:"}},
     {"QuestionAnsweredWithEnter", {"-n", "1"}, true, "\n", 2, {"Aborted: "}, {}},
 };

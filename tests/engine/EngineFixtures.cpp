@@ -1,6 +1,9 @@
 #include "EngineFixtures.h"
 
+#include "platform/TempDirectory.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace engine_test {
@@ -125,7 +128,27 @@ std::optional<bool> FaultyFiles::SameFileSystem(const std::string& a, const std:
 
 bool FaultyFiles::ReplaceFile(const std::string& from, const std::string& to)
 {
-    return !replaceFails && FileServices::ReplaceFile(from, to);
+    if (replaceFails) {
+        errno = EIO;
+        return false;
+    }
+    return FileServices::ReplaceFile(from, to);
+}
+
+engine::JobRequest MakeRequest(int passCount,
+                               const std::vector<engine::PassParameters>& passes,
+                               const std::string& source,
+                               const std::string& target)
+{
+    engine::JobRequest request;
+    request.SourcePath = source;
+    request.TargetPath = target;
+    request.PassCount = passCount;
+    std::copy_n(passes.begin(),
+                std::min<std::size_t>(passes.size(), engine::kMaxPasses),
+                request.Passes.begin());
+    request.TempDirectory = platform::TempDirectory();
+    return request;
 }
 
 std::unique_ptr<engine::TFilterThread> PrepareJob(int passCount,
@@ -136,7 +159,7 @@ std::unique_ptr<engine::TFilterThread> PrepareJob(int passCount,
                                                   engine::RepairObserver* repairs)
 {
     return engine::TFilterThread::Prepare(
-        passCount, engine::kSensitivityMax, passes.data(), source, target, status, repairs);
+        MakeRequest(passCount, passes, source, target), status, repairs);
 }
 
 } // namespace engine_test

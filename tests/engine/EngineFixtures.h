@@ -19,6 +19,7 @@ struct ShownMessage
 {
     std::string text;
     platform::MessageIcon icon;
+    std::string detail;
 };
 
 // Runs main-thread work at once and records every message; questions take the queued answers,
@@ -32,11 +33,14 @@ public:
 
     void RunOnMainThread(const std::function<void()>& work) override { work(); }
 
+    using platform::Services::ShowMessage;
+
     platform::MessageAnswer ShowMessage(const std::string& text,
+                                        const std::string& detail,
                                         platform::MessageIcon icon) override
     {
         std::lock_guard lock(guard);
-        shown.push_back({text, icon});
+        shown.push_back({text, icon, detail});
         if (icon != platform::MessageIcon::Question) {
             return platform::MessageAnswer::Ok;
         }
@@ -155,6 +159,12 @@ public:
 private:
     platform::ScopedFileServices scope_;
 };
+
+// A request for the first passCount of passes, in the temporary directory set at this moment.
+engine::JobRequest MakeRequest(int passCount,
+                               const std::vector<engine::PassParameters>& passes,
+                               const std::string& source,
+                               const std::string& target);
 
 std::unique_ptr<engine::TFilterThread> PrepareJob(int passCount,
                                                   const std::vector<engine::PassParameters>& passes,

@@ -1,6 +1,5 @@
 #include "EngineFixtures.h"
 #include "ReferenceFilter.h"
-#include "engine/Messages.h"
 #include "wave/Wave.h"
 
 #include <gtest/gtest.h>
@@ -249,36 +248,29 @@ class CheckSteps : public FilterPassTest, public testing::WithParamInterface<Che
 {
 };
 
+// The step is the sample rate, but never below 1000 frames.
 TEST_P(CheckSteps, PostBeforeFrameOneThenEverySampleRateMinusOneFrames)
 {
     const CheckCase& c = GetParam();
     const PassRun run =
-        Run(testing_support::CanonicalWav(MusicWithClicks(30, {}, {}), c.rate), {5, 2, 80});
+        Run(testing_support::CanonicalWav(MusicWithClicks(2500, {}, {}), c.rate), {5, 2, 80});
     std::vector<std::uint32_t> posted;
     for (const Posting& p : run.postings) {
         posted.push_back(p.currentFrame);
-        EXPECT_EQ(p.frameCount, 30u);
+        EXPECT_EQ(p.frameCount, 2500u);
     }
     EXPECT_EQ(posted, c.postedFrames);
-}
-
-std::vector<std::uint32_t> EveryFrame()
-{
-    std::vector<std::uint32_t> frames;
-    for (std::uint32_t k = 1; k <= 31; ++k) {
-        frames.push_back(k);
-    }
-    return frames;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FilterPass,
     CheckSteps,
-    testing::Values(CheckCase{"Rate10", 10, {1, 10, 19, 28, 31}},
-                    CheckCase{
-                        "Rate3", 3, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31}},
-                    CheckCase{"Rate2", 2, EveryFrame()},
-                    CheckCase{"Rate0", 0, EveryFrame()}),
+    testing::Values(CheckCase{"Rate1300", 1300, {1, 1300, 2501}},
+                    CheckCase{"Rate1001", 1001, {1, 1001, 2001, 2501}},
+                    CheckCase{"Rate1000", 1000, {1, 1000, 1999, 2501}},
+                    CheckCase{"Rate999StepsAt1000", 999, {1, 1000, 1999, 2501}},
+                    CheckCase{"Rate2StepsAt1000", 2, {1, 1000, 1999, 2501}},
+                    CheckCase{"Rate1StepsAt1000", 1, {1, 1000, 1999, 2501}}),
     [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FilterPassTest, AbortIsNoticedAtTheCheckStep)
@@ -309,8 +301,7 @@ TEST_F(FilterPassTest, FailedWriteIsReported)
         Run(testing_support::CanonicalWav(MusicWithClicks(100000, {}, {})), {150, 15, 75});
     EXPECT_EQ(run.result, PassResult::Failed);
     ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text,
-              engine::FormatMessage(engine::messages::kWriteFailed, dir.Path("out.wav")));
+    EXPECT_EQ(services.shown[0].text, "Error writing file \"" + dir.Path("out.wav") + "\".");
     EXPECT_EQ(services.shown[0].icon, platform::MessageIcon::Error);
 }
 
@@ -322,8 +313,7 @@ TEST_F(FilterPassTest, FailedReadIsReportedNotTakenForTheEnd)
         Run(testing_support::CanonicalWav(MusicWithClicks(1000, {}, {})), {150, 15, 75});
     EXPECT_EQ(run.result, PassResult::Failed);
     ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text,
-              engine::FormatMessage(engine::messages::kReadFailed, dir.Path("in.wav")));
+    EXPECT_EQ(services.shown[0].text, "Error reading file \"" + dir.Path("in.wav") + "\".");
 }
 
 TEST_F(FilterPassTest, InputAndOutputThatCannotBeOpened)

@@ -1,6 +1,5 @@
 #include "EngineFixtures.h"
 #include "ReferenceFilter.h"
-#include "engine/Messages.h"
 #include "platform/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <filesystem>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine_test {
 namespace {
@@ -19,15 +19,6 @@ using testing_support::MusicWithClicks;
 using testing_support::ReadFile;
 using testing_support::WavBuilder;
 using testing_support::WriteFile;
-namespace msg = engine::messages;
-
-std::string Upper(std::string s)
-{
-    for (char& c : s) {
-        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    }
-    return s;
-}
 
 struct JobEnv
 {
@@ -39,6 +30,7 @@ struct JobEnv
     std::string temp;
     int passCount = 2;
     std::vector<PassParameters> passes{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}};
+    std::uint32_t defaultsRate = 0; // pass 1 holds the defaults for this rate
     bool abort = false;
 };
 
@@ -46,6 +38,7 @@ struct Expected
 {
     std::string pattern; // fnmatch pattern: "*" stands for a temporary file's unique name
     platform::MessageIcon icon;
+    std::string detail = {}; // the reason shown under the message, also a pattern
 };
 
 struct FailureRow
@@ -85,7 +78,10 @@ TEST_P(JobFailures, MessageIconFilesAndFinalStatus)
     const auto sourceBefore = sourceExisted ? ReadFile(env.source) : std::vector<std::uint8_t>{};
     const auto entriesBefore = dir.Entries();
     RecordingStatus status;
-    auto job = PrepareJob(env.passCount, env.passes, env.source, env.target, status);
+    engine::JobRequest request = MakeRequest(env.passCount, env.passes, env.source, env.target);
+    request.PassAtDefaults[0] = env.defaultsRate != 0;
+    request.DefaultsSampleRate = env.defaultsRate;
+    auto job = engine::TFilterThread::Prepare(std::move(request), status);
     if (env.abort) {
         job->Terminate();
     }
@@ -107,6 +103,10 @@ TEST_P(JobFailures, MessageIconFilesAndFinalStatus)
             << services.shown[i].text << "\n  does not match\n"
             << expected[i].pattern;
         EXPECT_EQ(services.shown[i].icon, expected[i].icon);
+        EXPECT_EQ(
+            fnmatch(expected[i].detail.c_str(), services.shown[i].detail.c_str(), FNM_NOESCAPE), 0)
+            << services.shown[i].detail << "\n  does not match\n"
+            << expected[i].detail;
     }
     if (sourceExisted) {
         EXPECT_EQ(ReadFile(env.source), sourceBefore) << "the source is never touched by a failure";
@@ -128,9 +128,13 @@ std::vector<Expected> None(const JobEnv&)
     return {};
 }
 
-auto One(std::function<std::string(const JobEnv&)> text, platform::MessageIcon icon)
+auto One(std::function<std::string(const JobEnv&)> text,
+         platform::MessageIcon icon,
+         std::string detail = {})
 {
-    return [text, icon](const JobEnv& env) { return std::vector<Expected>{{text(env), icon}}; };
+    return [text, icon, detail](const JobEnv& env) {
+        return std::vector<Expected>{{text(env), icon, detail}};
+    };
 }
 
 auto Fixed(const char* text, platform::MessageIcon icon)
@@ -138,10 +142,49 @@ auto Fixed(const char* text, platform::MessageIcon icon)
     return One([text](const JobEnv&) { return std::string(text); }, icon);
 }
 
-std::string NotCompatible(const JobEnv& env)
+// The text the user reads, with the one "%s" standing for path.
+std::string Shown(const char* text, const std::string& path)
 {
-    return engine::FormatMessage(msg::kNotCompatible, Upper(env.source));
+    std::string out = text;
+    return out.replace(out.find("%s"), 2, path);
 }
+
+// "File ... is not a compatible format." with the reason that follows it.
+auto NotCompatible(const char* reason)
+{
+    return One(
+        [](const JobEnv& env) {
+            return Shown("File \"%s\" is not a compatible format.\n\n\rSee Tamrel Help for "
+                         "details on supported formats.",
+                         env.source);
+        },
+        platform::MessageIcon::Error,
+        reason);
+}
+
+auto TargetNotRegular(const char* reason)
+{
+    return One(
+        [](const JobEnv& env) {
+            return Shown("The target \"%s\" is not a regular file; nothing has been written.",
+                         env.target);
+        },
+        platform::MessageIcon::Error,
+        reason);
+}
+
+// The reason names the folder that holds the target, then the system's text.
+auto TargetNotCreatable(const char* folder, const char* reason)
+{
+    return [folder, reason](const JobEnv& env) {
+        return std::vector<Expected>{
+            {Shown("The result can't be saved as \"%s\"; nothing has been written.", env.target),
+             platform::MessageIcon::Error,
+             "\"" + env.dir.Path(folder) + "\": " + reason}};
+    };
+}
+
+constexpr const char* kOverwriteQuestion = "Are you sure you want to overwrite the source file?";
 
 void WriteSource(JobEnv& env, const std::vector<std::uint8_t>& bytes)
 {
@@ -153,96 +196,178 @@ using Icon = platform::MessageIcon;
 const FailureRow kRows[] = {
     {"OverwriteDeclined",
      [](JobEnv& env) { env.target = env.source; },
-     Fixed(msg::kOverwriteSource, Icon::Question),
+     Fixed(kOverwriteQuestion, Icon::Question),
      JobStatus::Aborted},
     {"OverwriteDeclinedForAnotherSpellingOfTheSameFile",
      [](JobEnv& env) { env.target = env.dir.path() + "/./in.wav"; },
-     Fixed(msg::kOverwriteSource, Icon::Question),
+     Fixed(kOverwriteQuestion, Icon::Question),
      JobStatus::Aborted},
     {"NameWithoutDotWav",
      [](JobEnv& env) {
          env.source = env.dir.Path("in.aif");
          WriteSource(env, kSourceBytes);
      },
-     One([](const JobEnv& env) { return engine::FormatMessage(msg::kNotWav, Upper(env.source)); },
+     One([](const JobEnv& env) { return Shown("File \"%s\" is not a .WAV file.", env.source); },
          Icon::Error),
      JobStatus::Error},
-    {"SourceCannotBeOpenedShownUpperCased",
-     [](JobEnv& env) { env.source = env.dir.Path("song.wav"); },
-     One([](const JobEnv& env) { return engine::FormatMessage(msg::kCantOpen, Upper(env.source)); },
-         Icon::Error),
+    {"SourceCannotBeOpenedShownAsTyped",
+     [](JobEnv& env) { env.source = env.dir.Path("Song.wav"); },
+     One([](const JobEnv& env) { return Shown("Can't open file \"%s\".", env.source); },
+         Icon::Error,
+         "No such file or directory"),
+     JobStatus::Error},
+    {"EmptyFile",
+     [](JobEnv& env) { WriteSource(env, {}); },
+     NotCompatible("an empty file"),
      JobStatus::Error},
     {"NotRiff",
      [](JobEnv& env) {
          WriteSource(env, WavBuilder().Riff("RIFX").StereoPcm16().Data({}).Bytes());
      },
-     One(NotCompatible, Icon::Error),
+     NotCompatible("not a RIFF WAVE file"),
      JobStatus::Error},
     {"NotWave",
      [](JobEnv& env) {
          WriteSource(env, WavBuilder().Riff("RIFF", "AVI ").StereoPcm16().Data({}).Bytes());
      },
-     One(NotCompatible, Icon::Error),
+     NotCompatible("not a RIFF WAVE file"),
+     JobStatus::Error},
+    {"Rf64",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff("RF64").StereoPcm16().Data({}).Bytes());
+     },
+     NotCompatible("an RF64 file"),
      JobStatus::Error},
     {"TooShortForTheRiffHeader",
      [](JobEnv& env) {
          WriteSource(env, {'R', 'I', 'F', 'F', 0});
      },
-     One(NotCompatible, Icon::Error),
+     NotCompatible("not a RIFF WAVE file"),
      JobStatus::Error},
     {"NoFormatChunk",
      [](JobEnv& env) {
          WriteSource(env, WavBuilder().Riff().Data({{1, 1}}).Bytes());
      },
-     One(NotCompatible, Icon::Error),
+     NotCompatible("no format chunk"),
+     JobStatus::Error},
+    {"FormatChunkCutShort",
+     [](JobEnv& env) { WriteSource(env, WavBuilder().Riff().ChunkHeader("fmt ", 16).Bytes()); },
+     NotCompatible("a format chunk cut short"),
+     JobStatus::Error},
+    {"FloatingPoint",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff().Format(3, 2, 44100, 8, 32).Data({}).Bytes());
+     },
+     NotCompatible("floating-point samples"),
+     JobStatus::Error},
+    {"Extensible",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff().Format(0xFFFE, 2, 44100, 4, 16).Data({}).Bytes());
+     },
+     NotCompatible("an extensible WAV file"),
+     JobStatus::Error},
+    {"Compressed",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff().Format(2, 2, 44100, 4, 16).Data({}).Bytes());
+     },
+     NotCompatible("compressed samples (format tag 2)"),
      JobStatus::Error},
     {"Mono",
      [](JobEnv& env) {
          WriteSource(env, WavBuilder().Riff().Format(1, 1, 44100, 2, 16).Data({}).Bytes());
      },
-     One(NotCompatible, Icon::Error),
+     NotCompatible("1 channel (mono); 2 are needed"),
+     JobStatus::Error},
+    {"SixChannels",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff().Format(1, 6, 44100, 12, 16).Data({}).Bytes());
+     },
+     NotCompatible("6 channels; 2 are needed"),
      JobStatus::Error},
     {"TwentyFourBit",
      [](JobEnv& env) {
          WriteSource(env, WavBuilder().Riff().Format(1, 2, 44100, 6, 24).Data({}).Bytes());
      },
-     One(NotCompatible, Icon::Error),
+     NotCompatible("24 bits per sample; 16 are needed"),
+     JobStatus::Error},
+    {"BlockAlignOtherThanFour",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff().Format(1, 2, 44100, 8, 16).Data({}).Bytes());
+     },
+     NotCompatible("8 bytes per sample frame; 4 are needed"),
+     JobStatus::Error},
+    {"SampleRateZero",
+     [](JobEnv& env) { WriteSource(env, CanonicalWav(MusicWithClicks(100, {}, {}), 0)); },
+     NotCompatible("a sample rate of 0 Hz"),
      JobStatus::Error},
     {"NoDataChunk",
      [](JobEnv& env) { WriteSource(env, WavBuilder().Riff().StereoPcm16().Bytes()); },
-     One(NotCompatible, Icon::Error),
+     NotCompatible("no data chunk"),
+     JobStatus::Error},
+    {"TargetIsAFolder",
+     [](JobEnv& env) {
+         env.target = env.dir.Path("takes");
+         std::filesystem::create_directory(env.target);
+     },
+     TargetNotRegular("It is a folder."),
+     JobStatus::Error},
+    {"TargetIsANamedPipe",
+     [](JobEnv& env) { ::mkfifo(env.target.c_str(), 0600); },
+     TargetNotRegular("It is a named pipe."),
+     JobStatus::Error},
+    {"TargetLinksToANamedPipe",
+     [](JobEnv& env) {
+         ::mkfifo(env.dir.Path("pipe").c_str(), 0600);
+         std::filesystem::create_symlink("pipe", env.target);
+     },
+     TargetNotRegular("It is a named pipe."),
+     JobStatus::Error},
+    {"TargetIsADanglingLink",
+     [](JobEnv& env) { std::filesystem::create_symlink("gone.wav", env.target); },
+     TargetNotRegular("It is a symbolic link that leads nowhere."),
+     JobStatus::Error},
+    {"TargetFolderMissing",
+     [](JobEnv& env) { env.target = env.dir.Path("missing/out.wav"); },
+     TargetNotCreatable("missing", "No such file or directory"),
+     JobStatus::Error},
+    {"TargetFolderIsAFile",
+     [](JobEnv& env) {
+         WriteFile(env.dir.Path("notes.txt"), {'n'});
+         env.target = env.dir.Path("notes.txt/out.wav");
+     },
+     TargetNotCreatable("notes.txt", "Not a directory"),
      JobStatus::Error},
     {"NoTemporaryName",
      [](JobEnv& env) { platform::SetTempDirectory(env.dir.Path("missing")); },
      One(
          [](const JobEnv& env) {
-             return engine::FormatMessage(msg::kNoTempFile, env.dir.Path("missing"));
+             return Shown("Can't create a temporary file in \"%s\".", env.dir.Path("missing"));
          },
          Icon::Error),
      JobStatus::Error},
     {"TooLittleTemporarySpace",
      [](JobEnv& env) { env.files.tempFree = 2 * kSourceBytes.size() - 1; },
-     Fixed(msg::kNoTempSpace, Icon::Information),
+     Fixed("Insufficient disk space for temporary file(s).", Icon::Information),
      JobStatus::Error},
     {"TooLittleTargetSpaceOnAnotherFileSystem",
      [](JobEnv& env) {
          env.files.sameFileSystem = false;
          env.files.targetFree = 2 * kSourceBytes.size() - 1;
      },
-     Fixed(msg::kNoTargetSpace, Icon::Information),
+     Fixed("Insufficient disk space for Target file.", Icon::Information),
      JobStatus::Error},
     {"OnePassNeedsTheSourceSizeOnce",
      [](JobEnv& env) {
          env.passCount = 1;
          env.files.tempFree = kSourceBytes.size() - 1;
      },
-     Fixed(msg::kNoTempSpace, Icon::Information),
+     Fixed("Insufficient disk space for temporary file(s).", Icon::Information),
      JobStatus::Error},
     {"PassOutputCannotBeWritten",
      [](JobEnv& env) { env.files.writeBudget = 1000; },
      One(
          [](const JobEnv& env) {
-             return engine::FormatMessage(msg::kWriteFailed, env.temp + "/Tamre*");
+             return Shown("Error writing file \"%s\".", env.temp + "/Tamre*");
          },
          Icon::Error),
      JobStatus::Error},
@@ -254,29 +379,45 @@ const FailureRow kRows[] = {
      },
      None,
      JobStatus::Aborted},
+    {"DefaultsTooWideForTheRate",
+     [](JobEnv& env) {
+         env.defaultsRate = 5000000;
+         env.passes[0] = *engine::DefaultPassParameters(1, 5000000);
+     },
+     One(
+         [](const JobEnv&) {
+             return std::string(
+                 "The sample rate of 5000000 Hz is too high for the default widths of pass 1.");
+         },
+         Icon::Error,
+         "They would be 34013 (shoulders) and 5668 (pop window) sample frames; at most 32767 are "
+         "possible. Give the widths of the pass yourself."),
+     JobStatus::Error},
     {"WidthAbove32767",
      [](JobEnv& env) {
          env.passes[1] = {40000, 50, 80};
      },
      One(
          [](const JobEnv&) {
-             std::string text = msg::kBadParameters;
-             return text.replace(text.find("%d"), 2, "2");
+             return std::string("The parameters of pass 2 are out of range: shoulders must be 5 to "
+                                "32767, pop window 2 to 32767 and sensitivity 10 to 100.");
          },
          Icon::Error),
      JobStatus::Error},
     {"PassCountOutOfRange",
      [](JobEnv& env) { env.passCount = 4; },
-     Fixed(msg::kBadPassCount, Icon::Error),
+     Fixed("The number of passes must be 1, 2 or 3.", Icon::Error),
      JobStatus::Error},
     {"ResultCannotBeMoved",
      [](JobEnv& env) { env.files.replaceFails = true; },
      One(
          [](const JobEnv& env) {
-             return std::string(msg::kSaveFailed) +
-                    engine::FormatMessage(msg::kResultKept, env.temp + "/Tamre*");
+             return Shown("Error renaming or saving temporary file to Target filename.\n\nThe "
+                          "result is kept in \"%s\".",
+                          env.temp + "/Tamre*");
          },
-         Icon::Error),
+         Icon::Error,
+         "Input/output error"),
      JobStatus::Error},
 };
 
@@ -366,19 +507,80 @@ TEST_F(JobRuns, OverwritingTheSourceReplacesItWithTheResult)
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in.wav", "tmp"}));
 }
 
-TEST_F(JobRuns, ExactlyTheNeededSpacePasses)
+// Free space on the temporary and the target file system (another one than the temporary's), in
+// units of the source's size, and what the job makes of it: one pass needs the source's size on
+// each, two or three passes twice that; exactly the needed amount passes.
+struct Free
 {
+    int sizes;      // times the source's size
+    int extraBytes; // plus this
+};
+
+struct SpaceRow
+{
+    const char* name;
+    int passCount;
+    Free temp;
+    Free target;
+    JobStatus final;
+    const char* message; // none when the job completes
+};
+
+void PrintTo(const SpaceRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+constexpr const char* kNoTempSpaceText = "Insufficient disk space for temporary file(s).";
+constexpr const char* kNoTargetSpaceText = "Insufficient disk space for Target file.";
+
+const SpaceRow kSpaceRows[] = {
+    {"OnePassNeedsTheSourceSizeOnEach", 1, {1, 0}, {1, 0}, JobStatus::Complete, nullptr},
+    {"OnePassOneByteShortOnTemp", 1, {1, -1}, {1, 0}, JobStatus::Error, kNoTempSpaceText},
+    {"OnePassOneByteShortOnTarget", 1, {1, 0}, {1, -1}, JobStatus::Error, kNoTargetSpaceText},
+    {"TwoPassesNeedTwiceTheSourceSize", 2, {2, 0}, {2, 0}, JobStatus::Complete, nullptr},
+    {"TwoPassesWithTheSourceSizeOnTemp", 2, {1, 0}, {2, 0}, JobStatus::Error, kNoTempSpaceText},
+    {"TwoPassesOneByteShortOnTarget", 2, {2, 0}, {2, -1}, JobStatus::Error, kNoTargetSpaceText},
+    {"ThreePassesNeedTwiceTheSourceSize", 3, {2, 0}, {2, 0}, JobStatus::Complete, nullptr},
+    {"ThreePassesOneByteShortOnTemp", 3, {2, -1}, {2, 0}, JobStatus::Error, kNoTempSpaceText},
+};
+
+class JobSpace : public JobRuns, public testing::WithParamInterface<SpaceRow>
+{
+};
+
+TEST_P(JobSpace, NeedsTheSourceSizePerPassRuleOnEachFileSystem)
+{
+    const SpaceRow& row = GetParam();
     WriteFile(dir.Path("in.wav"), CanonicalWav(MusicWithClicks(1000, {}, {})));
-    const auto size = std::filesystem::file_size(dir.Path("in.wav"));
-    files.tempFree = 2 * size;
-    files.targetFree = 2 * size;
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(dir.Path("in.wav")));
+    const auto bytes = [size](Free free) {
+        return static_cast<std::uint64_t>(free.sizes * size + free.extraBytes);
+    };
+    files.tempFree = bytes(row.temp);
+    files.targetFree = bytes(row.target);
     files.sameFileSystem = false;
     RecordingStatus status;
-    auto job = PrepareJob(
-        2, {{150, 15, 75}, {60, 20, 65}}, dir.Path("in.wav"), dir.Path("out.wav"), status);
-    job->RunHere();
-    EXPECT_EQ(status.postings.back().status, JobStatus::Complete);
+    PrepareJob(row.passCount,
+               {{150, 15, 75}, {60, 20, 65}, {20, 6, 65}},
+               dir.Path("in.wav"),
+               dir.Path("out.wav"),
+               status)
+        ->RunHere();
+    EXPECT_EQ(status.postings.back().status, row.final);
+    if (row.message == nullptr) {
+        EXPECT_TRUE(services.shown.empty());
+    } else {
+        ASSERT_EQ(services.shown.size(), 1u);
+        EXPECT_EQ(services.shown[0].text, row.message);
+        EXPECT_EQ(services.shown[0].icon, platform::MessageIcon::Information);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
 }
+
+INSTANTIATE_TEST_SUITE_P(Job, JobSpace, testing::ValuesIn(kSpaceRows), [](const auto& info) {
+    return std::string(info.param.name);
+});
 
 TEST_F(JobRuns, DotWavMayStandAnywhereInThePath)
 {
@@ -389,6 +591,60 @@ TEST_F(JobRuns, DotWavMayStandAnywhereInThePath)
         PrepareJob(1, {{150, 15, 75}}, dir.Path("MY.WAVES/take1.aif"), dir.Path("out.wav"), status);
     job->RunHere();
     EXPECT_EQ(status.postings.back().status, JobStatus::Complete);
+}
+
+TEST_F(JobRuns, DotWavPassesInAnyLetterCaseAndTheNameStaysAsTyped)
+{
+    for (const char* name : {"take1.wav", "TAKE1.WAV", "Take1.wAv"}) {
+        SCOPED_TRACE(name);
+        WriteFile(dir.Path(name), CanonicalWav(MusicWithClicks(1000, {}, {})));
+        RecordingStatus status;
+        PrepareJob(1, {{150, 15, 75}}, dir.Path(name), dir.Path("out.wav"), status)->RunHere();
+        EXPECT_EQ(status.postings.back().status, JobStatus::Complete);
+        std::filesystem::remove(dir.Path(name));
+    }
+}
+
+// Another user takes a temporary name the moment the job has removed it, as anyone may in a
+// shared temporary directory: here as a link, which no job may write through.
+class TakesARemovedName : public platform::FileServices
+{
+public:
+    bool Remove(const std::string& path) override
+    {
+        const bool removed = FileServices::Remove(path);
+        if (removed && taken.empty()) {
+            std::filesystem::create_symlink("/nonexistent/elsewhere", path);
+            taken = path;
+        }
+        return removed;
+    }
+
+    std::string taken;
+};
+
+TEST_F(JobRuns, PassThreeWritesAFreshFileNotANameUsedBefore)
+{
+    const auto frames = MusicWithClicks(20000, {5000}, {9000});
+    WriteFile(dir.Path("in.wav"), CanonicalWav(frames));
+    TakesARemovedName others;
+    platform::ScopedFileServices installed(others);
+    const std::vector<PassParameters> passes{{150, 15, 75}, {60, 20, 65}, {20, 6, 65}};
+    RecordingStatus status;
+    PrepareJob(3, passes, dir.Path("in.wav"), dir.Path("out.wav"), status)->RunHere();
+
+    EXPECT_EQ(status.postings.back().status, JobStatus::Complete);
+    EXPECT_TRUE(services.shown.empty());
+    ReferenceResult expected{frames};
+    for (const PassParameters& p : passes) {
+        expected = ReferenceFilter(expected.frames, p.Shoulders, p.PopWindow, p.Sensitivity);
+    }
+    EXPECT_EQ(testing_support::FramesOf(ReadFile(dir.Path("out.wav"))), expected.frames);
+    ASSERT_FALSE(others.taken.empty()) << "pass 2 removed its input";
+    EXPECT_EQ(TempDir::EntriesOf(temp),
+              std::vector<std::string>{std::filesystem::path(others.taken).filename().string()})
+        << "only the other user's file is left";
+    EXPECT_EQ(std::filesystem::read_symlink(others.taken), "/nonexistent/elsewhere");
 }
 
 TEST_F(JobRuns, ATempDirectoryChangedAfterTheJobWasMadeReachesTheNextJobOnly)
@@ -402,7 +658,8 @@ TEST_F(JobRuns, ATempDirectoryChangedAfterTheJobWasMadeReachesTheNextJobOnly)
     job->RunHere();
     EXPECT_EQ(status.postings.back().status, JobStatus::Error);
     ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text, engine::FormatMessage(msg::kNoTempFile, dir.Path("missing")));
+    EXPECT_EQ(services.shown[0].text,
+              Shown("Can't create a temporary file in \"%s\".", dir.Path("missing")));
 
     RecordingStatus next;
     PrepareJob(1, {{150, 15, 75}}, dir.Path("in.wav"), dir.Path("out.wav"), next)->RunHere();
@@ -413,9 +670,8 @@ TEST_F(JobRuns, TheThreadRunsTheJobAndFreesItself)
 {
     WriteFile(dir.Path("in.wav"), CanonicalWav(MusicWithClicks(5000, {2000}, {})));
     RecordingStatus status;
-    const PassParameters passes[] = {{150, 15, 75}};
     new engine::TFilterThread(
-        1, engine::kSensitivityMax, passes, dir.Path("in.wav"), dir.Path("out.wav"), status);
+        MakeRequest(1, {{150, 15, 75}}, dir.Path("in.wav"), dir.Path("out.wav")), status);
     platform::Thread::WaitForAll();
     ASSERT_FALSE(status.postings.empty());
     EXPECT_EQ(status.postings.back().status, JobStatus::Complete);

@@ -21,8 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const engine::PassParameters parameters{5 + a % 12, 2 + (a >> 4) % 10, 10 + b % 91};
 
     fuzz::CountingStatus status;
-    auto job = engine::TFilterThread::Prepare(
-        1, engine::kSensitivityMax, &parameters, input, output, status);
+    engine::JobRequest request;
+    request.SourcePath = input;
+    request.TargetPath = output;
+    request.PassCount = 1;
+    request.Passes[0] = parameters;
+    auto job = engine::TFilterThread::Prepare(std::move(request), status);
     const engine::PassResult result = job->FilterPass(input, output, parameters);
 
     const std::int64_t fmt = fuzz::ReferenceChunk(data, size, "fmt ");

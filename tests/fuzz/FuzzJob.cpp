@@ -41,15 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string source = "/memory/in.wav";
     const std::string target = "/memory/out.wav";
     files.Put(source, data, size);
-    const engine::PassParameters passes[] = {{5, 2, 80}, {6, 3, 40}, {5, 4, 100}};
-    const int passCount = 1 + (size > 0 ? data[size - 1] % 3 : 0);
+    engine::JobRequest request;
+    request.SourcePath = source;
+    request.TargetPath = target;
+    request.PassCount = 1 + (size > 0 ? data[size - 1] % 3 : 0);
+    request.Passes = {{{5, 2, 80}, {6, 3, 40}, {5, 4, 100}}};
 
     NoWidgets widgets;
     engine::JobStatusDisplay display(widgets);
     fuzz::CountingStatus status(&display);
-    engine::TFilterThread::Prepare(
-        passCount, engine::kSensitivityMax, passes, source, target, status)
-        ->RunHere();
+    engine::TFilterThread::Prepare(std::move(request), status)->RunHere();
 
     const std::int64_t fmt = fuzz::ReferenceChunk(data, size, "fmt ");
     const bool accepted = size >= 12 && std::memcmp(data, "RIFF", 4) == 0 &&

@@ -98,6 +98,17 @@ bool MemoryFiles::ReplaceFile(const std::string& from, const std::string& to)
     return true;
 }
 
+platform::FileKind MemoryFiles::KindOf(const std::string& path)
+{
+    return files_.count(path) != 0 ? platform::FileKind::Regular : platform::FileKind::Missing;
+}
+
+// Every name can be made: memory has no folders to lack or to lock.
+std::error_code MemoryFiles::NewFileRefusal(const std::string&)
+{
+    return {};
+}
+
 QuietServices::QuietServices()
 {
     platform::InstallServices(this);
@@ -108,7 +119,8 @@ QuietServices::~QuietServices()
     platform::InstallServices(nullptr);
 }
 
-platform::MessageAnswer QuietServices::ShowMessage(const std::string&, platform::MessageIcon icon)
+platform::MessageAnswer
+QuietServices::ShowMessage(const std::string&, const std::string&, platform::MessageIcon icon)
 {
     return icon == platform::MessageIcon::Question ? platform::MessageAnswer::No
                                                    : platform::MessageAnswer::Ok;

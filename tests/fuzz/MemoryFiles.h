@@ -40,6 +40,8 @@ public:
     bool DirectoryExists(const std::string& path) override;
     bool Remove(const std::string& path) override;
     bool ReplaceFile(const std::string& from, const std::string& to) override;
+    platform::FileKind KindOf(const std::string& path) override;
+    std::error_code NewFileRefusal(const std::string& path) override;
 
 private:
     std::map<std::string, std::shared_ptr<std::vector<std::byte>>> files_;
@@ -56,7 +58,9 @@ public:
 
     void RunOnMainThread(const std::function<void()>& work) override { work(); }
 
-    platform::MessageAnswer ShowMessage(const std::string&, platform::MessageIcon icon) override;
+    using platform::Services::ShowMessage;
+    platform::MessageAnswer
+    ShowMessage(const std::string&, const std::string&, platform::MessageIcon icon) override;
 };
 
 // Counts the final postings of a job, and hands each posting on to the status routine given.

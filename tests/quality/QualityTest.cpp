@@ -6,7 +6,6 @@
 
 #include "engine/FilterThread.h"
 #include "engine/SuggestedPresets.h"
-#include "platform/TempDirectory.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>
@@ -125,14 +124,17 @@ Frames Repair(std::int32_t passCount, const Passes& passes)
 {
     std::string dir = (std::filesystem::temp_directory_path() / "tamrel-quality-XXXXXX").string();
     EXPECT_NE(mkdtemp(dir.data()), nullptr);
-    platform::SetTempDirectory(dir);
     NoStatus status;
-    const std::string target = dir + "/out.wav";
-    auto job = engine::TFilterThread::Prepare(
-        passCount, engine::kSensitivityMax, passes.data(), kFixture, target, status);
+    engine::JobRequest request;
+    request.SourcePath = kFixture;
+    request.TargetPath = dir + "/out.wav";
+    request.PassCount = passCount;
+    request.Passes = passes;
+    request.TempDirectory = dir;
+    auto job = engine::TFilterThread::Prepare(request, status);
     job->RunHere();
     EXPECT_EQ(job->Status, engine::JobStatus::Complete);
-    platform::SetTempDirectory("");
+    const std::string& target = request.TargetPath;
     Frames repaired;
     if (std::filesystem::exists(target)) {
         repaired = testing_support::FramesOf(testing_support::ReadFile(target));

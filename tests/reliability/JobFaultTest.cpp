@@ -6,7 +6,6 @@
 
 #include "ReliabilityFixtures.h"
 #include "cli/Console.h"
-#include "engine/Messages.h"
 #include "platform/TempDirectory.h"
 #include "tests/engine/EngineFixtures.h"
 #include "wave/Wave.h"
@@ -14,18 +13,19 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fnmatch.h>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace reliability {
 namespace {
 
 namespace fs = std::filesystem;
-namespace msg = engine::messages;
 using engine::JobStatus;
 using engine::PassParameters;
 using engine_test::ScriptedServices;
@@ -34,7 +34,7 @@ using testing_support::CanonicalWav;
 using testing_support::MusicWithClicks;
 using Bytes = std::vector<std::uint8_t>;
 
-const PassParameters kPasses[engine::kMaxPasses] = {{150, 15, 75}, {60, 20, 65}, {20, 6, 65}};
+const std::vector<PassParameters> kPasses{{150, 15, 75}, {60, 20, 65}, {20, 6, 65}};
 
 // Frames of the test recording: about 4 MB, so that a pass takes long enough for a watcher to
 // catch it running, and of a size whose last page is under half full (see TempFillsUpDuringPass2).
@@ -56,14 +56,6 @@ const Bytes& RecordingOfUnknownLength()
         return b;
     }();
     return bytes;
-}
-
-std::string Upper(std::string s)
-{
-    for (char& c : s) {
-        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return s;
 }
 
 enum class Runner
@@ -97,6 +89,8 @@ enum class Message
     CantOpenSource,
     SaveFailedResultKept, // and the temporary file that holds the result
     OverwriteDeclined,    // the tool's line for the question nobody could answer
+    TargetNotRegular,     // refused before the first pass
+    TargetNotCreatable, // the target's folder can't take a new file: refused before the first pass
 };
 
 enum class SourceAfter
@@ -151,6 +145,9 @@ struct Case
     // The fault is injected into this process, or comes at a moment (a pass's last posting, the
     // saving) that no watcher outside the tool could catch.
     bool inProcessOnly = false;
+    // The reason shown under the message: what stands under the target, or the system's error
+    // text (for a target's folder, after the folder's name).
+    const char* reason = nullptr;
 };
 
 // A mount of the case's own, or a reason to skip.
@@ -162,6 +159,19 @@ std::string Mount(World& w, ScopedMount mount)
     const std::string root = mount.path();
     w.mounts.push_back(std::move(mount));
     return root;
+}
+
+// A device node made in the case's own folder: the same device as /dev/null, so that nothing
+// could come of a write to it, and no real device node is touched.
+void MakeNullDevice(World& w, const std::string& path)
+{
+    if (!RunningAsRoot()) {
+        w.skip = "making a device node needs root";
+        return;
+    }
+    if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+        w.skip = std::string("cannot make a device node: ") + std::strerror(errno);
+    }
 }
 
 std::string MountTmpfs(World& w, const std::string& name, std::uint64_t bytes)
@@ -334,7 +344,8 @@ const Case kCases[] = {
      JobStatus::Error,
      Message::SaveFailedResultKept,
      SourceAfter::Intact,
-     true},
+     true,
+     "No space left on device"},
     // Overwriting the only copy: its disk has no room for the result beside it, and the
     // original must stay until the result stands in its place.
     {"OverwrittenSourceLeavesNoRoomForTheResult",
@@ -347,7 +358,9 @@ const Case kCases[] = {
      },
      JobStatus::Error,
      Message::SaveFailedResultKept,
-     SourceAfter::Intact},
+     SourceAfter::Intact,
+     false,
+     "No space left on device"},
     // One file system reached through two mounts: rename() refuses to cross them.
     {"TempOnAnotherMountOfTheTargetsFileSystem",
      [](World& w) {
@@ -367,8 +380,10 @@ const Case kCases[] = {
          w.existingTarget.reset();
      },
      JobStatus::Error,
-     Message::SaveFailedResultKept,
-     SourceAfter::Intact},
+     Message::TargetNotCreatable,
+     SourceAfter::Intact,
+     false,
+     "No such file or directory"},
     {"TargetDirectoryIsAFile",
      [](World& w) {
          testing_support::WriteFile(w.dir.Path("notes.txt"), {'n', 'o', 't', 'e', 's'});
@@ -376,8 +391,10 @@ const Case kCases[] = {
          w.existingTarget.reset();
      },
      JobStatus::Error,
-     Message::SaveFailedResultKept,
-     SourceAfter::Intact},
+     Message::TargetNotCreatable,
+     SourceAfter::Intact,
+     false,
+     "Not a directory"},
     {"TargetDirectoryNotWritable",
      [](World& w) {
          if (RunningAsRoot()) {
@@ -392,8 +409,28 @@ const Case kCases[] = {
          w.existingTarget.reset(); // written above, inside the locked folder
      },
      JobStatus::Error,
-     Message::SaveFailedResultKept,
-     SourceAfter::Intact},
+     Message::TargetNotCreatable,
+     SourceAfter::Intact,
+     false,
+     "Permission denied"},
+    {"TargetOnAReadOnlyFileSystem",
+     [](World& w) {
+         if (!RunningAsRoot()) {
+             w.skip = "bind mounts need root";
+             return;
+         }
+         fs::create_directory(w.dir.Path("shelf"));
+         testing_support::WriteFile(w.dir.Path("shelf/out.wav"), *w.existingTarget);
+         const std::string root = Mount(
+             w, ScopedMount::Bind(w.dir.Path("shelf"), w.dir.Path("readonly"), /*readOnly=*/true));
+         w.target = root + "/out.wav";
+         w.existingTarget.reset(); // written above, under the read-only mount
+     },
+     JobStatus::Error,
+     Message::TargetNotCreatable,
+     SourceAfter::Intact,
+     false,
+     "Read-only file system"},
     {"TargetNamesAFolder",
      [](World& w) {
          fs::create_directory(w.dir.Path("takes"));
@@ -402,8 +439,51 @@ const Case kCases[] = {
          w.existingTarget.reset();
      },
      JobStatus::Error,
-     Message::SaveFailedResultKept,
-     SourceAfter::Intact},
+     Message::TargetNotRegular,
+     SourceAfter::Intact,
+     false,
+     "It is a folder."},
+    {"TargetIsANamedPipe",
+     [](World& w) {
+         w.existingTarget.reset();
+         ::mkfifo(w.target.c_str(), 0600);
+     },
+     JobStatus::Error,
+     Message::TargetNotRegular,
+     SourceAfter::Intact,
+     false,
+     "It is a named pipe."},
+    {"TargetIsACharacterDevice",
+     [](World& w) {
+         w.existingTarget.reset();
+         MakeNullDevice(w, w.target);
+     },
+     JobStatus::Error,
+     Message::TargetNotRegular,
+     SourceAfter::Intact,
+     false,
+     "It is a character device."},
+    {"TargetLinksToACharacterDevice",
+     [](World& w) {
+         w.existingTarget.reset();
+         MakeNullDevice(w, w.dir.Path("null"));
+         fs::create_symlink("null", w.target);
+     },
+     JobStatus::Error,
+     Message::TargetNotRegular,
+     SourceAfter::Intact,
+     false,
+     "It is a character device."},
+    {"TargetIsADanglingLink",
+     [](World& w) {
+         w.existingTarget.reset();
+         fs::create_symlink("gone.wav", w.target);
+     },
+     JobStatus::Error,
+     Message::TargetNotRegular,
+     SourceAfter::Intact,
+     false,
+     "It is a symbolic link that leads nowhere."},
     {"SourceOverwrittenThroughALinkedFolder",
      [](World& w) {
          fs::create_directory_symlink(w.dir.path(), w.dir.Path("alias"));
@@ -451,7 +531,8 @@ const Case kCases[] = {
      JobStatus::Error,
      Message::CantOpenSource,
      SourceAfter::Gone,
-     true},
+     true,
+     "No such file or directory"},
     // A source that shrinks under the job is not taken for a short recording: the result would
     // silently lack the end.
     {"SourceCutShortWhileItIsRead",
@@ -473,21 +554,26 @@ const Case kCases[] = {
      true},
 };
 
-// What was under a path before the job: nothing, a file's bytes, or a folder's entries.
+// What was under a path before the job: nothing, a file's bytes, or a folder's entries; and the
+// type of the name itself and of what it leads to (a link, a pipe, a device...).
 struct Snapshot
 {
     std::optional<Bytes> file;
     std::optional<std::vector<std::string>> folder;
+    fs::file_type type = fs::file_type::none;
+    fs::file_type leadsTo = fs::file_type::none;
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
 Snapshot Take(const std::string& path)
 {
     std::error_code error;
-    if (fs::is_directory(fs::symlink_status(path, error))) {
-        return {std::nullopt, Entries(path)};
+    const fs::file_type type = fs::symlink_status(path, error).type();
+    const fs::file_type leadsTo = fs::status(path, error).type();
+    if (type == fs::file_type::directory) {
+        return {std::nullopt, Entries(path), type, leadsTo};
     }
-    return {FileBytes(path), std::nullopt};
+    return {FileBytes(path), std::nullopt, type, leadsTo};
 }
 
 // The bytes a fault-free job makes of the source.
@@ -501,12 +587,10 @@ const Bytes& ReferenceResult(const Bytes& source, int passCount)
         platform::SetTempDirectory(scratch.path());
         ScriptedServices services;
         engine_test::RecordingStatus status;
-        engine::TFilterThread::Prepare(passCount,
-                                       engine::kSensitivityMax,
-                                       kPasses,
-                                       scratch.Path("in.wav"),
-                                       scratch.Path("out.wav"),
-                                       status)
+        engine::TFilterThread::Prepare(
+            engine_test::MakeRequest(
+                passCount, kPasses, scratch.Path("in.wav"), scratch.Path("out.wav")),
+            status)
             ->RunHere();
         platform::SetTempDirectory("");
         result = testing_support::ReadFile(scratch.Path("out.wav"));
@@ -535,7 +619,7 @@ void Perform(World& w, Act act)
 struct RunOutcome
 {
     JobStatus status = JobStatus::None;
-    std::vector<std::string> messages; // as the user reads them, questions left out
+    std::vector<std::string> messages; // lines as the user reads them, questions left out
     bool asked = false;                // the overwrite question came up
     bool triggerMissed = false;        // the watcher came too late to act at its stage
     std::string detail;                // what went wrong in the run itself
@@ -585,8 +669,8 @@ RunOutcome RunOnThread(World& w)
     }
     platform::SetTempDirectory(w.temp);
     TriggeredStatus status(w, w.trigger);
-    new engine::TFilterThread(
-        w.passCount, engine::kSensitivityMax, kPasses, w.source, w.target, status);
+    new engine::TFilterThread(engine_test::MakeRequest(w.passCount, kPasses, w.source, w.target),
+                              status);
     platform::Thread::WaitForAll();
     platform::SetTempDirectory("");
 
@@ -603,6 +687,9 @@ RunOutcome RunOnThread(World& w)
             run.asked = true;
         } else {
             run.messages.push_back(shown.text);
+            if (!shown.detail.empty()) {
+                run.messages.push_back(shown.detail);
+            }
         }
     }
     return run;
@@ -669,7 +756,8 @@ RunOutcome RunCli(World& w)
     return run;
 }
 
-// The message a case expects, as a pattern in which "*" stands for a temporary file's name.
+// The message a case expects, as the user reads it, as a pattern in which "*" stands for a
+// temporary file's name.
 std::string ExpectedPattern(const World& w, Message message)
 {
     const std::string tempFile = w.temp + "/Tamre*";
@@ -677,17 +765,46 @@ std::string ExpectedPattern(const World& w, Message message)
     case Message::None:
         return "";
     case Message::WriteFailed:
-        return engine::FormatMessage(msg::kWriteFailed, tempFile);
+        return "Error writing file \"" + tempFile + "\".";
     case Message::ReadFailed:
-        return engine::FormatMessage(msg::kReadFailed, Upper(w.source));
+        return "Error reading file \"" + w.source + "\".";
     case Message::CantOpenSource:
-        return engine::FormatMessage(msg::kCantOpen, Upper(w.source));
+        return "Can't open file \"" + w.source + "\".";
     case Message::SaveFailedResultKept:
-        return std::string(msg::kSaveFailed) + engine::FormatMessage(msg::kResultKept, tempFile);
+        return "Error renaming or saving temporary file to Target filename.\n\nThe result is kept "
+               "in \"" +
+               tempFile + "\".";
     case Message::OverwriteDeclined:
-        return std::string(msg::kOverwriteSource) + " [[]y/N] no*"; // "[[]" is a plain "["
+        // "[[]" is a plain "[".
+        return "Are you sure you want to overwrite the source file? [[]y/N] no*";
+    case Message::TargetNotRegular:
+        return "The target \"" + w.target + "\" is not a regular file; nothing has been written.";
+    case Message::TargetNotCreatable:
+        return "The result can't be saved as \"" + w.target + "\"; nothing has been written.";
     }
     return "";
+}
+
+// The lines a case expects: its message, then the reason under it.
+std::vector<std::string> ExpectedLines(const World& w, const Case& c, Runner runner)
+{
+    // In this process the question is asked and answered, and shows in `asked`.
+    if (c.message == Message::None ||
+        (c.message == Message::OverwriteDeclined && runner == Runner::Thread)) {
+        return {};
+    }
+    std::vector<std::string> lines{ExpectedPattern(w, c.message)};
+    if (c.reason != nullptr) {
+        lines.push_back(c.message == Message::TargetNotCreatable
+                            ? "\"" + platform::DirectoryOf(w.target) + "\": " + c.reason
+                            : std::string(c.reason));
+    }
+    if (runner == Runner::Cli) {
+        for (std::string& line : lines) {
+            line = "tamrel-cli: " + cli::OneLine(line);
+        }
+    }
+    return lines;
 }
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -740,21 +857,13 @@ TEST_P(JobFaults, StatusMessageAndEveryFileAsExpected)
         if (runner == Runner::Thread) {
             EXPECT_EQ(run.asked, w.sameFile) << "the overwrite question";
         }
-        // In this process the question is asked and answered, and shows in `asked`.
-        std::string pattern = c.message == Message::OverwriteDeclined && runner == Runner::Thread
-                                  ? ""
-                                  : ExpectedPattern(w, c.message);
-        if (runner == Runner::Cli && !pattern.empty()) {
-            pattern = "tamrel: " + cli::OneLine(pattern);
-        }
+        const std::vector<std::string> expected = ExpectedLines(w, c, runner);
         const std::string shown = run.messages.empty() ? "" : run.messages[0];
-        if (pattern.empty()) {
-            EXPECT_TRUE(run.messages.empty()) << shown;
-        } else {
-            EXPECT_EQ(run.messages.size(), 1u) << shown;
-            EXPECT_EQ(fnmatch(pattern.c_str(), shown.c_str(), FNM_NOESCAPE), 0)
-                << shown << "\n  does not match\n"
-                << pattern;
+        EXPECT_EQ(run.messages.size(), expected.size()) << shown;
+        for (std::size_t i = 0; i < std::min(expected.size(), run.messages.size()); ++i) {
+            EXPECT_EQ(fnmatch(expected[i].c_str(), run.messages[i].c_str(), FNM_NOESCAPE), 0)
+                << run.messages[i] << "\n  does not match\n"
+                << expected[i];
         }
 
         const auto sourceAfter = FileBytes(w.source);
@@ -782,6 +891,11 @@ TEST_P(JobFaults, StatusMessageAndEveryFileAsExpected)
         }
         EXPECT_EQ(fs::is_symlink(fs::symlink_status(w.target)), targetWasLink)
             << "a link named as the target stays a link";
+        if (c.status != JobStatus::Complete) {
+            const Snapshot targetAfter = Take(w.target);
+            EXPECT_EQ(targetAfter.type, targetBefore.type) << "the target keeps its type";
+            EXPECT_EQ(targetAfter.leadsTo, targetBefore.leadsTo) << "and so does what it leads to";
+        }
 
         const auto kept = Entries(w.temp);
         if (c.message == Message::SaveFailedResultKept) {

@@ -48,13 +48,22 @@ ScopedMount ScopedMount::Tmpfs(const std::string& mountPoint, std::uint64_t byte
     return mount;
 }
 
-ScopedMount ScopedMount::Bind(const std::string& directory, const std::string& mountPoint)
+ScopedMount
+ScopedMount::Bind(const std::string& directory, const std::string& mountPoint, bool readOnly)
 {
     ScopedMount mount(mountPoint);
-    if (::mount(directory.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) == 0) {
-        mount.mounted_ = true;
-    } else {
+    if (::mount(directory.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0) {
         mount.error_ = std::string("cannot bind-mount: ") + std::strerror(errno);
+        return mount;
+    }
+    mount.mounted_ = true;
+    // A bind mount takes its own flags only when mounted again.
+    if (readOnly &&
+        ::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+            0) {
+        mount.error_ = std::string("cannot make a bind mount read-only: ") + std::strerror(errno);
+        mount.mounted_ = false;
+        ::umount2(mountPoint.c_str(), MNT_DETACH);
     }
     return mount;
 }

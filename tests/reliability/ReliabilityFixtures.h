@@ -26,8 +26,9 @@ public:
     // A tmpfs holding at most `bytes` (rounded up to whole pages).
     static ScopedMount Tmpfs(const std::string& mountPoint, std::uint64_t bytes);
     // `directory` reached a second time through mountPoint: the same file system, another mount,
-    // across which rename() fails with EXDEV.
-    static ScopedMount Bind(const std::string& directory, const std::string& mountPoint);
+    // across which rename() fails with EXDEV; read-only there when asked.
+    static ScopedMount
+    Bind(const std::string& directory, const std::string& mountPoint, bool readOnly = false);
 
     ScopedMount(ScopedMount&& other) noexcept;
     ScopedMount& operator=(ScopedMount&&) = delete;

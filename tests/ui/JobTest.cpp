@@ -48,6 +48,7 @@ private slots:
     void jobRunsToComplete();
     void barShowsFullWhenPastItsEnd();
     void rejectedSourceEndsInError();
+    void reasonStandsUnderTheMessage();
     void enterStartsAndEscapeAborts();
     void abortDuringSecondPass();
     void questionWhileWindowStaysUsable_data();
@@ -143,6 +144,29 @@ void JobTest::barShowsFullWhenPastItsEnd()
     QCOMPARE(bar->value(), 32766);
 }
 
+void JobTest::reasonStandsUnderTheMessage()
+{
+    harness_->Start();
+    const QString source = harness_->FilePath("mono.wav");
+    testing_support::WavBuilder()
+        .Riff()
+        .Format(1, 1, 44100, 2, 16)
+        .Data({})
+        .WriteTo(source.toStdString());
+    Name(source, harness_->FilePath("out.wav"));
+    QTest::mouseClick(Go(), Qt::LeftButton);
+
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = WindowHarness::VisibleMessageBox()) != nullptr);
+    QCOMPARE(box->text(),
+             QStringLiteral("File \"%1\" is not a compatible format.\n\nSee Tamrel Help for "
+                            "details on supported formats.")
+                 .arg(source));
+    QCOMPARE(box->informativeText(), QStringLiteral("1 channel (mono); 2 are needed"));
+    box->button(QMessageBox::Ok)->click();
+    QTRY_COMPARE(Stage()->text(), QStringLiteral("Error"));
+}
+
 void JobTest::rejectedSourceEndsInError()
 {
     harness_->Start();
@@ -154,7 +178,7 @@ void JobTest::rejectedSourceEndsInError()
     QTRY_VERIFY((box = WindowHarness::VisibleMessageBox()) != nullptr);
     QCOMPARE(box->windowTitle(), QStringLiteral("Tamrel"));
     QCOMPARE(box->icon(), QMessageBox::Critical);
-    QCOMPARE(box->text(), QStringLiteral("File \"%1\" is not a .WAV file.").arg(source.toUpper()));
+    QCOMPARE(box->text(), QStringLiteral("File \"%1\" is not a .WAV file.").arg(source));
     QCOMPARE(Stage()->text(), QStringLiteral("Progress"));
     box->button(QMessageBox::Ok)->click();
 
