@@ -135,7 +135,7 @@ void MainWindowTest::firstStartWithoutSettings()
     QCOMPARE(form.centralWidget()->size(), QSize(516, 432));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QVERIFY(Control<QListWidget>("LbPresets")->count() == 0);
-    QCOMPARE(form.Parameters().AtDefaults, 1);
+    QCOMPARE(form.Parameters().AtDefaults, true);
     QCOMPARE(form.Parameters().PassCount, 2);
 }
 
@@ -424,7 +424,7 @@ void MainWindowTest::passCountAndCycling()
     QCOMPARE(Control<QPushButton>("BtnNextPass")->isEnabled(), nextEnabled);
     QCOMPARE(form.windowTitle(), title);
     // A new pass count never clears the defaults: naming a source may still recompute them.
-    QCOMPARE(form.Parameters().AtDefaults, 1);
+    QCOMPARE(form.Parameters().AtDefaults, true);
 }
 
 void MainWindowTest::handMovedBarMarksModifiedOnce_data()
@@ -451,7 +451,7 @@ void MainWindowTest::handMovedBarMarksModifiedOnce()
     QTest::keyClick(scrollBar, Qt::Key_Right);
     QCOMPARE(Control<QLineEdit>(qPrintable(field))->text(), QString::number(start + 1));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults (modified)"));
-    QCOMPARE(form.Parameters().AtDefaults, 0);
+    QCOMPARE(form.Parameters().AtDefaults, false);
     QTest::keyClick(scrollBar, Qt::Key_PageUp);
     QCOMPARE(Control<QLineEdit>(qPrintable(field))->text(), QString::number(start - 4));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults (modified)"));
@@ -468,7 +468,7 @@ void MainWindowTest::handMovedBarMarksModifiedOnce()
     QTest::mouseClick(Control<QPushButton>("BtnDefaults"), Qt::LeftButton);
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));
     QCOMPARE(Values(), QStringLiteral("300,50,80"));
-    QCOMPARE(form.Parameters().AtDefaults, 1);
+    QCOMPARE(form.Parameters().AtDefaults, true);
 }
 
 void MainWindowTest::defaultsFollowSourceRate_data()
@@ -508,7 +508,7 @@ void MainWindowTest::defaultsFollowSourceRate()
     QVERIFY(form.Parameters().Pass(1) == pass1);
     QVERIFY(form.Parameters().Pass(3) == pass3);
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));
-    QCOMPARE(form.Parameters().AtDefaults, 1);
+    QCOMPARE(form.Parameters().AtDefaults, true);
     QTest::mouseClick(Control<QPushButton>("BtnNextPass"), Qt::LeftButton);
     QCOMPARE(Values(), pass2Shown);
 }

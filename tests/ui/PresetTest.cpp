@@ -150,7 +150,7 @@ void PresetTest::saveUnderNewName()
     VerifyLoadAndDelete(false);
     QVERIFY(List()->selectedItems().isEmpty());
     // Saving does not say the records are defaults or not: the flag is as the hand move left it.
-    QCOMPARE(form.Parameters().AtDefaults, 0);
+    QCOMPARE(form.Parameters().AtDefaults, false);
 }
 
 void PresetTest::saveOverExisting_data()
@@ -224,7 +224,7 @@ void PresetTest::selectLoadAndDelete()
     QCOMPARE(Control<QLabel>("PanelCurrentPass")->text(), QStringLiteral("Pass 1"));
     QCOMPARE(Values(), QStringLiteral("100,20,50"));
     QVERIFY((form.Parameters().Pass(3) == engine::PassParameters{30, 7, 60}));
-    QCOMPARE(form.Parameters().AtDefaults, 0);
+    QCOMPARE(form.Parameters().AtDefaults, false);
     // The selection and the buttons stay as they were.
     QCOMPARE(List()->selectedItems().value(0)->text(), QStringLiteral("Rock"));
     VerifyLoadAndDelete(true);
@@ -304,7 +304,7 @@ void PresetTest::lastExitKeepsModifiedTitle()
     QCOMPARE(Values(), QStringLiteral("100,20,51"));
     QVERIFY(Control<QRadioButton>("RadioButton3")->isChecked());
     QCOMPARE(Entries(), (QStringList{"Last exit", "Rock"}));
-    QCOMPARE(form.Parameters().AtDefaults, 0);
+    QCOMPARE(form.Parameters().AtDefaults, false);
     // The records are Rock's, and they no longer follow a source's rate.
     Control<QLineEdit>("Edit1")->setText(harness_->WriteWav("low.wav", 22050, 16));
     QCOMPARE(Values(), QStringLiteral("100,20,51"));
@@ -318,7 +318,7 @@ void PresetTest::lastExitAfterDefaultsKeepsFollowingTheRate()
 
     TForm1& form = harness_->Restart();
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));
-    QCOMPARE(form.Parameters().AtDefaults, 1);
+    QCOMPARE(form.Parameters().AtDefaults, true);
     Control<QLineEdit>("Edit1")->setText(harness_->WriteWav("low.wav", 22050, 16));
     QCOMPARE(Values(), QStringLiteral("150,25,80"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));
