@@ -3,12 +3,12 @@
 #include "platform/qt/QtServices.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace ui {
 
-JobRunner::JobRunner(engine::JobStatusView& view, std::function<void()> ended)
+JobRunner::JobRunner(engine::JobStatusView& view)
     : display_(view)
-    , ended_(std::move(ended))
 {}
 
 JobPhase JobRunner::Phase() const
@@ -45,6 +45,13 @@ void JobRunner::WaitForEnd()
     }
 }
 
+void JobRunner::AbortThenClose(QWidget* window)
+{
+    closeWhenEnded_ = window;
+    Abort();
+    platform::qt::CloseWorkerMessages();
+}
+
 void JobRunner::ShowJobStatus(engine::TFilterThread& job)
 {
     if (!engine::IsFinal(job.Status)) {
@@ -56,7 +63,11 @@ void JobRunner::ShowJobStatus(engine::TFilterThread& job)
     job_ = nullptr;
     abortRequested_ = false;
     display_.ShowJobStatus(job);
-    ended_();
+    if (closeWhenEnded_) {
+        // Once this posting has returned and the job can free itself.
+        QTimer::singleShot(0, closeWhenEnded_.data(), &QWidget::close);
+        closeWhenEnded_ = nullptr;
+    }
 }
 
 } // namespace ui

@@ -4,7 +4,8 @@
 #include "engine/JobStatusDisplay.h"
 #include "ui/ControlStates.h"
 
-#include <functional>
+#include <QPointer>
+#include <QWidget>
 
 namespace ui {
 
@@ -14,8 +15,7 @@ namespace ui {
 class JobRunner : public engine::StatusRoutine
 {
 public:
-    // ended runs after the final posting has been shown.
-    JobRunner(engine::JobStatusView& view, std::function<void()> ended);
+    explicit JobRunner(engine::JobStatusView& view);
 
     JobPhase Phase() const;
 
@@ -32,13 +32,18 @@ public:
     // final posting has run.
     void WaitForEnd();
 
+    // Aborts the running job, declines any question it has up, and closes the window once the
+    // final posting has been shown: the postings reach into the window, so it must stay until
+    // then.
+    void AbortThenClose(QWidget* window);
+
     void ShowJobStatus(engine::TFilterThread& job) override;
 
 private:
     engine::JobStatusDisplay display_;
-    std::function<void()> ended_;
     engine::TFilterThread* job_ = nullptr; // cleared at its final posting
     bool abortRequested_ = false;
+    QPointer<QWidget> closeWhenEnded_;
 };
 
 } // namespace ui

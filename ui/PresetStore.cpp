@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace ui {
 
@@ -76,6 +78,26 @@ void PresetStore::WriteSettings(const WindowSettings& settings) const
     Write(store, Setting::TempDir, settings.TempDir);
     Write(store, Setting::Version, version::kVersionText);
     Write(store, Setting::HelpHints, settings.HelpHints ? "1" : "0");
+}
+
+bool PresetStore::RestoreSettings() const
+{
+    const WindowSettings settings = ReadSettings();
+    std::error_code ignored;
+    std::filesystem::current_path(settings.CurrentPath, ignored);
+    platform::SetTempDirectory(settings.TempDir);
+    return settings.HelpHints;
+}
+
+void PresetStore::StoreSettings(bool hintsShown) const
+{
+    WindowSettings settings;
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    settings.CurrentPath = error ? "." : current.string();
+    settings.TempDir = platform::TempDirectory();
+    settings.HelpHints = hintsShown;
+    WriteSettings(settings);
 }
 
 std::vector<std::string> PresetStore::Names() const

@@ -32,6 +32,13 @@ public:
     // Also rewrites "Version" and "Current Disk".
     void WriteSettings(const WindowSettings& settings) const;
 
+    // Start-up: reads the settings and makes them current: the stored directory becomes the
+    // current one (one that cannot be entered is ignored, without a message) and the temporary
+    // directory is set. Returns whether the window shows its hints.
+    bool RestoreSettings() const;
+    // Exit: writes the current directory, the temporary directory and the hint state.
+    void StoreSettings(bool hintsShown) const;
+
     // The stored presets' names, alphabetical without regard to letter case.
     std::vector<std::string> Names() const;
 

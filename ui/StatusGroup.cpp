@@ -1,6 +1,6 @@
 #include "StatusGroup.h"
 
-#include "ui/WidgetLook.h"
+#include "ui/FormWidgets.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,17 +1,12 @@
 #include "TForm1.h"
 
 #include "engine/FilterThread.h"
-#include "platform/Help.h"
-#include "platform/TempDirectory.h"
 #include "platform/qt/QtServices.h"
-#include "ui/About.h"
 #include "ui/ControlStates.h"
 #include "ui/DecimalText.h"
 #include "ui/DesktopScrollKeys.h"
-#include "ui/HelpWindow.h"
-#include "ui/Options.h"
+#include "ui/FormWidgets.h"
 #include "ui/SourceFormatSummary.h"
-#include "ui/WidgetLook.h"
 #include "ui/WindowTexts.h"
 
 #include <QApplication>
@@ -19,24 +14,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLayout>
-#include <QMimeData>
-#include <QShortcut>
 #include <QStyle>
-#include <QTimer>
-
-#include <filesystem>
-#include <system_error>
 
 using ui::SetEditText;
-
-namespace {
-
-std::string Utf8(const QString& text)
-{
-    return text.toStdString();
-}
-
-} // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
@@ -44,15 +24,15 @@ TForm1::TForm1(QWidget* parent)
     setupUi(this);
     status_ = std::make_unique<ui::StatusGroup>(
         PanelProgress, ProgressBar1, Edit6, Edit7, [this] { Stabilize(); });
-    jobs_ = std::make_unique<ui::JobRunner>(*status_, [this] { JobEnded(); });
+    jobs_ = std::make_unique<ui::JobRunner>(*status_);
     hints_ = new ui::HintSwitch(this);
-    SetUpControls();
-    ConnectHandlers();
-
     // Fixed before the stored directory is restored, so that help is looked for where the
     // program was started.
     helpFile_ = QString::fromStdString(platform::HelpFileNameForCurrentDirectory());
-    ReadSettings();
+    help_ = new ui::HelpViewer(this, helpFile_);
+    SetUpControls();
+    ConnectHandlers();
+    ShowHints(presets_.RestoreSettings());
     LoadDefaults();
     LoadPreset(QString::fromLatin1(ui::texts::kExitPreset));
     RefreshPresetList();
@@ -62,11 +42,9 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1()
 {
     jobs_->WaitForEnd();
-    WriteSettings();
+    presets_.StoreSettings(hints_->Shown());
     SavePreset(QString::fromLatin1(ui::texts::kExitPreset));
-    if (help_ != nullptr) {
-        help_->Quit();
-    }
+    help_->Quit();
 }
 
 void TForm1::SetUpControls()
@@ -90,26 +68,10 @@ void TForm1::SetUpControls()
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
-    // A file dropped anywhere on the window names the source, also over a name box, which would
-    // otherwise take the drop as text.
-    setAcceptDrops(true);
-    for (QWidget* widget : std::initializer_list<QWidget*>{
-             LbPresets, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) {
-        widget->setAcceptDrops(false);
-    }
-
     // Enter presses Go and Esc presses Abort from any control, each only while enabled.
-    for (const auto& [key, button] : {std::pair{Qt::Key_Return, BitBtn3},
-                                      std::pair{Qt::Key_Enter, BitBtn3},
-                                      std::pair{Qt::Key_Escape, BitBtn2}}) {
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, button, [button] {
-            if (button->isEnabled()) {
-                button->click();
-            }
-        });
-    }
-
-    PanelCurrentPass->installEventFilter(this);
+    ui::PressWithKey(this, QKeySequence(Qt::Key_Return), BitBtn3);
+    ui::PressWithKey(this, QKeySequence(Qt::Key_Enter), BitBtn3);
+    ui::PressWithKey(this, QKeySequence(Qt::Key_Escape), BitBtn2);
     for (QScrollBar* bar : {ScrollBar1, ScrollBar2, ScrollBar3}) {
         ui::DesktopScrollKeys::Install(bar);
     }
@@ -135,18 +97,11 @@ void TForm1::ConnectHandlers()
     connect(Edit5, &QLineEdit::textChanged, this, &TForm1::Edit5Change);
 
     // A pass-count button's handler runs when it becomes selected, by the user or the program.
-    using Handler = void (TForm1::*)();
-    for (const auto& [button, handler] :
-         {std::pair<QRadioButton*, Handler>{RadioButton1, &TForm1::RadioButton1Click},
-          std::pair<QRadioButton*, Handler>{RadioButton2, &TForm1::RadioButton2Click},
-          std::pair<QRadioButton*, Handler>{RadioButton3, &TForm1::RadioButton3Click}}) {
-        connect(button, &QRadioButton::toggled, this, [this, handler](bool selected) {
-            if (selected) {
-                (this->*handler)();
-            }
-        });
-    }
+    ui::OnChecked(RadioButton1, [this] { RadioButton1Click(); });
+    ui::OnChecked(RadioButton2, [this] { RadioButton2Click(); });
+    ui::OnChecked(RadioButton3, [this] { RadioButton3Click(); });
     connect(BtnNextPass, &QPushButton::clicked, this, &TForm1::BtnNextPassClick);
+    ui::OnClick(PanelCurrentPass, [this] { PanelCurrentPassClick(); });
     connect(BtnDefaults, &QPushButton::clicked, this, &TForm1::BtnDefaultsClick);
 
     connect(Edit8, &QLineEdit::textChanged, this, &TForm1::Edit8Change);
@@ -163,26 +118,6 @@ void TForm1::ConnectHandlers()
     connect(Contents1, &QAction::triggered, this, &TForm1::Contents1Click);
     connect(SearchforHelpOn1, &QAction::triggered, this, &TForm1::SearchforHelpOn1Click);
     connect(HowtoUseHelp1, &QAction::triggered, this, &TForm1::HowtoUseHelp1Click);
-}
-
-void TForm1::ReadSettings()
-{
-    const ui::WindowSettings settings = presets_.ReadSettings();
-    std::error_code ignored; // a directory that has gone stays unentered, without a message
-    std::filesystem::current_path(settings.CurrentPath, ignored);
-    platform::SetTempDirectory(settings.TempDir);
-    ShowHints(settings.HelpHints);
-}
-
-void TForm1::WriteSettings()
-{
-    ui::WindowSettings settings;
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    settings.CurrentPath = error ? "." : current.string();
-    settings.TempDir = platform::TempDirectory();
-    settings.HelpHints = hints_->Shown();
-    presets_.WriteSettings(settings);
 }
 
 void TForm1::Stabilize()
@@ -237,27 +172,27 @@ void TForm1::Button2Click()
     }
 }
 
+// A file dropped anywhere on the window names the source; the form has the name boxes refuse
+// drops, which they would take as text.
+
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.first().isLocalFile()) {
+    if (!ui::WavFileDialogs::DroppedFile(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
 
 void TForm1::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile()) {
-        return;
+    if (const QString file = ui::WavFileDialogs::DroppedFile(event->mimeData()); !file.isEmpty()) {
+        SetEditText(Edit1, fileDialogs_.SourceChosen(file));
+        event->acceptProposedAction();
     }
-    SetEditText(Edit1, fileDialogs_.SourceChosen(urls.first().toLocalFile()));
-    event->acceptProposedAction();
 }
 
 void TForm1::ShowSourceFormat(const QString& name)
 {
-    const ui::SourceFormatSummary summary = ui::SummariseSource(Utf8(name));
+    const ui::SourceFormatSummary summary = ui::SummariseSource(name.toStdString());
     Format->setText(QString::fromStdString(summary.Text));
     ui::SetBackground(Format,
                       summary.Flagged ? QColor(255, 0, 0) : ui::ButtonFace(),
@@ -291,8 +226,8 @@ void TForm1::StartJob()
     jobs_->Run(new engine::TFilterThread(state_.PassCount,
                                          ScrollBar3->maximum(),
                                          state_.Passes.data(),
-                                         Utf8(Edit1->text()),
-                                         Utf8(Edit2->text()),
+                                         Edit1->text().toStdString(),
+                                         Edit2->text().toStdString(),
                                          *jobs_));
 }
 
@@ -302,29 +237,13 @@ void TForm1::BitBtn2Click()
     Stabilize();
 }
 
-void TForm1::JobEnded()
-{
-    namesChangedDuringJob_ = false;
-    Stabilize();
-    if (closeWhenJobEnds_) {
-        closeWhenJobEnds_ = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
-}
-
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (!jobs_->Running()) {
-        event->accept();
-        return;
+    if (jobs_->Running()) {
+        jobs_->AbortThenClose(this);
+        Stabilize();
+        event->ignore();
     }
-    // The job's postings reach into this window, so it stays until the job has ended: abort,
-    // dismiss a question the job may be waiting on, and close at the final posting, which the
-    // window still shows.
-    closeWhenJobEnds_ = true;
-    BitBtn2Click();
-    platform::qt::CloseWorkerMessages();
-    event->ignore();
 }
 
 // Pass parameters
@@ -399,7 +318,7 @@ void TForm1::ScrollBarChange(QScrollBar* bar,
 
 void TForm1::ValueFieldChange(QLineEdit* edit, QScrollBar* bar)
 {
-    bar->setValue(ui::LeadingInteger(Utf8(edit->text())));
+    bar->setValue(ui::LeadingInteger(edit->text().toStdString()));
 }
 
 void TForm1::PassCountClick(int count)
@@ -419,21 +338,21 @@ void TForm1::BtnNextPassClick()
 
 void TForm1::SavePreset(const QString& name)
 {
-    presets_.Save(Utf8(name), state_);
+    presets_.Save(name.toStdString(), state_);
     RefreshPresetList();
 }
 
 void TForm1::LoadPreset(const QString& name)
 {
     state_.LoadingParameters = true;
-    presets_.Load(Utf8(name), state_);
+    presets_.Load(name.toStdString(), state_);
     ShowParameterSet();
     state_.LoadingParameters = false;
 }
 
 void TForm1::DeletePreset(const QString& name)
 {
-    presets_.Delete(Utf8(name));
+    presets_.Delete(name.toStdString());
     RefreshPresetList();
 }
 
@@ -507,50 +426,4 @@ void TForm1::ShowHints(bool shown)
 {
     hints_->SetShown(shown);
     HelpHints1->setChecked(shown);
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == PanelCurrentPass && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        PanelCurrentPass->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        PanelCurrentPassClick();
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TForm1::SetTempDirClick()
-{
-    TForm5 options(this);
-    options.exec();
-}
-
-void TForm1::About1Click()
-{
-    TForm2 about(this);
-    about.exec();
-}
-
-ui::HelpViewer& TForm1::Help()
-{
-    if (help_ == nullptr) {
-        help_ = new ui::HelpViewer(this, helpFile_);
-    }
-    return *help_;
-}
-
-void TForm1::Contents1Click()
-{
-    Help().Contents();
-}
-
-void TForm1::SearchforHelpOn1Click()
-{
-    Help().Finder();
-}
-
-void TForm1::HowtoUseHelp1Click()
-{
-    Help().HelpOnHelp();
 }

@@ -17,8 +17,11 @@
 
 #include "ui_TForm1.h"
 
+#include "ui/About.h"
+#include "ui/HelpWindow.h"
 #include "ui/HintSwitch.h"
 #include "ui/JobRunner.h"
+#include "ui/Options.h"
 #include "ui/PassParameterState.h"
 #include "ui/PresetStore.h"
 #include "ui/StatusGroup.h"
@@ -28,10 +31,6 @@
 #include <QString>
 
 #include <memory>
-
-namespace ui {
-class HelpViewer;
-}
 
 // The window moves values between its widgets and the Qt-free logic (ui::PassParameterState,
 // ui::PresetStore, ui::Enabled) and has the job's postings painted in its status group; the
@@ -61,7 +60,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void Edit1Change();
@@ -119,11 +117,15 @@ private slots:
 
     void HelpHints1Click() { ShowHints(!hints_->Shown()); }
 
-    void SetTempDirClick();
-    void About1Click();
-    void Contents1Click();
-    void SearchforHelpOn1Click();
-    void HowtoUseHelp1Click();
+    void SetTempDirClick() { TForm5(this).exec(); } // made for one showing
+
+    void About1Click() { TForm2(this).exec(); }
+
+    void Contents1Click() { help_->Contents(); }
+
+    void SearchforHelpOn1Click() { help_->Finder(); }
+
+    void HowtoUseHelp1Click() { help_->HelpOnHelp(); }
 
 private:
     // Pass parameters.
@@ -148,16 +150,12 @@ private:
     void ShowSourceFormat(const QString& name);
     void NameChange();
     void StartJob();
-    void JobEnded();
 
     // Shows what the state decides: the title and every control's enabled state.
     void Stabilize();
     void SetUpControls();
     void ConnectHandlers();
-    void ReadSettings();
-    void WriteSettings();
     void ShowHints(bool shown);
-    ui::HelpViewer& Help();
 
     QAction* N1 = nullptr; // the separator above "&About..."
 
@@ -170,8 +168,7 @@ private:
     // Made once the form's widgets exist.
     std::unique_ptr<ui::StatusGroup> status_;
     std::unique_ptr<ui::JobRunner> jobs_;
-    bool namesChangedDuringJob_ = false;
-    bool closeWhenJobEnds_ = false;
+    bool namesChangedDuringJob_ = false; // looked at only while a job runs
 
-    ui::HelpViewer* help_ = nullptr; // made at the first help command; our child
+    ui::HelpViewer* help_ = nullptr; // our child; it makes the help window at the first command
 };

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QMimeData>
 
 namespace ui {
 
@@ -40,6 +41,12 @@ QString WavFileDialogs::ChooseTarget(QWidget* owner)
     dialog.setDefaultSuffix(QString::fromLatin1(texts::kDefaultExtension));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     return Choose(dialog, lastTarget_);
+}
+
+QString WavFileDialogs::DroppedFile(const QMimeData* data)
+{
+    const QList<QUrl> urls = data->urls();
+    return urls.isEmpty() || !urls.first().isLocalFile() ? QString() : urls.first().toLocalFile();
 }
 
 QString WavFileDialogs::SourceChosen(const QString& name)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QMimeData;
 class QWidget;
 
 namespace ui {
@@ -15,6 +16,9 @@ class WavFileDialogs
 public:
     QString ChooseSource(QWidget* owner);
     QString ChooseTarget(QWidget* owner);
+
+    // The local file dropped with data, or empty.
+    static QString DroppedFile(const QMimeData* data);
 
     // A source named another way (dropped on the window); the Open dialog then starts with it.
     QString SourceChosen(const QString& name);
