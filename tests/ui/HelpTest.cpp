@@ -306,11 +306,10 @@ void HelpTest::builtInHelpIsWhole()
         urls.insert(topic.url);
     }
     for (const QUrl& page : index.Pages()) {
-        const bool titled = std::any_of(index.Topics().begin(),
-                                        index.Topics().end(),
-                                        [&page](const ui::HelpTopic& topic) {
-                                            return topic.url == page && !topic.title.isEmpty();
-                                        });
+        const bool titled = std::any_of(
+            index.Topics().begin(), index.Topics().end(), [&page](const ui::HelpTopic& topic) {
+                return topic.url == page && !topic.title.isEmpty();
+            });
         QVERIFY2(titled, qPrintable(page.toString()));
     }
 }

@@ -97,6 +97,8 @@ private slots:
     void startRestoresDirectoryButHelpStaysAtStart();
     void removedCurrentPathIsIgnored();
     void oddSettingTextsRoundTrip();
+    void storedTempDirLength_data();
+    void storedTempDirLength();
     void openDialog();
     void saveDialogAddsExtensionWithoutAsking();
     void droppedFileBecomesSource();
@@ -643,6 +645,32 @@ void MainWindowTest::oddSettingTextsRoundTrip()
     harness_->Start();
     QCOMPARE(platform::TempDirectory(), odd.toStdString());
     QCOMPARE(QDir::currentPath(), odd);
+}
+
+void MainWindowTest::storedTempDirLength_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("255 characters") << "d" << 255 << true;
+    QTest::newRow("256 characters: ignored") << "d" << 256 << false;
+    QTest::newRow("255 two-byte characters") << QString::fromUtf8("\xC3\xA9") << 255 << true;
+    QTest::newRow("256 two-byte characters: ignored")
+        << QString::fromUtf8("\xC3\xA9") << 256 << false;
+}
+
+void MainWindowTest::storedTempDirLength()
+{
+    // Longer than the setting holds is none the program wrote; cut short it would name another
+    // directory, so the start-up takes the system's temporary directory instead.
+    QFETCH(QString, character);
+    QFETCH(int, length);
+    QFETCH(bool, taken);
+    const std::string stored = ("/" + character.repeated(length - 1)).toStdString();
+    platform::SettingsStore(harness_->SettingsPath()).WriteString("Path", "Temp Dir", stored);
+    platform::SetTempDirectory("/before");
+    harness_->Start();
+    QCOMPARE(platform::TempDirectory(), taken ? stored : std::string());
 }
 
 void MainWindowTest::openDialog()

@@ -270,6 +270,11 @@ void PresetTest::storedValueReadAsFarAsItGoes_data()
     QTest::newRow("pass count 7 not taken") << "7,150,20" << 2 << "150,20,80" << pass2Default;
     QTest::newRow("pass count 0 not taken") << "0" << 2 << "300,50,80" << pass2Default;
     QTest::newRow("no number at all") << "x,1,2" << 2 << "300,50,80" << pass2Default;
+    // Numbers beyond 32 bits are held at the limit, which the bars then clamp; cut to their low
+    // bits they would read 1 (the pass count), 50, 30 and 60.
+    QTest::newRow("beyond 32 bits held, not wrapped")
+        << "4294967297,4294967346,-4294967266,4294967356,9999999999999" << 2 << "1000,2,100"
+        << engine::PassParameters{2147483647, 20, 65};
 }
 
 void PresetTest::storedValueReadAsFarAsItGoes()
