@@ -1,19 +1,34 @@
 #pragma once
 
-// The main window. Its controls and handlers bear the layout's names:
+// The main window. Its controls and handlers bear the layout's names; what each control is:
 //
-//   Edit1, Button1      source name and its Open dialog     Format    the source's format line
-//   Edit2, Button2      target name and its Save dialog     BitBtn3   Go
-//   RadioButton1..3     pass count 1, 2, 3                  BitBtn2   Abort
-//   ScrollBar1, Edit3   shoulders of the shown pass         BitBtn1   Exit
-//   ScrollBar2, Edit4   pop window of the shown pass        Edit6/7   pops found, left/right
-//   ScrollBar3, Edit5   sensitivity of the shown pass       ProgressBar1, PanelProgress  status
-//   BtnNextPass, PanelCurrentPass   show the next pass / the pass shown
-//   BtnDefaults         load the default parameters
-//   LbPresets, Edit8    preset list, name to save under
-//   BtnLoad, BtnDelete, BtnAdd      load, delete, save ("S&ave As" / "S&ave") a preset
-//   HelpHints1, SetTempDir          menu: hints on/off, Options dialog
-//   Contents1, SearchforHelpOn1, HowtoUseHelp1, About1   menu: help commands, About dialog
+//   Edit1             source name (its change also reads the format line)
+//   Button1           Open dialog for the source
+//   Format            the source's format line
+//   Edit2             target name
+//   Button2           Save dialog for the target
+//   RadioButton1..3   pass count 1, 2, 3
+//   ScrollBar1, Edit3 shoulders of the shown pass, and its value
+//   ScrollBar2, Edit4 pop window of the shown pass, and its value
+//   ScrollBar3, Edit5 sensitivity of the shown pass, and its value
+//   BtnNextPass       show the next pass
+//   PanelCurrentPass  the pass shown; a click acts as BtnNextPass
+//   BtnDefaults       load the default parameters
+//   LbPresets         the stored presets
+//   Edit8             name to save the parameters under
+//   BtnLoad           load the selected preset
+//   BtnDelete         delete the selected preset
+//   BtnAdd            save under Edit8's name ("S&ave As", or "S&ave" over a listed one)
+//   Edit6, Edit7      pops found, left and right channel
+//   ProgressBar1      progress of the running pass
+//   PanelProgress     the job's stage
+//   BitBtn3           Go
+//   BitBtn2           Abort
+//   BitBtn1           Exit
+//   HelpHints1        menu: hints on or off
+//   SetTempDir        menu: the Options dialog (temporary directory)
+//   Contents1, SearchforHelpOn1, HowtoUseHelp1   menu: the help commands
+//   About1            menu: the About dialog
 
 #include "ui_TForm1.h"
 
