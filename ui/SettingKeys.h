@@ -52,7 +52,7 @@ inline constexpr std::array<SettingKey, 7> kSettingKeys = {{
     {"Path", "Current Path", ".", ValueForm::Text, ValueUse::StartAndExit},
     // The directory for temporary files; empty for the system's.
     {"Path", "Temp Dir", "", ValueForm::TempDirectory, ValueUse::StartAndExit},
-    // The version text ("Version 1.03a"), rewritten at every exit.
+    // "Version " and the program's version, rewritten at every exit.
     {"Path", "Version", "", ValueForm::Text, ValueUse::ExitOnly},
     // 0 when the window's hints were off at exit; any other number shows them.
     {"Path", "Help Hints", "1", ValueForm::Integer, ValueUse::StartAndExit},
