@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PassParameters.h"
+#include "version/Version.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace cli {
 
-inline constexpr const char* kVersionText = "tamrel-cli 1.03a";
+inline constexpr const char* kVersionText = "tamrel-cli " TAMREL_VERSION;
 
 // Exit codes of the tool.
 inline constexpr int kExitComplete = 0;

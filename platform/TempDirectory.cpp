@@ -9,6 +9,18 @@ std::mutex guard;
 std::string value;
 } // namespace
 
+bool FitsTempDirectory(const std::string& directory)
+{
+    std::size_t characters = 0;
+    for (const char byte : directory) {
+        // Every byte but a UTF-8 continuation byte (10xxxxxx) begins a character.
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
+            ++characters;
+        }
+    }
+    return characters <= kMaxTempDirectoryLength;
+}
+
 std::string TempDirectory()
 {
     std::lock_guard lock(guard);

@@ -2,6 +2,8 @@
 
 #include "ui_About.h"
 
+#include "version/Version.h"
+
 #include <QKeyEvent>
 
 // The icon's resource lives in a static library, and its initialiser must be named outside any
@@ -10,10 +12,6 @@ static void InitIconResources()
 {
     Q_INIT_RESOURCE(icons);
 }
-
-namespace {
-constexpr const char* kVersionText = "Version 1.03a";
-} // namespace
 
 TForm2::TForm2(QWidget* owner)
     : QDialog(owner,
@@ -24,7 +22,7 @@ TForm2::TForm2(QWidget* owner)
     InitIconResources();
     ui_->setupUi(this);
     setFixedSize(351, 208);
-    ui_->Version->setText(QString::fromLatin1(kVersionText));
+    ui_->Version->setText(QString::fromLatin1(version::kVersionText));
     ui_->OK_About->setFocus();
     connect(ui_->OK_About, &QPushButton::clicked, this, &TForm2::OK_AboutClick);
 }

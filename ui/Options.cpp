@@ -3,11 +3,12 @@
 #include "ui_Options.h"
 
 #include "platform/FileServices.h"
+#include "platform/Services.h"
 #include "platform/TempDirectory.h"
+#include "ui/WindowTexts.h"
 
 #include <QEvent>
 #include <QFile>
-#include <QMessageBox>
 
 namespace {
 
@@ -19,6 +20,11 @@ QString FromPath(const std::string& path)
 std::string ToPath(const QString& text)
 {
     return QFile::encodeName(text).toStdString();
+}
+
+void Warn(const std::string& text)
+{
+    platform::CurrentServices().ShowMessage(text, platform::MessageIcon::Warning);
 }
 
 } // namespace
@@ -100,13 +106,13 @@ void TForm5::Button2Click()
         return;
     }
     // Counted in characters as the user sees them, not in UTF-16 units or bytes.
-    if (text.toUcs4().size() > kMaxTempDirectory) {
-        Warn(kTooLong);
+    if (!platform::FitsTempDirectory(text.toStdString())) {
+        Warn(ui::texts::kTempDirTooLong);
         return;
     }
     const std::string directory = ToPath(text);
     if (!platform::Files().DirectoryExists(directory)) {
-        Warn(kNoDirectory);
+        Warn(ui::texts::kNoDirectory);
         return;
     }
     platform::SetTempDirectory(directory);
@@ -121,9 +127,4 @@ void TForm5::Stabilize()
     for (QRadioButton* choice : {ui_->WindowsTemp, ui_->UserTemp}) {
         choice->setFocusPolicy(choice->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
     }
-}
-
-void TForm5::Warn(const char* text)
-{
-    QMessageBox::warning(this, QStringLiteral("Tamrel"), QString::fromLatin1(text));
 }

@@ -11,18 +11,13 @@ class Ui_TForm5;
 // one of the user's. It starts from the current setting and writes it itself when the user
 // confirms with OK; Cancel and the close command change nothing. Only the selected choice is a
 // tab stop, so Tab from "Use Windows Temp Directory" leads straight into the directory box, and
-// entering the box selects "User Specified". GUI thread only.
+// entering the box selects "User Specified". Its warnings go through the installed message-box
+// service. GUI thread only.
 class TForm5 : public QDialog
 {
     Q_OBJECT
 
 public:
-    // The longest directory the setting holds, in characters.
-    static constexpr int kMaxTempDirectory = 255;
-    static constexpr const char* kNoDirectory = "The Directory does not exist.";
-    static constexpr const char* kTooLong =
-        "The directory name is too long: at most 255 characters.";
-
     explicit TForm5(QWidget* owner);
     ~TForm5() override;
 
@@ -38,7 +33,6 @@ private slots:
 
 private:
     void Stabilize();
-    void Warn(const char* text);
 
     std::unique_ptr<Ui_TForm5> ui_; // the controls, named as on the form
     QPalette normalText_;

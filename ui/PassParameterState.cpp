@@ -1,6 +1,38 @@
 #include "PassParameterState.h"
 
+#include "ui/WindowTexts.h"
+
 namespace ui {
+
+namespace {
+
+// The first `characters` UTF-8 characters of text.
+std::string FirstCharacters(const std::string& text, int characters)
+{
+    std::size_t end = 0;
+    for (int seen = 0; end < text.size(); ++end) {
+        // A character begins at every byte that is not a continuation byte (10xxxxxx).
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && seen++ == characters) {
+            break;
+        }
+    }
+    return text.substr(0, end);
+}
+
+} // namespace
+
+void PassParameterState::NameTitle(const std::string& name)
+{
+    title_ = FirstCharacters(texts::kTitlePrefix + name, texts::kMaxTitleLength);
+}
+
+void PassParameterState::MarkModified()
+{
+    if (LoadingParameters || title_.find(texts::kModified) != std::string::npos) {
+        return;
+    }
+    title_ = FirstCharacters(title_ + texts::kModifiedMarker, texts::kMaxTitleLength);
+}
 
 void PassParameterState::SetPassDefaults(std::int32_t pass)
 {
@@ -9,10 +41,52 @@ void PassParameterState::SetPassDefaults(std::int32_t pass)
     }
 }
 
-std::int32_t PassParameterState::NextPass() const
+void PassParameterState::LoadDefaults()
 {
-    const std::int32_t next = CurrentPass + 1;
-    return next > PassCount ? 1 : next;
+    PassCount = 2;
+    for (std::int32_t pass = 1; pass <= engine::kMaxPasses; ++pass) {
+        SetPassDefaults(pass);
+    }
+    NameTitle(texts::kDefaults);
+    AtDefaults = true;
+}
+
+void PassParameterState::SetPassCount(std::int32_t count)
+{
+    if (!IsPass(count)) {
+        return;
+    }
+    PassCount = count;
+    if (CurrentPass > count) {
+        CurrentPass = count;
+    }
+    MarkModified();
+}
+
+void PassParameterState::StepPass()
+{
+    CurrentPass = CurrentPass >= PassCount ? 1 : CurrentPass + 1;
+}
+
+void PassParameterState::BarMoved(std::int32_t engine::PassParameters::*field, std::int32_t value)
+{
+    Pass(CurrentPass).*field = value;
+    MarkModified();
+    if (!LoadingParameters) {
+        AtDefaults = false;
+    }
+}
+
+bool PassParameterState::AdoptSampleRate(std::int32_t rate)
+{
+    SampleRate = rate;
+    if (!AtDefaults) {
+        return false;
+    }
+    for (std::int32_t pass = 1; pass <= engine::kMaxPasses; ++pass) {
+        SetPassDefaults(pass);
+    }
+    return true;
 }
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "SourceFormatSummary.h"
 
 #include "platform/FileServices.h"
+#include "ui/WindowTexts.h"
 #include "wave/Wave.h"
 
 namespace ui {
@@ -11,11 +12,11 @@ std::string ChannelWord(std::uint16_t channels)
 {
     switch (channels) {
     case 1:
-        return "Mono";
+        return texts::kMono;
     case 2:
-        return "Stereo";
+        return texts::kStereo;
     default:
-        return std::to_string(channels) + " Channels";
+        return std::to_string(channels) + texts::kChannels;
     }
 }
 
@@ -32,7 +33,7 @@ SourceFormatSummary SummariseSource(const std::string& name)
         format = wave::ReadFormatFields(*stream);
     }
     if (!format) {
-        summary.Text = " Not a valid WAVE file ";
+        summary.Text = texts::kNotValidWave;
         summary.Flagged = true;
         return summary;
     }

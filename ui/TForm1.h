@@ -1,27 +1,60 @@
 #pragma once
 
+// The main window. Its controls and handlers bear the layout's names; what each control is:
+//
+//   Edit1             source name (its change also reads the format line)
+//   Button1           Open dialog for the source
+//   Format            the source's format line
+//   Edit2             target name
+//   Button2           Save dialog for the target
+//   RadioButton1..3   pass count 1, 2, 3
+//   ScrollBar1, Edit3 shoulders of the shown pass, and its value
+//   ScrollBar2, Edit4 pop window of the shown pass, and its value
+//   ScrollBar3, Edit5 sensitivity of the shown pass, and its value
+//   BtnNextPass       show the next pass
+//   PanelCurrentPass  the pass shown; a click acts as BtnNextPass
+//   BtnDefaults       load the default parameters
+//   LbPresets         the stored presets
+//   Edit8             name to save the parameters under
+//   BtnLoad           load the selected preset
+//   BtnDelete         delete the selected preset
+//   BtnAdd            save under Edit8's name ("S&ave As", or "S&ave" over a listed one)
+//   Edit6, Edit7      pops found, left and right channel
+//   ProgressBar1      progress of the running pass
+//   PanelProgress     the job's stage
+//   BitBtn3           Go
+//   BitBtn2           Abort
+//   BitBtn1           Exit
+//   HelpHints1        menu: hints on or off
+//   SetTempDir        menu: the Options dialog (temporary directory)
+//   Contents1, SearchforHelpOn1, HowtoUseHelp1   menu: the help commands
+//   About1            menu: the About dialog
+
 #include "ui_TForm1.h"
 
-#include "engine/JobStatusDisplay.h"
+#include "ui/About.h"
+#include "ui/HelpWindow.h"
+#include "ui/HintSwitch.h"
+#include "ui/JobRunner.h"
+#include "ui/Options.h"
 #include "ui/PassParameterState.h"
+#include "ui/PresetStore.h"
+#include "ui/StatusGroup.h"
+#include "ui/WavFileDialogs.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <memory>
 
-namespace platform::qt {
-class HelpViewer;
-}
-
-// The main window. Its controls are members named as on the form (Edit1, ScrollBar1, BitBtn3,
-// ...), its handlers bear the form's names, and all of it runs on the GUI thread.
+// The window moves values between its widgets and the Qt-free logic (ui::PassParameterState,
+// ui::PresetStore, ui::Enabled) and has the job's postings painted in its status group; the
+// logic decides. All of it runs on the GUI thread.
 //
 // Construction reads the settings (and may change the current directory), loads the default
-// parameters and then the exit preset "Last exit"; destruction writes the settings and stores
-// the parameters as "Last exit" again. The window is also the status view of the one job that may
-// run at a time: the job's postings reach it on the GUI thread while the job waits.
-class TForm1 : public QMainWindow, public engine::JobStatusView, private Ui_TForm1
+// parameters and then the exit preset "Last exit"; destruction waits for a running job to end,
+// writes the settings and stores the parameters as "Last exit" again.
+class TForm1 : public QMainWindow, private Ui_TForm1
 {
     Q_OBJECT
 
@@ -29,131 +62,128 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Pass parameters.
-    void SetPassDefaults(int pass);
-    void LoadDefaults();
-    void SelectPassCount(int count);
-    void ShowPass(int pass);
-    void MarkModified();
-    void AdoptSampleRate(std::int32_t rate);
-    void FormCreate();
-
-    // Presets, stored in the settings' "Presets" section.
-    void SavePreset(const QString& name);
-    void LoadPreset(const QString& name);
-    void DeletePreset(const QString& name);
-
-    // Shows the format line for a source name; reads only the file's headers.
-    void ShowSourceFormat(const QString& name);
-
-    // engine::JobStatusView, run by the job's postings.
-    void UpdateGoButton() override;
-    void SetStageText(const std::string& text) override;
-    void SetStageColour(engine::PanelColour colour) override;
-    void SetProgressMaximum(std::uint32_t maximum) override;
-    void SetProgressPosition(std::uint32_t position) override;
-    void SetPopCounts(std::uint32_t left, std::uint32_t right) override;
-    void SetExitEnabled(bool enabled) override;
-    void SetAbortEnabled(bool enabled) override;
-
     const ui::PassParameterState& Parameters() const { return state_; }
 
     // The help file, fixed at start-up from the directory the program was started in.
     const QString& HelpFileName() const { return helpFile_; }
 
-    bool HintsShown() const { return hintsShown_; }
+    bool HintsShown() const { return hints_->Shown(); }
 
-    bool JobRunning() const { return job_ != nullptr; }
+    bool JobRunning() const { return jobs_->Running(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void Edit1Change();
-    void Edit2Change();
+
+    void Edit2Change() { NameChange(); }
+
     void Button1Click();
     void Button2Click();
     void BitBtn3Click(); // Go
     void BitBtn2Click(); // Abort
-    void BitBtn1Click(); // Exit
 
-    void ScrollBar1Change(); // shoulders, shown in Edit3
-    void ScrollBar2Change(); // pop window, shown in Edit4
-    void ScrollBar3Change(); // sensitivity, shown in Edit5
-    void Edit3Change();
-    void Edit4Change();
-    void Edit5Change();
-    void RadioButton1Click();
-    void RadioButton2Click();
-    void RadioButton3Click();
+    void BitBtn1Click() { close(); } // Exit
+
+    void ScrollBar1Change()
+    {
+        ScrollBarChange(ScrollBar1, Edit3, &engine::PassParameters::Shoulders);
+    }
+
+    void ScrollBar2Change()
+    {
+        ScrollBarChange(ScrollBar2, Edit4, &engine::PassParameters::PopWindow);
+    }
+
+    void ScrollBar3Change()
+    {
+        ScrollBarChange(ScrollBar3, Edit5, &engine::PassParameters::Sensitivity);
+    }
+
+    void Edit3Change() { ValueFieldChange(Edit3, ScrollBar1); }
+
+    void Edit4Change() { ValueFieldChange(Edit4, ScrollBar2); }
+
+    void Edit5Change() { ValueFieldChange(Edit5, ScrollBar3); }
+
+    void RadioButton1Click() { PassCountClick(1); }
+
+    void RadioButton2Click() { PassCountClick(2); }
+
+    void RadioButton3Click() { PassCountClick(3); }
+
     void BtnNextPassClick();
-    void PanelCurrentPassClick();
-    void BtnDefaultsClick();
+
+    void PanelCurrentPassClick() { BtnNextPassClick(); }
+
+    void BtnDefaultsClick() { LoadDefaults(); }
 
     void Edit8Change();
     void BtnAddClick();
     void LbPresetsClick();
-    void LbPresetsDblClick();
+
+    void LbPresetsDblClick() { BtnLoadClick(); } // whether or not "Load" is enabled
+
     void BtnLoadClick();
     void BtnDeleteClick();
 
-    void HelpHints1Click();
-    void SetTempDirClick();
-    void About1Click();
-    void Contents1Click();
-    void SearchforHelpOn1Click();
-    void HowtoUseHelp1Click();
+    void HelpHints1Click() { ShowHints(!hints_->Shown()); }
+
+    void SetTempDirClick() { TForm5(this).exec(); } // made for one showing
+
+    void About1Click() { TForm2(this).exec(); }
+
+    void Contents1Click() { help_->Contents(); }
+
+    void SearchforHelpOn1Click() { help_->Finder(); }
+
+    void HowtoUseHelp1Click() { help_->HelpOnHelp(); }
 
 private:
-    // Forwards each posting to the status display and lets go of the job at its final one,
-    // after which the job frees itself.
-    class JobTracker : public engine::StatusRoutine
-    {
-    public:
-        JobTracker(TForm1& form, engine::StatusRoutine& display)
-            : form_(form)
-            , display_(display)
-        {}
-
-        void ShowJobStatus(engine::TFilterThread& job) override;
-
-    private:
-        TForm1& form_;
-        engine::StatusRoutine& display_;
-    };
-
-    void SetUpControls();
-    void ConnectHandlers();
-    void ReadSettings();
-    void WriteSettings();
-    void RefreshPresetList();
-    void SetTitle(const QString& title);
-    void SetEditText(QLineEdit* edit, const QString& text);
+    // Pass parameters.
+    void LoadDefaults();
+    void SelectPassCount(int count);
+    void ShowPass(int pass);
+    void ShowParameterSet();
+    void AdoptSampleRate(std::int32_t rate);
+    void FormCreate();
+    void PassCountClick(int count);
     void
     ScrollBarChange(QScrollBar* bar, QLineEdit* edit, std::int32_t engine::PassParameters::*field);
     void ValueFieldChange(QLineEdit* edit, QScrollBar* bar);
+
+    // Presets, stored in the settings' "Presets" section.
+    void SavePreset(const QString& name);
+    void LoadPreset(const QString& name);
+    void DeletePreset(const QString& name);
+    void RefreshPresetList();
+    QString SelectedPreset() const; // empty when no entry is selected
+
+    void ShowSourceFormat(const QString& name);
+    void NameChange();
+    void StartJob();
+
+    // Shows what the state decides: the title and every control's enabled state.
+    void Stabilize();
+    void SetUpControls();
+    void ConnectHandlers();
     void ShowHints(bool shown);
-    bool ScrollBarKey(QScrollBar* bar, int key);
-    void JobEnded();
-    void WaitForJobEnd();
-    platform::qt::HelpViewer& Help();
 
     QAction* N1 = nullptr; // the separator above "&About..."
 
     ui::PassParameterState state_;
-    QString title_; // as set; the window shows it with Qt's "[*]" escaped
+    ui::PresetStore presets_;
+    ui::WavFileDialogs fileDialogs_;
+    ui::HintSwitch* hints_ = nullptr; // our child
     QString helpFile_;
-    bool hintsShown_ = true;
-    QString lastOpenName_; // the name last chosen in each file dialog during this run
-    QString lastSaveName_;
 
-    engine::JobStatusDisplay statusDisplay_;
-    JobTracker jobTracker_;
-    engine::TFilterThread* job_ = nullptr; // the running job; cleared at its final posting
-    bool closeWhenJobEnds_ = false;
+    // Made once the form's widgets exist.
+    std::unique_ptr<ui::StatusGroup> status_;
+    std::unique_ptr<ui::JobRunner> jobs_;
+    bool namesChangedDuringJob_ = false; // looked at only while a job runs
 
-    platform::qt::HelpViewer* help_ = nullptr; // made at the first help command; our child
+    ui::HelpViewer* help_ = nullptr; // our child; it makes the help window at the first command
 };

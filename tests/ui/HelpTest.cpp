@@ -4,8 +4,8 @@
 #include "platform/Help.h"
 
 #include "engine/Messages.h"
-#include "platform/qt/HelpWindow.h"
-#include "ui/Options.h"
+#include "ui/HelpWindow.h"
+#include "ui/WindowTexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,10 +20,10 @@
 
 #include <memory>
 
-using platform::qt::HelpViewer;
-using platform::qt::HelpWindow;
-using platform::qt::kBuiltInContents;
-using platform::qt::kHowToUseHelp;
+using ui::HelpViewer;
+using ui::HelpWindow;
+using ui::kBuiltInContents;
+using ui::kHowToUseHelp;
 
 namespace {
 
@@ -285,7 +285,7 @@ void HelpTest::ownHelpFileIsSearched()
 
 void HelpTest::builtInHelpIsWhole()
 {
-    const platform::qt::HelpIndex index(kBuiltInContents);
+    const ui::HelpIndex index(kBuiltInContents);
     QVERIFY2(index.BrokenLinks().isEmpty(), qPrintable(index.BrokenLinks().join(u'\n')));
 
     // Every page compiled into the program is reached from the contents page.
@@ -306,11 +306,10 @@ void HelpTest::builtInHelpIsWhole()
         urls.insert(topic.url);
     }
     for (const QUrl& page : index.Pages()) {
-        const bool titled = std::any_of(index.Topics().begin(),
-                                        index.Topics().end(),
-                                        [&page](const platform::qt::HelpTopic& topic) {
-                                            return topic.url == page && !topic.title.isEmpty();
-                                        });
+        const bool titled = std::any_of(
+            index.Topics().begin(), index.Topics().end(), [&page](const ui::HelpTopic& topic) {
+                return topic.url == page && !topic.title.isEmpty();
+            });
         QVERIFY2(titled, qPrintable(page.toString()));
     }
 }
@@ -337,10 +336,10 @@ void HelpTest::everyMessageIsExplained_data()
                              m::kRateTooHigh,
                              m::kTargetNotRegular,
                              m::kTargetNotCreatable,
-                             TForm5::kNoDirectory,
-                             TForm5::kTooLong,
-                             "Are you sure you want to modify this existing Preset?",
-                             " Not a valid WAVE file "}) {
+                             ui::texts::kNoDirectory,
+                             ui::texts::kTempDirTooLong.c_str(),
+                             ui::texts::kModifyPreset,
+                             ui::texts::kNotValidWave}) {
         const QString message = QString::fromLatin1(text);
         QTest::addRow("%s", qPrintable(message.simplified().left(48))) << message;
     }
@@ -349,7 +348,7 @@ void HelpTest::everyMessageIsExplained_data()
 void HelpTest::everyMessageIsExplained()
 {
     QFETCH(QString, message);
-    const platform::qt::HelpIndex index(kBuiltInContents);
+    const ui::HelpIndex index(kBuiltInContents);
     QString help;
     for (const auto& topic : index.Topics()) {
         help += topic.text + QLatin1Char('\n');

@@ -97,6 +97,8 @@ private slots:
     void startRestoresDirectoryButHelpStaysAtStart();
     void removedCurrentPathIsIgnored();
     void oddSettingTextsRoundTrip();
+    void storedTempDirLength_data();
+    void storedTempDirLength();
     void openDialog();
     void saveDialogAddsExtensionWithoutAsking();
     void droppedFileBecomesSource();
@@ -135,7 +137,7 @@ void MainWindowTest::firstStartWithoutSettings()
     QCOMPARE(form.centralWidget()->size(), QSize(516, 432));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QVERIFY(Control<QListWidget>("LbPresets")->count() == 0);
-    QCOMPARE(form.Parameters().AtDefaults, 1);
+    QCOMPARE(form.Parameters().AtDefaults, true);
     QCOMPARE(form.Parameters().PassCount, 2);
 }
 
@@ -424,7 +426,7 @@ void MainWindowTest::passCountAndCycling()
     QCOMPARE(Control<QPushButton>("BtnNextPass")->isEnabled(), nextEnabled);
     QCOMPARE(form.windowTitle(), title);
     // A new pass count never clears the defaults: naming a source may still recompute them.
-    QCOMPARE(form.Parameters().AtDefaults, 1);
+    QCOMPARE(form.Parameters().AtDefaults, true);
 }
 
 void MainWindowTest::handMovedBarMarksModifiedOnce_data()
@@ -451,7 +453,7 @@ void MainWindowTest::handMovedBarMarksModifiedOnce()
     QTest::keyClick(scrollBar, Qt::Key_Right);
     QCOMPARE(Control<QLineEdit>(qPrintable(field))->text(), QString::number(start + 1));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults (modified)"));
-    QCOMPARE(form.Parameters().AtDefaults, 0);
+    QCOMPARE(form.Parameters().AtDefaults, false);
     QTest::keyClick(scrollBar, Qt::Key_PageUp);
     QCOMPARE(Control<QLineEdit>(qPrintable(field))->text(), QString::number(start - 4));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults (modified)"));
@@ -468,7 +470,7 @@ void MainWindowTest::handMovedBarMarksModifiedOnce()
     QTest::mouseClick(Control<QPushButton>("BtnDefaults"), Qt::LeftButton);
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));
     QCOMPARE(Values(), QStringLiteral("300,50,80"));
-    QCOMPARE(form.Parameters().AtDefaults, 1);
+    QCOMPARE(form.Parameters().AtDefaults, true);
 }
 
 void MainWindowTest::defaultsFollowSourceRate_data()
@@ -508,7 +510,7 @@ void MainWindowTest::defaultsFollowSourceRate()
     QVERIFY(form.Parameters().Pass(1) == pass1);
     QVERIFY(form.Parameters().Pass(3) == pass3);
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));
-    QCOMPARE(form.Parameters().AtDefaults, 1);
+    QCOMPARE(form.Parameters().AtDefaults, true);
     QTest::mouseClick(Control<QPushButton>("BtnNextPass"), Qt::LeftButton);
     QCOMPARE(Values(), pass2Shown);
 }
@@ -643,6 +645,32 @@ void MainWindowTest::oddSettingTextsRoundTrip()
     harness_->Start();
     QCOMPARE(platform::TempDirectory(), odd.toStdString());
     QCOMPARE(QDir::currentPath(), odd);
+}
+
+void MainWindowTest::storedTempDirLength_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("255 characters") << "d" << 255 << true;
+    QTest::newRow("256 characters: ignored") << "d" << 256 << false;
+    QTest::newRow("255 two-byte characters") << QString::fromUtf8("\xC3\xA9") << 255 << true;
+    QTest::newRow("256 two-byte characters: ignored")
+        << QString::fromUtf8("\xC3\xA9") << 256 << false;
+}
+
+void MainWindowTest::storedTempDirLength()
+{
+    // Longer than the setting holds is none the program wrote; cut short it would name another
+    // directory, so the start-up takes the system's temporary directory instead.
+    QFETCH(QString, character);
+    QFETCH(int, length);
+    QFETCH(bool, taken);
+    const std::string stored = ("/" + character.repeated(length - 1)).toStdString();
+    platform::SettingsStore(harness_->SettingsPath()).WriteString("Path", "Temp Dir", stored);
+    platform::SetTempDirectory("/before");
+    harness_->Start();
+    QCOMPARE(platform::TempDirectory(), taken ? stored : std::string());
 }
 
 void MainWindowTest::openDialog()

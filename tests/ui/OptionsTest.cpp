@@ -4,6 +4,7 @@
 #include "ui/Options.h"
 
 #include "platform/TempDirectory.h"
+#include "platform/qt/QtServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,6 +63,8 @@ class OptionsTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void opensFromSetting_data();
     void opensFromSetting();
@@ -87,7 +90,20 @@ private:
 
     QWidget owner_;
     std::unique_ptr<QTemporaryDir> temp_;
+    std::unique_ptr<platform::qt::QtServices> services_;
 };
+
+void OptionsTest::initTestCase()
+{
+    // The dialog warns through the installed services, as in the program.
+    services_ = std::make_unique<platform::qt::QtServices>();
+    platform::InstallServices(services_.get());
+}
+
+void OptionsTest::cleanupTestCase()
+{
+    platform::InstallServices(nullptr);
+}
 
 void OptionsTest::init()
 {
@@ -350,7 +366,9 @@ void OptionsTest::lengthLimit()
     } else {
         QVERIFY(seen.shown);
         QCOMPARE(seen.title, QStringLiteral("Tamrel"));
-        QCOMPARE(seen.text, QString::fromLatin1(TForm5::kTooLong));
+        QCOMPARE(seen.text,
+                 QStringLiteral("The directory name is too long: at most 255 characters."));
+        QCOMPARE(seen.icon, QMessageBox::Warning);
         QVERIFY(dialog->isVisible());
         QCOMPARE(platform::TempDirectory(), std::string());
     }

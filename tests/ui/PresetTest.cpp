@@ -150,7 +150,7 @@ void PresetTest::saveUnderNewName()
     VerifyLoadAndDelete(false);
     QVERIFY(List()->selectedItems().isEmpty());
     // Saving does not say the records are defaults or not: the flag is as the hand move left it.
-    QCOMPARE(form.Parameters().AtDefaults, 0);
+    QCOMPARE(form.Parameters().AtDefaults, false);
 }
 
 void PresetTest::saveOverExisting_data()
@@ -224,7 +224,7 @@ void PresetTest::selectLoadAndDelete()
     QCOMPARE(Control<QLabel>("PanelCurrentPass")->text(), QStringLiteral("Pass 1"));
     QCOMPARE(Values(), QStringLiteral("100,20,50"));
     QVERIFY((form.Parameters().Pass(3) == engine::PassParameters{30, 7, 60}));
-    QCOMPARE(form.Parameters().AtDefaults, 0);
+    QCOMPARE(form.Parameters().AtDefaults, false);
     // The selection and the buttons stay as they were.
     QCOMPARE(List()->selectedItems().value(0)->text(), QStringLiteral("Rock"));
     VerifyLoadAndDelete(true);
@@ -270,6 +270,11 @@ void PresetTest::storedValueReadAsFarAsItGoes_data()
     QTest::newRow("pass count 7 not taken") << "7,150,20" << 2 << "150,20,80" << pass2Default;
     QTest::newRow("pass count 0 not taken") << "0" << 2 << "300,50,80" << pass2Default;
     QTest::newRow("no number at all") << "x,1,2" << 2 << "300,50,80" << pass2Default;
+    // Numbers beyond 32 bits are held at the limit, which the bars then clamp; cut to their low
+    // bits they would read 1 (the pass count), 50, 30 and 60.
+    QTest::newRow("beyond 32 bits held, not wrapped")
+        << "4294967297,4294967346,-4294967266,4294967356,9999999999999" << 2 << "1000,2,100"
+        << engine::PassParameters{2147483647, 20, 65};
 }
 
 void PresetTest::storedValueReadAsFarAsItGoes()
@@ -304,7 +309,7 @@ void PresetTest::lastExitKeepsModifiedTitle()
     QCOMPARE(Values(), QStringLiteral("100,20,51"));
     QVERIFY(Control<QRadioButton>("RadioButton3")->isChecked());
     QCOMPARE(Entries(), (QStringList{"Last exit", "Rock"}));
-    QCOMPARE(form.Parameters().AtDefaults, 0);
+    QCOMPARE(form.Parameters().AtDefaults, false);
     // The records are Rock's, and they no longer follow a source's rate.
     Control<QLineEdit>("Edit1")->setText(harness_->WriteWav("low.wav", 22050, 16));
     QCOMPARE(Values(), QStringLiteral("100,20,51"));
@@ -318,7 +323,7 @@ void PresetTest::lastExitAfterDefaultsKeepsFollowingTheRate()
 
     TForm1& form = harness_->Restart();
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));
-    QCOMPARE(form.Parameters().AtDefaults, 1);
+    QCOMPARE(form.Parameters().AtDefaults, true);
     Control<QLineEdit>("Edit1")->setText(harness_->WriteWav("low.wav", 22050, 16));
     QCOMPARE(Values(), QStringLiteral("150,25,80"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));

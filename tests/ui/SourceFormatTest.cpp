@@ -167,7 +167,7 @@ void SourceFormatTest::formatLine()
              values);
     // The summary only informs: the title and the flag stay.
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));
-    QCOMPARE(form.Parameters().AtDefaults, 1);
+    QCOMPARE(form.Parameters().AtDefaults, true);
     // The line is sized to its text, so all of it shows.
     QVERIFY(format->width() >= format->sizeHint().width());
 }

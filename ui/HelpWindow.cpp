@@ -27,7 +27,7 @@ static void InitHelpResources()
     Q_INIT_RESOURCE(help);
 }
 
-namespace platform::qt {
+namespace ui {
 
 namespace {
 
@@ -491,4 +491,4 @@ void HelpViewer::Quit()
     delete window_.data();
 }
 
-} // namespace platform::qt
+} // namespace ui

@@ -17,7 +17,7 @@ class QListWidget;
 class QPushButton;
 class QTextBrowser;
 
-namespace platform::qt {
+namespace ui {
 
 // The built-in help document, compiled into the program.
 inline const QUrl kBuiltInContents{QStringLiteral("qrc:/help/index.html")};
@@ -170,4 +170,4 @@ private:
     QPointer<HelpWindow> window_;
 };
 
-} // namespace platform::qt
+} // namespace ui

@@ -1,0 +1,183 @@
+#include "ui/PassParameterState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using engine::PassParameters;
+using ui::PassParameterState;
+
+PassParameterState AtDefaults(std::int32_t rate = 44100)
+{
+    PassParameterState state;
+    state.SampleRate = rate;
+    state.LoadDefaults();
+    return state;
+}
+
+TEST(PassParameterState, StartsAsTheWindowIsConstructed)
+{
+    const PassParameterState state;
+    EXPECT_EQ(state.CurrentPass, 1);
+    EXPECT_FALSE(state.LoadingParameters);
+    EXPECT_FALSE(state.AtDefaults);
+    EXPECT_EQ(state.SampleRate, 44100);
+}
+
+TEST(PassParameterState, DefaultsAt44100)
+{
+    const PassParameterState state = AtDefaults();
+    EXPECT_EQ(state.Title(), "Tamrel - Defaults");
+    EXPECT_EQ(state.PassCount, 2);
+    EXPECT_TRUE(state.AtDefaults);
+    EXPECT_EQ(state.Pass(1), (PassParameters{300, 50, 80}));
+    EXPECT_EQ(state.Pass(2), (PassParameters{60, 20, 65}));
+    EXPECT_EQ(state.Pass(3), (PassParameters{20, 6, 65}));
+}
+
+TEST(PassParameterState, HandMoveMarksModifiedOnceAndClearsDefaults)
+{
+    PassParameterState state = AtDefaults();
+    state.BarMoved(&PassParameters::PopWindow, 51);
+    EXPECT_EQ(state.Pass(1).PopWindow, 51);
+    EXPECT_EQ(state.Title(), "Tamrel - Defaults (modified)");
+    EXPECT_FALSE(state.AtDefaults);
+    state.BarMoved(&PassParameters::PopWindow, 52);
+    EXPECT_EQ(state.Title(), "Tamrel - Defaults (modified)");
+}
+
+TEST(PassParameterState, ProgramMoveMarksNothing)
+{
+    PassParameterState state = AtDefaults();
+    state.CurrentPass = 2;
+    state.LoadingParameters = true;
+    state.BarMoved(&PassParameters::Shoulders, 1000);
+    EXPECT_EQ(state.Pass(2).Shoulders, 1000);
+    EXPECT_EQ(state.Title(), "Tamrel - Defaults");
+    EXPECT_TRUE(state.AtDefaults);
+}
+
+TEST(PassParameterState, MarkerTextAnywhereInTheTitleAddsNoSecond)
+{
+    PassParameterState state;
+    state.NameTitle("a (modified) b");
+    state.MarkModified();
+    EXPECT_EQ(state.Title(), "Tamrel - a (modified) b");
+    // Case counts: "(Modified)" is not the marker.
+    state.NameTitle("(Modified)");
+    state.MarkModified();
+    EXPECT_EQ(state.Title(), "Tamrel - (Modified) (modified)");
+}
+
+TEST(PassParameterState, TitleHoldsAtMost99Characters)
+{
+    PassParameterState state;
+    state.NameTitle(std::string(79, 'n'));
+    state.MarkModified();
+    EXPECT_EQ(state.Title(), "Tamrel - " + std::string(79, 'n') + " (modified)");
+    state.NameTitle(std::string(100, 'n'));
+    EXPECT_EQ(state.Title(), "Tamrel - " + std::string(90, 'n'));
+    // Counted in characters, never cutting one in two.
+    std::string wide;
+    for (int i = 0; i < 100; ++i) {
+        wide += "\xC3\xA9"; // e acute
+    }
+    state.NameTitle(wide);
+    EXPECT_EQ(state.Title(), "Tamrel - " + wide.substr(0, 2 * 90));
+}
+
+struct PassCountCase
+{
+    const char* name;
+    std::int32_t shownPass;
+    std::int32_t count;
+    std::int32_t expectedPass;
+};
+
+const PassCountCase kPassCounts[] = {
+    {"OneFromPass2ShowsPass1", 2, 1, 1},
+    {"OneFromPass1", 1, 1, 1},
+    {"TwoFromPass3ShowsPass2", 3, 2, 2},
+    {"TwoFromPass1Stays", 1, 2, 1},
+    {"ThreeKeepsTheShownPass", 2, 3, 2},
+};
+
+class PassCount : public testing::TestWithParam<PassCountCase>
+{
+};
+
+TEST_P(PassCount, ShownPassStaysInRangeTitleMarkedDefaultsKept)
+{
+    PassParameterState state = AtDefaults();
+    state.PassCount = 3;
+    state.CurrentPass = GetParam().shownPass;
+    state.SetPassCount(GetParam().count);
+    EXPECT_EQ(state.PassCount, GetParam().count);
+    EXPECT_EQ(state.CurrentPass, GetParam().expectedPass);
+    EXPECT_EQ(state.Title(), "Tamrel - Defaults (modified)");
+    EXPECT_TRUE(state.AtDefaults);
+}
+
+INSTANTIATE_TEST_SUITE_P(PassParameterState,
+                         PassCount,
+                         testing::ValuesIn(kPassCounts),
+                         [](const testing::TestParamInfo<PassCountCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PassParameterState, PassCountOutOfRangeChangesNothing)
+{
+    PassParameterState state = AtDefaults();
+    for (const std::int32_t count : {0, 4, -1}) {
+        state.SetPassCount(count);
+        EXPECT_EQ(state.PassCount, 2);
+        EXPECT_EQ(state.Title(), "Tamrel - Defaults");
+    }
+}
+
+TEST(PassParameterState, StepPassCyclesWithinTheCount)
+{
+    PassParameterState state = AtDefaults();
+
+    const struct
+    {
+        std::int32_t count;
+        std::vector<std::int32_t> passes;
+    } cycles[] = {{1, {1, 1, 1}}, {2, {2, 1, 2}}, {3, {2, 3, 1}}};
+
+    for (const auto& cycle : cycles) {
+        state.PassCount = cycle.count;
+        state.CurrentPass = 1;
+        for (const std::int32_t expected : cycle.passes) {
+            state.StepPass();
+            EXPECT_EQ(state.CurrentPass, expected) << cycle.count << " passes";
+        }
+    }
+}
+
+TEST(PassParameterState, SourceRateRecomputesOnlyDefaults)
+{
+    PassParameterState state = AtDefaults();
+    EXPECT_TRUE(state.AdoptSampleRate(22050));
+    EXPECT_EQ(state.Pass(1), (PassParameters{150, 25, 80}));
+    EXPECT_EQ(state.Pass(3), (PassParameters{10, 3, 65}));
+    EXPECT_EQ(state.Title(), "Tamrel - Defaults");
+
+    state.BarMoved(&PassParameters::Sensitivity, 70);
+    EXPECT_FALSE(state.AdoptSampleRate(48000));
+    EXPECT_EQ(state.SampleRate, 48000);
+    EXPECT_EQ(state.Pass(1), (PassParameters{150, 25, 70}));
+    EXPECT_EQ(state.Pass(2), (PassParameters{30, 10, 65}));
+}
+
+TEST(PassParameterState, DefaultsAtZeroHertzAreTheFloors)
+{
+    const PassParameterState state = AtDefaults(0);
+    EXPECT_EQ(state.Pass(1), (PassParameters{5, 3, 80}));
+    EXPECT_EQ(state.Pass(2), (PassParameters{5, 3, 65}));
+    EXPECT_EQ(state.Pass(3), (PassParameters{5, 3, 65}));
+}
+
+} // namespace

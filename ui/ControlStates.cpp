@@ -1,0 +1,19 @@
+#include "ControlStates.h"
+
+namespace ui {
+
+EnabledControls Enabled(const WindowFacts& facts)
+{
+    const bool idle = facts.Job == JobPhase::Idle;
+    EnabledControls enabled;
+    enabled.Go = facts.SourceNamed && facts.TargetNamed && (idle || facts.NamesChangedDuringJob);
+    enabled.Abort = facts.Job == JobPhase::Running;
+    enabled.Exit = idle;
+    enabled.NextPass = facts.PassCount > 1;
+    enabled.Load = facts.PresetSelected;
+    enabled.Delete = facts.PresetSelected;
+    enabled.Add = facts.PresetNameTyped;
+    return enabled;
+}
+
+} // namespace ui

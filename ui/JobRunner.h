@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/FilterThread.h"
+#include "engine/JobStatusDisplay.h"
+#include "ui/ControlStates.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace ui {
+
+// The window's one job at a time: keeps the running job for Abort, forwards each posting to the
+// status display, and lets go of the job at its final posting, after which the job frees itself.
+// GUI thread only; the job's postings reach it there while the job waits.
+class JobRunner : public engine::StatusRoutine
+{
+public:
+    explicit JobRunner(engine::JobStatusView& view);
+
+    JobPhase Phase() const;
+
+    bool Running() const { return job_ != nullptr; }
+
+    // Takes a job just created with this runner as its status routine, and gives its thread
+    // normal priority. None may be running.
+    void Run(engine::TFilterThread* job);
+
+    // Asks the running job to stop; it ends at its next look at the request.
+    void Abort();
+
+    // Aborts the running job, declines any question it has up, and handles events until its
+    // final posting has run.
+    void WaitForEnd();
+
+    // Aborts the running job, declines any question it has up, and closes the window once the
+    // final posting has been shown: the postings reach into the window, so it must stay until
+    // then.
+    void AbortThenClose(QWidget* window);
+
+    void ShowJobStatus(engine::TFilterThread& job) override;
+
+private:
+    engine::JobStatusDisplay display_;
+    engine::TFilterThread* job_ = nullptr; // cleared at its final posting
+    bool abortRequested_ = false;
+    QPointer<QWidget> closeWhenEnded_;
+};
+
+} // namespace ui

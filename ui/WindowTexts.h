@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/TempDirectory.h"
+
+#include <string>
+
+// Every text the window program writes itself, beside the captions and hints of its forms (those
+// stand in the .ui files): titles, captions that change, questions and warnings, the format line.
+namespace ui::texts {
+
+// Main window title: kTitlePrefix + a name, optionally followed by kModifiedMarker.
+inline constexpr const char* kTitlePrefix = "Tamrel - ";
+inline constexpr const char* kDefaults = "Defaults";
+inline constexpr const char* kModified = "(modified)"; // looked for anywhere in the title
+inline constexpr const char* kModifiedMarker = " (modified)";
+inline constexpr int kMaxTitleLength = 99; // characters
+
+// The preset stored at every exit and loaded at every start.
+inline constexpr const char* kExitPreset = "Last exit";
+
+// "Show next pass" panel: kPass + the pass number.
+inline constexpr const char* kPass = "Pass ";
+
+// The preset button: kSave when the name field names a listed preset, which it replaces.
+inline constexpr const char* kSave = "S&ave";
+inline constexpr const char* kSaveAs = "S&ave As";
+inline constexpr const char* kModifyPreset =
+    "Are you sure you want to modify this existing Preset?";
+
+// The file dialogs.
+inline constexpr const char* kOpenTitle = "Open";
+inline constexpr const char* kSaveTitle = "Save As";
+inline constexpr const char* kFileFilter = "Audio files (*.wav)";
+inline constexpr const char* kDefaultExtension = "wav";
+
+// The format line under the source name.
+inline constexpr const char* kNotValidWave = " Not a valid WAVE file ";
+inline constexpr const char* kMono = "Mono";
+inline constexpr const char* kStereo = "Stereo";
+inline constexpr const char* kChannels = " Channels"; // after any other channel count
+
+// The Options dialog's warnings.
+inline constexpr const char* kNoDirectory = "The Directory does not exist.";
+inline const std::string kTempDirTooLong = "The directory name is too long: at most " +
+                                           std::to_string(platform::kMaxTempDirectoryLength) +
+                                           " characters.";
+
+} // namespace ui::texts
