@@ -246,7 +246,9 @@ std::optional<std::uint64_t> FileServices::FreeSpace(const std::string& path)
     {
     };
 
-    if (::statvfs(DirectoryOf(path).c_str(), &fs) != 0) {
+    // A file system without a size (ramfs, some FUSE mounts) reports no free blocks either:
+    // that says nothing about the room it has.
+    if (::statvfs(DirectoryOf(path).c_str(), &fs) != 0 || fs.f_blocks == 0) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;

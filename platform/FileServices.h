@@ -35,7 +35,7 @@ public:
     virtual std::optional<std::uint64_t> FileSize(const std::string& path);
 
     // Bytes an unprivileged writer can still use on the file system that holds path's
-    // directory; nullopt when that cannot be read.
+    // directory; nullopt when that cannot be read, or the file system reports no size at all.
     virtual std::optional<std::uint64_t> FreeSpace(const std::string& path);
 
     // Whether the directories holding the two paths lie on one file system; nullopt when either
