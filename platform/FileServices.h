@@ -54,9 +54,9 @@ public:
     // new one at every moment: a rename within one file system, otherwise (or when the rename
     // refuses to cross two mounts of one file system) a synced copy next to `to` renamed over
     // it, after which `from` is deleted. When `to` is a symbolic link, the file it leads to is
-    // replaced and the link stays. The result gets the permissions of the file it replaces, or
-    // the usual ones for a new file. On failure `from` keeps its contents and nothing is left
-    // beside `to`.
+    // replaced and the link stays. The result gets the permissions of the file it replaces, and
+    // its owner and group where this process may give them (as root, always), or the usual ones
+    // for a new file. On failure `from` keeps its contents and nothing is left beside `to`.
     virtual bool ReplaceFile(const std::string& from, const std::string& to);
 };
 
