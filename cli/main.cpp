@@ -36,8 +36,9 @@ extern "C" void RequestAbort(int)
     abortRequested.store(true);
 }
 
-// Ctrl-C and SIGTERM ask the job to abort; a second one ends the program the usual way, for a
-// job that cannot get to its next check step (a long copy while saving, say).
+// Ctrl-C, SIGTERM, a closed terminal (SIGHUP) and SIGQUIT ask the job to abort, so that it
+// cleans up; a second one ends the program the usual way, for a job that cannot get to its next
+// check step (a long copy while saving, say).
 void CatchAbortSignals()
 {
     struct sigaction action
@@ -47,8 +48,17 @@ void CatchAbortSignals()
     action.sa_handler = RequestAbort;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// A write past the file-size limit (ulimit -f) or into a pipe nobody reads any more then fails
+// like any other write, and the job reports it and cleans up instead of dying on the spot.
+void IgnoreWriteSignals()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // The rate the defaults are computed for. A source whose format cannot be read gets the usual
@@ -81,6 +91,7 @@ int ExitCodeOf(engine::JobStatus outcome)
 
 int Run(const cli::Options& options)
 {
+    IgnoreWriteSignals();
     if (options.tempDirectory) {
         platform::SetTempDirectory(*options.tempDirectory);
     }
