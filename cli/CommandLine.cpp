@@ -254,6 +254,19 @@ std::array<engine::PassParameters, engine::kMaxPasses> ResolvePasses(const Optio
     return passes;
 }
 
+std::vector<std::string> IgnoredOptions(const Options& options)
+{
+    std::vector<std::string> warnings;
+    for (int pass = options.passCount + 1; pass <= engine::kMaxPasses; ++pass) {
+        if (options.passes[static_cast<std::size_t>(pass - 1)]) {
+            warnings.push_back("--pass" + std::to_string(pass) + " is ignored: the job runs " +
+                               std::to_string(options.passCount) +
+                               (options.passCount == 1 ? " pass" : " passes"));
+        }
+    }
+    return warnings;
+}
+
 std::string HelpText()
 {
     return "Usage: tamrel-cli [options] SOURCE TARGET\n"

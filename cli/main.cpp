@@ -165,11 +165,15 @@ int Run(const cli::Options& options)
             exitCode = cli::kExitError;
         }
     }
+    std::vector<std::string> warnings = cli::IgnoredOptions(options);
+    if (const auto length = recorder.Length(); length && length->held < length->promised) {
+        warnings.push_back(cli::ShortSourceWarning(*length));
+    }
     const auto figures = recorder.Passes();
     if (options.json) {
-        std::printf("%s\n", cli::JsonReport(outcome, figures).c_str());
+        std::printf("%s\n", cli::JsonReport(outcome, figures, warnings).c_str());
     } else if (!options.quiet) {
-        std::fputs(cli::Summary(outcome, figures, passes).c_str(), stdout);
+        std::fputs(cli::Summary(outcome, figures, passes, warnings).c_str(), stdout);
     }
     return std::fflush(stdout) == 0 ? exitCode : cli::kExitError;
 }
