@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/JobReport.h"
+#include "cli/LabelsFile.h"
 #include "engine/FilterThread.h"
 #include "engine/JobStatusDisplay.h"
 #include "platform/FileServices.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -77,6 +79,19 @@ std::int32_t SourceSampleRate(const std::string& source)
     return static_cast<std::int32_t>(std::min(format->sampleRate, kMaxRate));
 }
 
+int UsageError(const std::string& reason)
+{
+    std::fprintf(
+        stderr, "tamrel-cli: %s\nTry 'tamrel-cli --help' for more information.\n", reason.c_str());
+    return cli::kExitUsage;
+}
+
+int Failure(const std::string& reason)
+{
+    std::fprintf(stderr, "tamrel-cli: %s\n", reason.c_str());
+    return cli::kExitError;
+}
+
 int ExitCodeOf(engine::JobStatus outcome)
 {
     switch (outcome) {
@@ -95,21 +110,20 @@ int Run(const cli::Options& options)
     if (options.tempDirectory) {
         platform::SetTempDirectory(*options.tempDirectory);
     }
+    std::unique_ptr<cli::LabelsFile> labels;
+    if (options.labelsPath) {
+        cli::LabelsOpening opening = cli::LabelsFile::Open(
+            *options.labelsPath, options.source, options.target, options.json);
+        if (!opening.file) {
+            return opening.exitCode == cli::kExitUsage ? UsageError(opening.reason)
+                                                       : Failure(opening.reason);
+        }
+        labels = std::move(opening.file);
+    }
     const std::int32_t sampleRate = SourceSampleRate(options.source);
     const auto passes = cli::ResolvePasses(options, sampleRate);
-
-    std::FILE* labels = nullptr;
-    if (options.labelsPath) {
-        labels = std::fopen(options.labelsPath->c_str(), "w");
-        if (labels == nullptr) {
-            std::fprintf(stderr,
-                         "tamrel-cli: can't create the labels file \"%s\": %s\n",
-                         options.labelsPath->c_str(),
-                         std::strerror(errno));
-            return cli::kExitError;
-        }
-    }
-    cli::LabelWriter labelWriter(labels, static_cast<std::uint32_t>(sampleRate));
+    cli::LabelWriter labelWriter(labels ? labels->Stream() : nullptr,
+                                 static_cast<std::uint32_t>(sampleRate));
 
     cli::Console console(stderr);
     const cli::QuestionPolicy policy = options.assumeYes        ? cli::QuestionPolicy::AnswerYes
@@ -136,7 +150,7 @@ int Run(const cli::Options& options)
                                           options.source,
                                           options.target,
                                           recorder,
-                                          labels != nullptr ? &labelWriter : nullptr);
+                                          labels ? &labelWriter : nullptr);
     bool terminateSent = false;
     while (!recorder.Finished()) {
         queue.RunPending(std::chrono::milliseconds(50));
@@ -152,17 +166,15 @@ int Run(const cli::Options& options)
 
     const engine::JobStatus outcome = recorder.Outcome();
     int exitCode = ExitCodeOf(outcome);
-    if (labels != nullptr) {
-        const bool closed = std::fclose(labels) == 0;
-        const bool written = labelWriter.Ok() && closed;
+    if (labels) {
+        // Labels of a job that did not complete would describe a target that was not written.
         if (outcome != engine::JobStatus::Complete) {
-            // Labels of a job that did not complete would describe a target that was not written.
-            std::remove(options.labelsPath->c_str());
-        } else if (!written) {
-            std::fprintf(stderr,
-                         "tamrel-cli: error writing the labels file \"%s\"\n",
-                         options.labelsPath->c_str());
-            exitCode = cli::kExitError;
+            labels->Discard();
+        } else if (!labelWriter.Ok() || !labels->Commit()) {
+            const int why = labelWriter.Ok() ? errno : labelWriter.error();
+            exitCode = Failure("error writing the labels file \"" + *options.labelsPath +
+                               "\": " + std::strerror(why));
+            labels->Discard();
         }
     }
     std::vector<std::string> warnings = cli::IgnoredOptions(options);
@@ -170,10 +182,12 @@ int Run(const cli::Options& options)
         warnings.push_back(cli::ShortSourceWarning(*length));
     }
     const auto figures = recorder.Passes();
+    // Labels on standard output keep it to themselves; the summary then goes to standard error.
+    std::FILE* report = labels && labels->OnStandardOutput() ? stderr : stdout;
     if (options.json) {
-        std::printf("%s\n", cli::JsonReport(outcome, figures, warnings).c_str());
+        std::fprintf(report, "%s\n", cli::JsonReport(outcome, figures, warnings).c_str());
     } else if (!options.quiet) {
-        std::fputs(cli::Summary(outcome, figures, passes, warnings).c_str(), stdout);
+        std::fputs(cli::Summary(outcome, figures, passes, warnings).c_str(), report);
     }
     return std::fflush(stdout) == 0 ? exitCode : cli::kExitError;
 }
@@ -192,10 +206,7 @@ int main(int argc, char** argv)
         std::printf("%s\n", cli::kVersionText);
         return cli::kExitComplete;
     case cli::Action::UsageError:
-        std::fprintf(stderr,
-                     "tamrel-cli: %s\nTry 'tamrel-cli --help' for more information.\n",
-                     parsed.error.c_str());
-        return cli::kExitUsage;
+        return UsageError(parsed.error);
     case cli::Action::Run:
         break;
     }
