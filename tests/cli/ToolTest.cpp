@@ -615,6 +615,44 @@ INSTANTIATE_TEST_SUITE_P(Tool,
                          testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+class ToolFileSizeLimitTest : public ToolTest, public testing::WithParamInterface<std::uint64_t>
+{
+};
+
+// A limit on the size of files a process may write (ulimit -f) ends the job as a failed write
+// does, with its message and without a file left behind.
+TEST_P(ToolFileSizeLimitTest, FailsTheWriteAndCleansUp)
+{
+    const std::string source = WriteMusic("music.wav");
+    const auto original = testing_support::ReadFile(source);
+    const Outcome job = Run("/usr/bin/prlimit",
+                            {"--fsize=" + std::to_string(GetParam()),
+                             TAMREL_CLI,
+                             "--temp-dir",
+                             Temp(),
+                             "-q",
+                             "--labels",
+                             Path("labels.txt"),
+                             source,
+                             Path("out.wav")});
+    EXPECT_EQ(job.exitCode, 1);
+    const std::regex message("tamrel: Error writing file \"" + Temp() + "/Tamre[^/\"]{6}\"\\.\n");
+    EXPECT_TRUE(std::regex_match(job.err, message)) << job.err;
+    EXPECT_EQ(job.out, "");
+    EXPECT_EQ(testing_support::ReadFile(source), original);
+    EXPECT_FALSE(fs::exists(Path("out.wav")));
+    EXPECT_FALSE(fs::exists(Path("labels.txt")));
+    EXPECT_TRUE(Leftovers().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4)
+        << "only the source, the temporary folder and the tool's output";
+}
+
+// Less than the first block of frames, and well into the audio.
+INSTANTIATE_TEST_SUITE_P(Tool,
+                         ToolFileSizeLimitTest,
+                         testing::Values(4000, 200000),
+                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
+
 // Runs the tool on a pseudo-terminal: standard input, output and error are all the terminal.
 // Types input once the overwrite question has been asked.
 struct TerminalRun

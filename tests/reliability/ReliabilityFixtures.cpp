@@ -48,6 +48,17 @@ ScopedMount ScopedMount::Tmpfs(const std::string& mountPoint, std::uint64_t byte
     return mount;
 }
 
+ScopedMount ScopedMount::Ramfs(const std::string& mountPoint)
+{
+    ScopedMount mount(mountPoint);
+    if (::mount("ramfs", mountPoint.c_str(), "ramfs", MS_NOSUID | MS_NODEV, "mode=0755") == 0) {
+        mount.mounted_ = true;
+    } else {
+        mount.error_ = std::string("cannot mount a ramfs: ") + std::strerror(errno);
+    }
+    return mount;
+}
+
 ScopedMount ScopedMount::Bind(const std::string& directory, const std::string& mountPoint)
 {
     ScopedMount mount(mountPoint);

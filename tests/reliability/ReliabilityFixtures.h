@@ -25,6 +25,8 @@ class ScopedMount
 public:
     // A tmpfs holding at most `bytes` (rounded up to whole pages).
     static ScopedMount Tmpfs(const std::string& mountPoint, std::uint64_t bytes);
+    // A ramfs: no size limit, and a size of 0 in what it reports of itself.
+    static ScopedMount Ramfs(const std::string& mountPoint);
     // `directory` reached a second time through mountPoint: the same file system, another mount,
     // across which rename() fails with EXDEV.
     static ScopedMount Bind(const std::string& directory, const std::string& mountPoint);
