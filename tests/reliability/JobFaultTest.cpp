@@ -151,6 +151,8 @@ struct Case
     // The fault is injected into this process, or comes at a moment (a pass's last posting, the
     // saving) that no watcher outside the tool could catch.
     bool inProcessOnly = false;
+    // Made of permissions, which root is not held back by: run as nobody when root.
+    bool asOrdinaryUser = false;
 };
 
 // A mount of the case's own, or a reason to skip.
@@ -380,10 +382,6 @@ const Case kCases[] = {
      SourceAfter::Intact},
     {"TargetDirectoryNotWritable",
      [](World& w) {
-         if (RunningAsRoot()) {
-             w.skip = "root writes into any directory";
-             return;
-         }
          fs::create_directory(w.dir.Path("locked"));
          testing_support::WriteFile(w.dir.Path("locked/out.wav"), *w.existingTarget);
          fs::permissions(w.dir.Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
@@ -393,7 +391,9 @@ const Case kCases[] = {
      },
      JobStatus::Error,
      Message::SaveFailedResultKept,
-     SourceAfter::Intact},
+     SourceAfter::Intact,
+     false,
+     true},
     {"TargetNamesAFolder",
      [](World& w) {
          fs::create_directory(w.dir.Path("takes"));
@@ -707,6 +707,10 @@ class JobFaults : public testing::TestWithParam<std::tuple<Case, Runner>>
 TEST_P(JobFaults, StatusMessageAndEveryFileAsExpected)
 {
     const auto& [c, runner] = GetParam();
+    if (c.asOrdinaryUser && RunningAsRoot()) {
+        RunAsOrdinaryUser();
+        return;
+    }
     // A watcher outside the process can come too late, when the machine is busy: try again.
     for (int attempt = 1;; ++attempt) {
         World w;

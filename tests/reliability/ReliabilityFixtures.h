@@ -51,6 +51,11 @@ private:
 
 bool RunningAsRoot();
 
+// For cases about permissions, which root is not held back by: runs the current test again in a
+// child of this test program as the user nobody, with a folder of nobody's own as its temporary
+// directory, and fails unless it passed there. Call it as root only.
+void RunAsOrdinaryUser();
+
 // The page size tmpfs counts in, and the pages a file of `bytes` occupies.
 std::uint64_t PageSize();
 std::uint64_t PagesFor(std::uint64_t bytes);
