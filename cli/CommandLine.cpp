@@ -251,6 +251,19 @@ std::array<engine::PassParameters, engine::kMaxPasses> ResolvePasses(const Optio
     return passes;
 }
 
+std::vector<std::string> IgnoredOptions(const Options& options)
+{
+    std::vector<std::string> warnings;
+    for (int pass = options.passCount + 1; pass <= engine::kMaxPasses; ++pass) {
+        if (options.passes[static_cast<std::size_t>(pass - 1)]) {
+            warnings.push_back(messages::Format(
+                options.passCount == 1 ? messages::kIgnoredPassOfOne : messages::kIgnoredPass,
+                {std::to_string(pass), std::to_string(options.passCount)}));
+        }
+    }
+    return warnings;
+}
+
 std::string HelpText()
 {
     return messages::Format(messages::kHelp, {TAMREL_HELP_DIR});

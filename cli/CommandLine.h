@@ -63,6 +63,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::array<engine::PassParameters, engine::kMaxPasses> ResolvePasses(const Options& options,
                                                                      std::int32_t sampleRate);
 
+// What the command line asks for that the run will not do, one warning each: parameters given
+// for a pass beyond the pass count.
+std::vector<std::string> IgnoredOptions(const Options& options);
+
 std::string HelpText();
 
 } // namespace cli

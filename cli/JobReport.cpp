@@ -2,6 +2,7 @@
 
 #include "cli/Messages.h"
 
+#include <cerrno>
 #include <cinttypes>
 
 namespace cli {
@@ -24,6 +25,30 @@ std::string Pops(std::uint64_t n)
     return std::to_string(n) + (n == 1 ? messages::kOnePop : messages::kPops);
 }
 
+std::string Frames(std::uint64_t n)
+{
+    return std::to_string(n) + (n == 1 ? messages::kOneFrame : messages::kFrames);
+}
+
+// A JSON string's contents: quotes, backslashes and control characters escaped.
+std::string JsonEscaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 JobRecorder::JobRecorder(engine::StatusRoutine& next, std::function<void(engine::JobStatus)> shown)
@@ -36,8 +61,17 @@ void JobRecorder::ShowJobStatus(engine::TFilterThread& job)
     const engine::JobStatus status = job.Status;
     const int pass = static_cast<int>(status);
     if (pass >= 1 && pass <= engine::kMaxPasses) {
+        // The frame the pass is about to read follows those it has processed.
+        const std::uint32_t processed = job.CurrentFrame == 0 ? 0 : job.CurrentFrame - 1;
         passes_[static_cast<std::size_t>(pass - 1)] =
-            PassFigures{pass, job.FrameCount, job.LeftPops, job.RightPops};
+            PassFigures{pass, processed, job.LeftPops, job.RightPops};
+        if (pass == 1) {
+            promised_ = job.FrameCount;
+        }
+    }
+    // Any later stage than pass 1 but the job's end shows that pass 1 read all it could.
+    if (passes_[0].pass != 0 && status != engine::JobStatus::Pass1 && !engine::IsFinal(status)) {
+        firstPassEnded_ = true;
     }
     next_.ShowJobStatus(job);
     if (engine::IsFinal(status)) {
@@ -60,6 +94,14 @@ std::vector<PassFigures> JobRecorder::Passes() const
     return passes;
 }
 
+std::optional<SourceLength> JobRecorder::Length() const
+{
+    if (!firstPassEnded_) {
+        return std::nullopt;
+    }
+    return SourceLength{promised_, passes_[0].frames};
+}
+
 std::string
 LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate)
 {
@@ -75,8 +117,8 @@ LabelWriter::LabelWriter(std::FILE* out, std::uint32_t sampleRate)
 void LabelWriter::Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last)
 {
     const std::string line = LabelLine(pass, channel, first, last, sampleRate_);
-    if (std::fputs(line.c_str(), out_) < 0) {
-        ok_ = false;
+    if (error_ == 0 && std::fputs(line.c_str(), out_) < 0) {
+        error_ = errno != 0 ? errno : EIO;
     }
 }
 
@@ -92,7 +134,15 @@ std::string OutcomeName(engine::JobStatus outcome)
     }
 }
 
-std::string JsonReport(engine::JobStatus outcome, const std::vector<PassFigures>& passes)
+std::string ShortSourceWarning(const SourceLength& length)
+{
+    return messages::Format(messages::kShortSource,
+                            {Frames(length.promised), std::to_string(length.held)});
+}
+
+std::string JsonReport(engine::JobStatus outcome,
+                       const std::vector<PassFigures>& passes,
+                       const std::vector<std::string>& warnings)
 {
     std::string json = "{\"status\":\"" + OutcomeName(outcome) + "\",\"passes\":[";
     for (std::size_t i = 0; i < passes.size(); ++i) {
@@ -102,12 +152,17 @@ std::string JsonReport(engine::JobStatus outcome, const std::vector<PassFigures>
                 ",\"left\":" + std::to_string(p.left) + ",\"right\":" + std::to_string(p.right) +
                 "}";
     }
+    json += "],\"warnings\":[";
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        json += (i == 0 ? "\"" : ",\"") + JsonEscaped(warnings[i]) + "\"";
+    }
     return json + "]}";
 }
 
 std::string Summary(engine::JobStatus outcome,
                     const std::vector<PassFigures>& passes,
-                    const std::array<engine::PassParameters, engine::kMaxPasses>& parameters)
+                    const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
+                    const std::vector<std::string>& warnings)
 {
     std::uint64_t left = 0;
     std::uint64_t right = 0;
@@ -139,6 +194,9 @@ std::string Summary(engine::JobStatus outcome,
                                   Pops(p.left),
                                   std::to_string(p.right)}) +
                 '\n';
+    }
+    for (const std::string& warning : warnings) {
+        text += messages::kWarning + warning + '\n';
     }
     return text;
 }

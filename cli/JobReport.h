@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace cli {
 
-// What one pass last posted: its input's frames and its own pop counts.
+// What one pass last posted: the frames it has processed and its own pop counts.
 struct PassFigures
 {
     int pass = 0;
@@ -20,6 +21,13 @@ struct PassFigures
     std::uint32_t right = 0;
 
     friend bool operator==(const PassFigures&, const PassFigures&) = default;
+};
+
+// A source's length in frames: as its header gives it, and as the file holds it.
+struct SourceLength
+{
+    std::uint32_t promised = 0;
+    std::uint32_t held = 0;
 };
 
 // Stands in front of the status routine: keeps each pass's figures (the status routine itself
@@ -40,10 +48,16 @@ public:
     // The passes that posted, in order.
     std::vector<PassFigures> Passes() const;
 
+    // The frames the source's header promised and those pass 1 found, once pass 1 has run to
+    // its end (a later stage has posted); nullopt before.
+    std::optional<SourceLength> Length() const;
+
 private:
     engine::StatusRoutine& next_;
     std::function<void(engine::JobStatus)> shown_;
     std::array<PassFigures, engine::kMaxPasses> passes_{};
+    std::uint32_t promised_ = 0; // pass 1's frame count, from the source's header
+    bool firstPassEnded_ = false;
     bool finished_ = false;
     engine::JobStatus outcome_ = engine::JobStatus::None;
 };
@@ -62,24 +76,34 @@ public:
 
     void Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last) override;
 
-    // False once a write failed.
-    bool Ok() const { return ok_; }
+    // False once a write failed; error() is then its errno.
+    bool Ok() const { return error_ == 0; }
+
+    int error() const { return error_; }
 
 private:
     std::FILE* out_;
     std::uint32_t sampleRate_;
-    bool ok_ = true;
+    int error_ = 0;
 };
 
 // "complete", "error" or "aborted".
 std::string OutcomeName(engine::JobStatus outcome);
 
-// {"status":"complete","passes":[{"pass":1,"frames":F,"left":L,"right":R},...]}
-std::string JsonReport(engine::JobStatus outcome, const std::vector<PassFigures>& passes);
+// The warning for a source that holds fewer frames than its header promises.
+std::string ShortSourceWarning(const SourceLength& length);
 
-// A few lines for a person: the outcome with the pops of all passes, then one line per pass.
+// {"status":"complete","passes":[{"pass":1,"frames":F,"left":L,"right":R},...],
+//  "warnings":["...",...]}
+std::string JsonReport(engine::JobStatus outcome,
+                       const std::vector<PassFigures>& passes,
+                       const std::vector<std::string>& warnings);
+
+// A few lines for a person: the outcome with the pops of all passes, one line per pass, then
+// one line per warning.
 std::string Summary(engine::JobStatus outcome,
                     const std::vector<PassFigures>& passes,
-                    const std::array<engine::PassParameters, engine::kMaxPasses>& parameters);
+                    const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
+                    const std::vector<std::string>& warnings);
 
 } // namespace cli

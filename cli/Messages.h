@@ -38,7 +38,11 @@ inline constexpr const char* kNobodyToAsk =
 
 // The labels file, each printed after kPrefix.
 inline constexpr const char* kCantCreateLabels = "can't create the labels file \"%s\": %s";
-inline constexpr const char* kLabelsWriteFailed = "error writing the labels file \"%s\"";
+inline constexpr const char* kLabelsNameSource = "--labels names the source \"%s\"";
+inline constexpr const char* kLabelsNameTarget = "--labels names the target \"%s\"";
+inline constexpr const char* kLabelsOnJsonOutput = "--labels names standard output, where --json writes";
+inline constexpr const char* kDanglingLink = "it is a symbolic link that leads nowhere";
+inline constexpr const char* kLabelsWriteFailed = "error writing the labels file \"%s\": %s";
 
 // The summary on standard output.
 inline constexpr const char* kCompleteSummary =
@@ -48,6 +52,14 @@ inline constexpr const char* kErrorSummary = "Error: the target was not written.
 inline constexpr const char* kPassSummary = "  pass %s (%s,%s,%s): %s frames, %s left, %s right";
 inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";
+
+// Warnings in the summary and the JSON report.
+inline constexpr const char* kIgnoredPass = "--pass%s is ignored: the job runs %s passes";
+inline constexpr const char* kIgnoredPassOfOne = "--pass%s is ignored: the job runs %s pass";
+inline constexpr const char* kShortSource = "the source's header promised %s, the file holds %s";
+inline constexpr const char* kOneFrame = " frame";
+inline constexpr const char* kFrames = " frames";
+inline constexpr const char* kWarning = "Warning: ";
 
 // "%s" is the folder the help pages are installed in.
 inline constexpr const char* kHelp =
@@ -74,7 +86,8 @@ inline constexpr const char* kHelp =
     "  -q, --quiet        no progress display and no summary\n"
     "  --json             print the outcome as one JSON object on standard output\n"
     "  --labels FILE      write every repaired span as a label track (start, end and\n"
-    "                     label, tab-separated, times in seconds)\n"
+    "                     label, tab-separated, times in seconds); FILE is replaced\n"
+    "                     only when the job completes, '-' is standard output\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"

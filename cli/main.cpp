@@ -5,6 +5,7 @@
 #include "cli/Console.h"
 #include "cli/JobReport.h"
 #include "cli/Messages.h"
+#include "cli/LabelsFile.h"
 #include "engine/FilterThread.h"
 #include "engine/JobStatusDisplay.h"
 #include "platform/FileServices.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,8 +39,9 @@ extern "C" void RequestAbort(int)
     abortRequested.store(true);
 }
 
-// Ctrl-C and SIGTERM ask the job to abort; a second one ends the program the usual way, for a
-// job that cannot get to its next check step (a long copy while saving, say).
+// Ctrl-C, SIGTERM, a closed terminal (SIGHUP) and SIGQUIT ask the job to abort, so that it
+// cleans up; a second one ends the program the usual way, for a job that cannot get to its next
+// check step (a long copy while saving, say).
 void CatchAbortSignals()
 {
     struct sigaction action
@@ -48,8 +51,17 @@ void CatchAbortSignals()
     action.sa_handler = RequestAbort;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// A write past the file-size limit (ulimit -f) or into a pipe nobody reads any more then fails
+// like any other write, and the job reports it and cleans up instead of dying on the spot.
+void IgnoreWriteSignals()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // The rate the defaults are computed for. A source whose format cannot be read gets the usual
@@ -74,6 +86,19 @@ void ToolLine(const std::string& text)
     std::fprintf(stderr, "%s%s\n", cli::messages::kPrefix, text.c_str());
 }
 
+int UsageError(const std::string& reason)
+{
+    ToolLine(reason);
+    std::fprintf(stderr, "%s\n", cli::messages::kTryHelp);
+    return cli::kExitUsage;
+}
+
+int Failure(const std::string& reason)
+{
+    ToolLine(reason);
+    return cli::kExitError;
+}
+
 int ExitCodeOf(engine::JobStatus outcome)
 {
     switch (outcome) {
@@ -88,22 +113,24 @@ int ExitCodeOf(engine::JobStatus outcome)
 
 int Run(const cli::Options& options)
 {
+    IgnoreWriteSignals();
     if (options.tempDirectory) {
         platform::SetTempDirectory(*options.tempDirectory);
     }
+    std::unique_ptr<cli::LabelsFile> labels;
+    if (options.labelsPath) {
+        cli::LabelsOpening opening = cli::LabelsFile::Open(
+            *options.labelsPath, options.source, options.target, options.json);
+        if (!opening.file) {
+            return opening.exitCode == cli::kExitUsage ? UsageError(opening.reason)
+                                                       : Failure(opening.reason);
+        }
+        labels = std::move(opening.file);
+    }
     const std::int32_t sampleRate = SourceSampleRate(options.source);
     const auto passes = cli::ResolvePasses(options, sampleRate);
-
-    std::FILE* labels = nullptr;
-    if (options.labelsPath) {
-        labels = std::fopen(options.labelsPath->c_str(), "w");
-        if (labels == nullptr) {
-            ToolLine(cli::messages::Format(cli::messages::kCantCreateLabels,
-                                           {*options.labelsPath, std::strerror(errno)}));
-            return cli::kExitError;
-        }
-    }
-    cli::LabelWriter labelWriter(labels, static_cast<std::uint32_t>(sampleRate));
+    cli::LabelWriter labelWriter(labels ? labels->Stream() : nullptr,
+                                 static_cast<std::uint32_t>(sampleRate));
 
     cli::Console console(stderr);
     const cli::QuestionPolicy policy = options.assumeYes        ? cli::QuestionPolicy::AnswerYes
@@ -135,7 +162,7 @@ int Run(const cli::Options& options)
     request.DefaultsSampleRate = static_cast<std::uint32_t>(sampleRate);
     request.TempDirectory = platform::TempDirectory();
     auto* job = new engine::TFilterThread(
-        std::move(request), recorder, labels != nullptr ? &labelWriter : nullptr);
+        std::move(request), recorder, labels ? &labelWriter : nullptr);
     bool terminateSent = false;
     while (!recorder.Finished()) {
         queue.RunPending(std::chrono::milliseconds(50));
@@ -151,23 +178,28 @@ int Run(const cli::Options& options)
 
     const engine::JobStatus outcome = recorder.Outcome();
     int exitCode = ExitCodeOf(outcome);
-    if (labels != nullptr) {
-        const bool closed = std::fclose(labels) == 0;
-        const bool written = labelWriter.Ok() && closed;
+    if (labels) {
+        // Labels of a job that did not complete would describe a target that was not written.
         if (outcome != engine::JobStatus::Complete) {
-            // Labels of a job that did not complete would describe a target that was not written.
-            std::remove(options.labelsPath->c_str());
-        } else if (!written) {
-            ToolLine(
-                cli::messages::Format(cli::messages::kLabelsWriteFailed, {*options.labelsPath}));
-            exitCode = cli::kExitError;
+            labels->Discard();
+        } else if (!labelWriter.Ok() || !labels->Commit()) {
+            const int why = labelWriter.Ok() ? errno : labelWriter.error();
+            exitCode = Failure(cli::messages::Format(cli::messages::kLabelsWriteFailed,
+                                                     {*options.labelsPath, std::strerror(why)}));
+            labels->Discard();
         }
     }
+    std::vector<std::string> warnings = cli::IgnoredOptions(options);
+    if (const auto length = recorder.Length(); length && length->held < length->promised) {
+        warnings.push_back(cli::ShortSourceWarning(*length));
+    }
     const auto figures = recorder.Passes();
+    // Labels on standard output keep it to themselves; the summary then goes to standard error.
+    std::FILE* report = labels && labels->OnStandardOutput() ? stderr : stdout;
     if (options.json) {
-        std::printf("%s\n", cli::JsonReport(outcome, figures).c_str());
+        std::fprintf(report, "%s\n", cli::JsonReport(outcome, figures, warnings).c_str());
     } else if (!options.quiet) {
-        std::fputs(cli::Summary(outcome, figures, passes).c_str(), stdout);
+        std::fputs(cli::Summary(outcome, figures, passes, warnings).c_str(), report);
     }
     return std::fflush(stdout) == 0 ? exitCode : cli::kExitError;
 }
@@ -186,9 +218,7 @@ int main(int argc, char** argv)
         std::printf("%s\n", cli::kVersionText);
         return cli::kExitComplete;
     case cli::Action::UsageError:
-        ToolLine(parsed.error);
-        std::fprintf(stderr, "%s\n", cli::messages::kTryHelp);
-        return cli::kExitUsage;
+        return UsageError(parsed.error);
     case cli::Action::Run:
         break;
     }

@@ -111,6 +111,22 @@ mode_t CurrentUmask()
     return 022;
 }
 
+// Gives the file the permissions, and where this process may the owner and group, of the file it
+// is to replace, then syncs it. The owner goes first: changing it clears set-user-ID bits.
+bool SettleFile(const std::string& path, mode_t mode, const struct stat* replaced)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    if (replaced != nullptr && ::fchown(fd, replaced->st_uid, replaced->st_gid) != 0) {
+        // Not allowed to give the file away; a member of the group may still keep the group.
+        (void)::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid);
+    }
+    const bool settled = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && settled;
+}
+
 bool SyncPath(const std::string& path, int flags)
 {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
@@ -297,7 +313,9 @@ std::optional<std::uint64_t> FileServices::FreeSpace(const std::string& path)
     {
     };
 
-    if (::statvfs(DirectoryOf(path).c_str(), &fs) != 0) {
+    // A file system without a size (ramfs, some FUSE mounts) reports no free blocks either:
+    // that says nothing about the room it has.
+    if (::statvfs(DirectoryOf(path).c_str(), &fs) != 0 || fs.f_blocks == 0) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
@@ -432,13 +450,14 @@ bool FileServices::ReplaceFile(const std::string& from, const std::string& to)
         errno = EISDIR;
         return false;
     }
-    const mode_t mode = replacing && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777)
-                                                               : (0666 & ~CurrentUmask());
+    const bool replacingFile = replacing && S_ISREG(existing.st_mode);
+    const mode_t mode = replacingFile ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
+    const struct stat* owner = replacingFile ? &existing : nullptr;
     if (source.st_dev == toDir.st_dev) {
-        if (!SyncPath(from, O_RDONLY)) {
+        if (!SettleFile(from, mode, owner)) {
             return false;
         }
-        if (::chmod(from.c_str(), mode) == 0 && ::rename(from.c_str(), target.c_str()) == 0) {
+        if (::rename(from.c_str(), target.c_str()) == 0) {
             SyncPath(directory, O_RDONLY | O_DIRECTORY);
             return true;
         }
@@ -454,7 +473,7 @@ bool FileServices::ReplaceFile(const std::string& from, const std::string& to)
     if (!beside) {
         return false;
     }
-    if (!CopyFileSynced(from, *beside) || ::chmod(beside->c_str(), mode) != 0 ||
+    if (!CopyFileSynced(from, *beside) || !SettleFile(*beside, mode, owner) ||
         ::rename(beside->c_str(), target.c_str()) != 0) {
         ::unlink(beside->c_str());
         return false;

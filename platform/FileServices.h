@@ -50,7 +50,7 @@ public:
     virtual std::optional<std::uint64_t> FileSize(const std::string& path);
 
     // Bytes an unprivileged writer can still use on the file system that holds path's
-    // directory; nullopt when that cannot be read.
+    // directory; nullopt when that cannot be read, or the file system reports no size at all.
     virtual std::optional<std::uint64_t> FreeSpace(const std::string& path);
 
     // Whether the directories holding the two paths lie on one file system; nullopt when either
@@ -87,9 +87,9 @@ public:
     // new one at every moment: a rename within one file system, otherwise (or when the rename
     // refuses to cross two mounts of one file system) a synced copy next to `to` renamed over
     // it, after which `from` is deleted. When `to` is a symbolic link, the file it leads to is
-    // replaced and the link stays. The result gets the permissions of the file it replaces, or
-    // the usual ones for a new file. On failure `from` keeps its contents and nothing is left
-    // beside `to`.
+    // replaced and the link stays. The result gets the permissions of the file it replaces, and
+    // its owner and group where this process may give them (as root, always), or the usual ones
+    // for a new file. On failure `from` keeps its contents and nothing is left beside `to`.
     virtual bool ReplaceFile(const std::string& from, const std::string& to);
 
     virtual FileKind KindOf(const std::string& path);

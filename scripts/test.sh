@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests: the unit and window tests under CTest, then the engine's
 # layers again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a
-# bounded time on a copy of the seed corpus. Some reliability tests mount small file systems; run
-# as root (as CI does) to include them, otherwise they skip.
+# bounded time on a copy of the seed corpus. Some tests mount small file systems, make device
+# nodes or give files to another user; run as root (as CI does) to include them, otherwise they
+# skip. As root, the cases about permissions run as the user nobody. The last line gives the
+# tests that passed, failed and were skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
@@ -10,14 +12,37 @@ scripts/install-deps.sh --test
 jobs=$(nproc)
 # The window tests drive real widgets without a display.
 export QT_QPA_PLATFORM=offscreen
-ran=0
-# Runs ctest and adds the number of tests it ran to the tally printed at the end.
+passed=0
+failed=0
+skipped=0
+corpus=""
+# The tally is the last line, also when a step stops the script early.
+finish() {
+    local status=$?
+    [ -z "$corpus" ] || rm -rf "$corpus"
+    [ "$status" -eq 0 ] || echo "test.sh: stopped early by a failing step (exit status $status)"
+    echo "test.sh: $passed passed, $failed failed, $skipped skipped"
+}
+trap finish EXIT
+# Runs ctest and adds what its tests came to to the tally. A failing test does not stop the
+# script: the remaining runs still report, and the script fails at the end.
 run_ctest() {
-    local out
+    local out total failures notrun
     out=$(mktemp)
-    ctest "$@" --output-on-failure -j"$jobs" | tee "$out"
-    ran=$((ran + $(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$out" | tail -n 1)))
+    ctest "$@" --output-on-failure -j"$jobs" | tee "$out" || true
+    total=$(sed -n 's/.* \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\2/p' "$out" | tail -n 1)
+    failures=$(sed -n 's/.* \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1/p' "$out" | tail -n 1)
+    # ctest counts a skipped test among those that did not fail, and lists it as not run.
+    notrun=$(grep -cE '^\s+[0-9]+ - .* \((Skipped|Disabled)\)$' "$out" || true)
     rm -f "$out"
+    if [ -z "$total" ]; then
+        echo "test.sh: ctest $* reported no tests"
+        failed=$((failed + 1))
+        return
+    fi
+    passed=$((passed + total - failures - notrun))
+    failed=$((failed + failures))
+    skipped=$((skipped + notrun))
 }
 
 # The house format, checked before anything is built.
@@ -45,7 +70,6 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
     -DTAMREL_FUZZ=ON -DTAMREL_SANITIZE=ON -DTAMREL_GUI=OFF -DTAMREL_BENCH=OFF
 cmake --build build-fuzz -j"$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
 corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
 for target in "${fuzz_targets[@]}"; do
     mkdir "$corpus/$target"
     cp tests/fuzz/corpus/* "$corpus/$target/"
@@ -55,5 +79,5 @@ for target in "${fuzz_targets[@]}"; do
         -artifact_prefix="build-fuzz/$target-" "$corpus/$target"
 done
 
-# Every step above stops the script on a failure, so reaching here means all of them passed.
-echo "test.sh: $ran passed, 0 failed"
+# Every other step stops the script on a failure; failed tests fail it here.
+[ "$failed" -eq 0 ]

@@ -61,20 +61,30 @@ struct Report
 {
     std::string status;
     std::vector<cli::PassFigures> passes;
+    std::vector<std::string> warnings;
 };
 
 // The one JSON object the tool prints with --json, checked for its exact shape.
 std::optional<Report> ParseReport(const std::string& out)
 {
     static const std::string pass = R"(\{"pass":(\d+),"frames":(\d+),"left":(\d+),"right":(\d+)\})";
+    static const std::string warning = R"w("((?:[^"\\]|\\.)*)")w";
     static const std::regex whole(R"re(\{"status":"(complete|error|aborted)","passes":\[((?:)re" +
-                                  pass + "(?:," + pass + R"re()*)?)\]\}\n)re");
+                                  pass + "(?:," + pass + R"re()*)?)\],"warnings":\[((?:)re" +
+                                  warning + "(?:," + warning + R"re()*)?)\]\}\n)re");
     static const std::regex one(pass);
+    static const std::regex oneWarning(warning);
     std::smatch m;
     if (!std::regex_match(out, m, whole)) {
         return std::nullopt;
     }
-    Report report{m[1], {}};
+    Report report{m[1], {}, {}};
+    const std::string warnings = m[11]; // after the status, the passes and a pass's 2 x 4 groups
+    for (auto it = std::sregex_iterator(warnings.begin(), warnings.end(), oneWarning);
+         it != std::sregex_iterator();
+         ++it) {
+        report.warnings.push_back((*it)[1]);
+    }
     const std::string list = m[2];
     for (auto it = std::sregex_iterator(list.begin(), list.end(), one);
          it != std::sregex_iterator();
@@ -313,14 +323,14 @@ const FailureCase kFailures[] = {
      {"--json"},
      1,
      "tamrel-cli: File \"%s\" is not a .WAV file.\n",
-     "{\"status\":\"error\",\"passes\":[]}\n"},
+     "{\"status\":\"error\",\"passes\":[],\"warnings\":[]}\n"},
     {"MissingFile",
      "missing.wav",
      FailureCase::None,
      {"--json"},
      1,
      "tamrel-cli: Can't open file \"%s\".\ntamrel-cli: No such file or directory\n",
-     "{\"status\":\"error\",\"passes\":[]}\n"},
+     "{\"status\":\"error\",\"passes\":[],\"warnings\":[]}\n"},
     {"MonoFile",
      "mono.wav",
      FailureCase::Mono,
@@ -468,6 +478,109 @@ INSTANTIATE_TEST_SUITE_P(Tool,
                          testing::ValuesIn(kOverwrites),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What the report says of the frames a job processed, and the warnings it adds.
+struct ReportCase
+{
+    const char* name;
+    std::uint32_t promised; // frames the source's header gives: its data size / 4
+    std::size_t held;       // frames the file holds
+    std::vector<std::string> options;
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const ReportCase kReports[] = {
+    {"WholeSource", 30000, 30000, {"-n", "2"}, {}},
+    {"SourceShorterThanItsHeader",
+     50000,
+     30000,
+     {"-n", "2"},
+     {"the source's header promised 50000 frames, the file holds 30000"}},
+    // A recorder that was cut off leaves the largest size there is.
+    {"SourceOfUnknownLength",
+     0x3FFFFFFF,
+     30000,
+     {"-n", "1"},
+     {"the source's header promised 1073741823 frames, the file holds 30000"}},
+    {"ParametersOfPassesBeyondTheCount",
+     30000,
+     30000,
+     {"--pass3", "20,6,65", "-n", "1", "--pass2", "60,20,65"},
+     {"--pass2 is ignored: the job runs 1 pass", "--pass3 is ignored: the job runs 1 pass"}},
+    {"ShortSourceAndAPassBeyondTheCount",
+     40000,
+     30000,
+     {"-n", "2", "--pass3", "20,6,65"},
+     {"--pass3 is ignored: the job runs 2 passes",
+      "the source's header promised 40000 frames, the file holds 30000"}},
+};
+
+class ToolReportTest : public ToolTest, public testing::WithParamInterface<ReportCase>
+{
+};
+
+TEST_P(ToolReportTest, ReportsTheFramesProcessedAndWarns)
+{
+    const ReportCase& c = GetParam();
+    const auto whole =
+        testing_support::CanonicalWav(testing_support::MusicWithClicks(c.held, {10000}, {20000}));
+    constexpr std::size_t kHeaderSize = 44;
+    testing_support::WavBuilder()
+        .Riff()
+        .StereoPcm16(kRate)
+        .ChunkHeader("data", c.promised * 4)
+        .Raw({whole.begin() + kHeaderSize, whole.end()})
+        .WriteTo(Path("in.wav"));
+    testing_support::WriteFile(Path("whole.wav"), whole);
+    const auto original = testing_support::ReadFile(Path("in.wav"));
+
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--json", Path("in.wav"), Path("out.wav")});
+    const Outcome job = Tool(args);
+    ASSERT_EQ(job.exitCode, 0) << job.err;
+    EXPECT_EQ(job.err, "");
+    const auto report = ParseReport(job.out);
+    ASSERT_TRUE(report) << job.out;
+    EXPECT_EQ(report->status, "complete");
+    EXPECT_EQ(report->warnings, c.warnings);
+    for (const cli::PassFigures& p : report->passes) {
+        EXPECT_EQ(p.frames, c.held) << "pass " << p.pass;
+    }
+    // What the file holds is processed as a file of that length would be.
+    std::vector<std::string> wholeArgs = c.options;
+    wholeArgs.insert(wholeArgs.end(), {"--json", Path("whole.wav"), Path("whole-out.wav")});
+    const Outcome wholeJob = Tool(wholeArgs);
+    ASSERT_EQ(wholeJob.exitCode, 0) << wholeJob.err;
+    const auto wholeReport = ParseReport(wholeJob.out);
+    ASSERT_TRUE(wholeReport) << wholeJob.out;
+    EXPECT_EQ(report->passes, wholeReport->passes);
+    EXPECT_EQ(testing_support::ReadFile(Path("out.wav")),
+              testing_support::ReadFile(Path("whole-out.wav")));
+    EXPECT_EQ(testing_support::ReadFile(Path("in.wav")), original);
+
+    // The summary ends with the same warnings, one line each.
+    args.erase(std::find(args.begin(), args.end(), "--json"));
+    const Outcome summary = Tool(args);
+    ASSERT_EQ(summary.exitCode, 0) << summary.err;
+    std::string ending;
+    for (const std::string& warning : c.warnings) {
+        ending += "Warning: " + warning + "\n";
+    }
+    ASSERT_GE(summary.out.size(), ending.size());
+    EXPECT_EQ(summary.out.substr(summary.out.size() - ending.size()), ending) << summary.out;
+    EXPECT_NE(summary.out.find(": " + std::to_string(c.held) + " frames, "), std::string::npos)
+        << summary.out;
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, ToolReportTest, testing::ValuesIn(kReports), [](const auto& info) {
+    return std::string(info.param.name);
+});
+
 class ToolSignalTest : public ToolTest, public testing::WithParamInterface<int>
 {
 };
@@ -510,17 +623,56 @@ TEST_P(ToolSignalTest, AbortsTheRunningJobAndLeavesNoTemporaryFile)
     ASSERT_TRUE(report) << ended.out;
     EXPECT_EQ(report->status, "aborted");
     ASSERT_EQ(report->passes.size(), 1u);
-    EXPECT_EQ(report->passes[0].frames, (1u << 30) / 4);
+    // The frames the pass got through before it stopped, not the header's count.
+    EXPECT_LT(report->passes[0].frames, (1u << 30) / 4);
+    EXPECT_TRUE(report->warnings.empty());
     EXPECT_TRUE(Leftovers().empty());
     EXPECT_FALSE(fs::exists(Path("out.wav")));
 }
 
+// Ctrl-C, kill, the terminal closing, Ctrl-\.
 INSTANTIATE_TEST_SUITE_P(Tool,
                          ToolSignalTest,
-                         testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) {
-                             return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
-                         });
+                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+class ToolFileSizeLimitTest : public ToolTest, public testing::WithParamInterface<std::uint64_t>
+{
+};
+
+// A limit on the size of files a process may write (ulimit -f) ends the job as a failed write
+// does, with its message and without a file left behind.
+TEST_P(ToolFileSizeLimitTest, FailsTheWriteAndCleansUp)
+{
+    const std::string source = WriteMusic("music.wav");
+    const auto original = testing_support::ReadFile(source);
+    const Outcome job = Run("/usr/bin/prlimit",
+                            {"--fsize=" + std::to_string(GetParam()),
+                             TAMREL_CLI,
+                             "--temp-dir",
+                             Temp(),
+                             "-q",
+                             "--labels",
+                             Path("labels.txt"),
+                             source,
+                             Path("out.wav")});
+    EXPECT_EQ(job.exitCode, 1);
+    const std::regex message("tamrel: Error writing file \"" + Temp() + "/Tamre[^/\"]{6}\"\\.\n");
+    EXPECT_TRUE(std::regex_match(job.err, message)) << job.err;
+    EXPECT_EQ(job.out, "");
+    EXPECT_EQ(testing_support::ReadFile(source), original);
+    EXPECT_FALSE(fs::exists(Path("out.wav")));
+    EXPECT_FALSE(fs::exists(Path("labels.txt")));
+    EXPECT_TRUE(Leftovers().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4)
+        << "only the source, the temporary folder and the tool's output";
+}
+
+// Less than the first block of frames, and well into the audio.
+INSTANTIATE_TEST_SUITE_P(Tool,
+                         ToolFileSizeLimitTest,
+                         testing::Values(4000, 200000),
+                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
 
 // Runs the tool on a pseudo-terminal: standard input, output and error are all the terminal.
 // Types input once the overwrite question has been asked.

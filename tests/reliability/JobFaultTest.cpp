@@ -148,6 +148,8 @@ struct Case
     // The reason shown under the message: what stands under the target, or the system's error
     // text (for a target's folder, after the folder's name).
     const char* reason = nullptr;
+    // Made of permissions, which root is not held back by: run as nobody when root.
+    bool asOrdinaryUser = false;
 };
 
 // A mount of the case's own, or a reason to skip.
@@ -397,10 +399,6 @@ const Case kCases[] = {
      "Not a directory"},
     {"TargetDirectoryNotWritable",
      [](World& w) {
-         if (RunningAsRoot()) {
-             w.skip = "root writes into any directory";
-             return;
-         }
          fs::create_directory(w.dir.Path("locked"));
          testing_support::WriteFile(w.dir.Path("locked/out.wav"), *w.existingTarget);
          fs::permissions(w.dir.Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
@@ -412,7 +410,8 @@ const Case kCases[] = {
      Message::TargetNotCreatable,
      SourceAfter::Intact,
      false,
-     "Permission denied"},
+     "Permission denied",
+     true},
     {"TargetOnAReadOnlyFileSystem",
      [](World& w) {
          if (!RunningAsRoot()) {
@@ -824,6 +823,10 @@ class JobFaults : public testing::TestWithParam<std::tuple<Case, Runner>>
 TEST_P(JobFaults, StatusMessageAndEveryFileAsExpected)
 {
     const auto& [c, runner] = GetParam();
+    if (c.asOrdinaryUser && RunningAsRoot()) {
+        RunAsOrdinaryUser();
+        return;
+    }
     // A watcher outside the process can come too late, when the machine is busy: try again.
     for (int attempt = 1;; ++attempt) {
         World w;

@@ -25,6 +25,8 @@ class ScopedMount
 public:
     // A tmpfs holding at most `bytes` (rounded up to whole pages).
     static ScopedMount Tmpfs(const std::string& mountPoint, std::uint64_t bytes);
+    // A ramfs: no size limit, and a size of 0 in what it reports of itself.
+    static ScopedMount Ramfs(const std::string& mountPoint);
     // `directory` reached a second time through mountPoint: the same file system, another mount,
     // across which rename() fails with EXDEV; read-only there when asked.
     static ScopedMount
@@ -49,6 +51,11 @@ private:
 };
 
 bool RunningAsRoot();
+
+// For cases about permissions, which root is not held back by: runs the current test again in a
+// child of this test program as the user nobody, with a folder of nobody's own as its temporary
+// directory, and fails unless it passed there. Call it as root only.
+void RunAsOrdinaryUser();
 
 // The page size tmpfs counts in, and the pages a file of `bytes` occupies.
 std::uint64_t PageSize();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTest>
 
 namespace testing_support {
@@ -21,6 +22,16 @@ void InstallQtServices()
     platform::InstallServices(&services);
 }
 
+// Qt keeps its own settings (QtProject.conf, the file dialogs' history) under the settings folder
+// it saw first, for the whole program. A folder that lives as long as the program keeps them out
+// of the harnesses' own, which would be made again after their removal and left behind.
+void KeepQtSettingsForTheProgram()
+{
+    static QTemporaryDir folder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+}
+
 } // namespace
 
 WindowHarness::WindowHarness()
@@ -29,6 +40,7 @@ WindowHarness::WindowHarness()
     , savedCurrentDir_(QDir::currentPath())
 {
     InstallQtServices();
+    KeepQtSettingsForTheProgram();
     // Each test closes its window many times; that must not end the test program's event loops.
     QApplication::setQuitOnLastWindowClosed(false);
     qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
