@@ -40,7 +40,8 @@ inline constexpr const char* kNobodyToAsk =
 inline constexpr const char* kCantCreateLabels = "can't create the labels file \"%s\": %s";
 inline constexpr const char* kLabelsNameSource = "--labels names the source \"%s\"";
 inline constexpr const char* kLabelsNameTarget = "--labels names the target \"%s\"";
-inline constexpr const char* kLabelsOnJsonOutput = "--labels names standard output, where --json writes";
+inline constexpr const char* kLabelsOnJsonOutput =
+    "--labels names standard output, where --json writes";
 inline constexpr const char* kDanglingLink = "it is a symbolic link that leads nowhere";
 inline constexpr const char* kLabelsWriteFailed = "error writing the labels file \"%s\": %s";
 

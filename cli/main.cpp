@@ -4,8 +4,8 @@
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/JobReport.h"
-#include "cli/Messages.h"
 #include "cli/LabelsFile.h"
+#include "cli/Messages.h"
 #include "engine/FilterThread.h"
 #include "engine/JobStatusDisplay.h"
 #include "platform/FileServices.h"
@@ -161,8 +161,8 @@ int Run(const cli::Options& options)
     }
     request.DefaultsSampleRate = static_cast<std::uint32_t>(sampleRate);
     request.TempDirectory = platform::TempDirectory();
-    auto* job = new engine::TFilterThread(
-        std::move(request), recorder, labels ? &labelWriter : nullptr);
+    auto* job =
+        new engine::TFilterThread(std::move(request), recorder, labels ? &labelWriter : nullptr);
     bool terminateSent = false;
     while (!recorder.Finished()) {
         queue.RunPending(std::chrono::milliseconds(50));

@@ -112,14 +112,6 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
-std::string Upper(std::string text)
-{
-    for (char& c : text) {
-        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return text;
-}
-
 // The job each case runs.
 enum class Job
 {
@@ -441,13 +433,12 @@ std::string JobMessage(Job job, const std::string& source)
     case Job::Completes:
         return "";
     case Job::NotCompatible:
-        return "tamrel: " +
-               cli::OneLine(
-                   engine::FormatMessage(engine::messages::kNotCompatible, Upper(source))) +
-               "\n";
+        return "tamrel-cli: File \"" + source +
+               "\" is not a compatible format. See Tamrel Help for details on supported "
+               "formats.\ntamrel-cli: 1 channel (mono); 2 are needed\n";
     case Job::OverwriteDeclined:
-        return "tamrel: " + std::string(engine::messages::kOverwriteSource) +
-               " [y/N] no: standard input is not a terminal (-y agrees)\n";
+        return "tamrel-cli: Are you sure you want to overwrite the source file? [y/N] no: standard "
+               "input is not a terminal (-y agrees)\n";
     }
     return "";
 }

@@ -657,7 +657,8 @@ TEST_P(ToolFileSizeLimitTest, FailsTheWriteAndCleansUp)
                              source,
                              Path("out.wav")});
     EXPECT_EQ(job.exitCode, 1);
-    const std::regex message("tamrel: Error writing file \"" + Temp() + "/Tamre[^/\"]{6}\"\\.\n");
+    const std::regex message("tamrel-cli: Error writing file \"" + Temp() +
+                             "/Tamre[^/\"]{6}\"\\.\n");
     EXPECT_TRUE(std::regex_match(job.err, message)) << job.err;
     EXPECT_EQ(job.out, "");
     EXPECT_EQ(testing_support::ReadFile(source), original);
