@@ -291,6 +291,15 @@ bool FileServices::DirectoryExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool FileServices::ReadOnly(const std::string& path)
+{
+    struct stat st
+    {
+    };
+
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
 bool FileServices::Remove(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0;

@@ -47,6 +47,10 @@ public:
 
     virtual bool DirectoryExists(const std::string& path);
 
+    // Whether path names an existing file marked read-only: its owner's write permission is
+    // cleared (which even a privileged user's tools respect).
+    virtual bool ReadOnly(const std::string& path);
+
     // Deletes the file; false when there was none or it could not be deleted.
     virtual bool Remove(const std::string& path);
 

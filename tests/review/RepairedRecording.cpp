@@ -1,0 +1,63 @@
+#include "tests/review/RepairedRecording.h"
+
+#include "engine/FilterThread.h"
+#include "platform/Services.h"
+#include "review/RepairRecord.h"
+#include "tests/support/WavBuilder.h"
+
+#include <stdexcept>
+
+namespace review_test {
+
+namespace {
+
+class NoStatus : public engine::StatusRoutine
+{
+public:
+    void ShowJobStatus(engine::TFilterThread& job) override { outcome = job.Status; }
+
+    engine::JobStatus outcome = engine::JobStatus::None;
+};
+
+} // namespace
+
+RepairedRecording MakeRepairedRecording(const std::string& directory,
+                                        std::uint32_t frames,
+                                        const std::vector<std::size_t>& leftClicks,
+                                        const std::vector<std::size_t>& rightClicks,
+                                        int passes,
+                                        std::uint32_t sampleRate)
+{
+    RepairedRecording recording;
+    recording.source = directory + "/source.wav";
+    recording.result = directory + "/result.wav";
+    recording.sampleRate = sampleRate;
+    recording.frames = frames;
+    testing_support::WriteFile(
+        recording.source,
+        testing_support::CanonicalWav(
+            testing_support::MusicWithClicks(frames, leftClicks, rightClicks), sampleRate));
+
+    const engine::PassParameters parameters[] = {{150, 15, 75}, {60, 20, 65}, {20, 6, 65}};
+    NoStatus status;
+    review::RepairRecorder recorder;
+    // The job's postings must run on this thread, whatever the test program installed.
+    platform::Services& previous = platform::CurrentServices();
+    platform::InstallServices(nullptr);
+    auto job = engine::TFilterThread::Prepare(passes,
+                                              engine::kSensitivityMax,
+                                              parameters,
+                                              recording.source,
+                                              recording.result,
+                                              status,
+                                              &recorder);
+    job->RunHere();
+    platform::InstallServices(&previous);
+    if (status.outcome != engine::JobStatus::Complete) {
+        throw std::runtime_error("the fixture's job did not complete");
+    }
+    recording.repairs = recorder.Take();
+    return recording;
+}
+
+} // namespace review_test
