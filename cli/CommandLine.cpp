@@ -143,15 +143,26 @@ private:
                 result_.options.tempDirectory = *value;
             }
         } else if (name == "--labels") {
-            if (auto value = Value(name, attached)) {
-                if (value->empty()) {
-                    Fail("option --labels needs a file name");
-                } else {
-                    result_.options.labelsPath = *value;
-                }
-            }
+            FileOption(name, attached, "a file name", result_.options.labelsPath);
+        } else if (name == "--revert") {
+            FileOption(name, attached, "a labels file name", result_.options.revertLabels);
         } else {
             Fail("unknown option " + Quoted(name));
+        }
+    }
+
+    // An option whose value names a file, which an empty text cannot.
+    void FileOption(const std::string& name,
+                    const std::optional<std::string>& attached,
+                    const std::string& what,
+                    std::optional<std::string>& into)
+    {
+        if (auto value = Value(name, attached)) {
+            if (value->empty()) {
+                Fail("option " + name + " needs " + what);
+            } else {
+                into = *value;
+            }
         }
     }
 
@@ -257,6 +268,7 @@ std::array<engine::PassParameters, engine::kMaxPasses> ResolvePasses(const Optio
 std::string HelpText()
 {
     return "Usage: tamrel-cli [options] SOURCE TARGET\n"
+           "       tamrel-cli --revert LABELS SOURCE RESULT\n"
            "Removes clicks and pops from a 16-bit stereo PCM WAV file SOURCE and writes the\n"
            "repaired audio to TARGET.\n"
            "\n"
@@ -275,6 +287,8 @@ std::string HelpText()
            "  --json             print the outcome as one JSON object on standard output\n"
            "  --labels FILE      write every repaired span as a label track (start, end and\n"
            "                     label, tab-separated, times in seconds)\n"
+           "  --revert LABELS    run no job: restore in RESULT, from SOURCE, the spans that\n"
+           "                     the labels file LABELS lists (as --labels writes them)\n"
            "  -h, --help         show this help and exit\n"
            "  --version          show the version and exit\n"
            "\n"

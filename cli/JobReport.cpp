@@ -1,6 +1,5 @@
 #include "cli/JobReport.h"
 
-
 namespace cli {
 
 namespace {

@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/JobReport.h"
+#include "cli/Revert.h"
 #include "engine/FilterThread.h"
 #include "engine/JobStatusDisplay.h"
 #include "platform/FileServices.h"
@@ -183,6 +184,9 @@ int main(int argc, char** argv)
         return cli::kExitUsage;
     case cli::Action::Run:
         break;
+    }
+    if (parsed.options.revertLabels) {
+        return cli::Revert(parsed.options);
     }
     return Run(parsed.options);
 }

@@ -60,4 +60,21 @@ RepairedRecording MakeRepairedRecording(const std::string& directory,
     return recording;
 }
 
+std::vector<std::uint8_t> TakenBack(const std::vector<std::uint8_t>& result,
+                                    const testing_support::Frames& source,
+                                    const std::vector<review::Repair>& spans)
+{
+    std::vector<std::uint8_t> bytes = result;
+    for (const review::Repair& r : spans) {
+        for (std::uint32_t frame = r.first; frame <= r.last; ++frame) {
+            const auto& [left, right] = source.at(frame - 1);
+            const auto sample = static_cast<std::uint16_t>(r.channel == 1 ? left : right);
+            const std::size_t at = 44 + (frame - 1) * 4 + (r.channel == 1 ? 0 : 2);
+            bytes.at(at) = static_cast<std::uint8_t>(sample);
+            bytes.at(at + 1) = static_cast<std::uint8_t>(sample >> 8);
+        }
+    }
+    return bytes;
+}
+
 } // namespace review_test

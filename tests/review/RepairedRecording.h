@@ -1,6 +1,7 @@
 #pragma once
 
 #include "review/Repair.h"
+#include "tests/support/WavBuilder.h"
 
 #include <cstdint>
 #include <string>
@@ -27,5 +28,11 @@ RepairedRecording MakeRepairedRecording(const std::string& directory,
                                         const std::vector<std::size_t>& rightClicks,
                                         int passes = 1,
                                         std::uint32_t sampleRate = 44100);
+
+// A canonical result file's bytes with each span's channel taken from the source frames,
+// sample by sample: what a take-back of those spans must give.
+std::vector<std::uint8_t> TakenBack(const std::vector<std::uint8_t>& result,
+                                    const testing_support::Frames& source,
+                                    const std::vector<review::Repair>& spans);
 
 } // namespace review_test

@@ -37,24 +37,6 @@ Frames ResultFrames()
     return frames;
 }
 
-// The result's bytes with each span's channel taken from the source, sample by sample.
-std::vector<std::uint8_t> Expected(const std::vector<std::uint8_t>& result,
-                                   const Frames& source,
-                                   const std::vector<Repair>& spans)
-{
-    std::vector<std::uint8_t> bytes = result;
-    for (const Repair& r : spans) {
-        for (std::uint32_t frame = r.first; frame <= r.last; ++frame) {
-            const auto& [left, right] = source[frame - 1];
-            const auto sample = static_cast<std::uint16_t>(r.channel == 1 ? left : right);
-            const std::size_t at = 44 + (frame - 1) * 4 + (r.channel == 1 ? 0 : 2);
-            bytes[at] = static_cast<std::uint8_t>(sample);
-            bytes[at + 1] = static_cast<std::uint8_t>(sample >> 8);
-        }
-    }
-    return bytes;
-}
-
 class TakeBackFiles : public testing::Test
 {
 protected:
@@ -91,7 +73,7 @@ TEST_P(TakeBackSpans, RestoresTheSourceInTheSpansAndKeepsEveryOtherByte)
 {
     const auto& spans = GetParam().spans;
     ASSERT_EQ(TakeBack(source, result, SpanSet(spans)), TakeBackResult::Saved);
-    EXPECT_EQ(ReadFile(result), Expected(resultBytes, SourceFrames(), spans));
+    EXPECT_EQ(ReadFile(result), review_test::TakenBack(resultBytes, SourceFrames(), spans));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"result.wav", "source.wav"}));
 }
 
@@ -223,7 +205,7 @@ TEST(TakeBackOfAJob, RestoresTheChosenRepairsOnly)
     ASSERT_EQ(TakeBack(recording.source, recording.result, SpanSet(takenBack)),
               TakeBackResult::Saved);
     const auto source = testing_support::FramesOf(ReadFile(recording.source));
-    EXPECT_EQ(ReadFile(recording.result), Expected(resultBefore, source, takenBack));
+    EXPECT_EQ(ReadFile(recording.result), review_test::TakenBack(resultBefore, source, takenBack));
     EXPECT_NE(ReadFile(recording.result), resultBefore);
 }
 
