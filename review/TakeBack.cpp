@@ -2,6 +2,7 @@
 
 #include "engine/FilterThread.h"
 #include "platform/FileServices.h"
+#include "review/SafeSave.h"
 
 #include <algorithm>
 #include <optional>
@@ -111,17 +112,10 @@ TakeBack(const std::string& sourcePath, const std::string& resultPath, const Spa
     if (files.ReadOnly(resultPath)) {
         return TakeBackResult::ResultReadOnly;
     }
-    const auto beside = files.CreateUniqueFile(platform::DirectoryOf(resultPath), ".Tamre");
-    if (!beside) {
-        return TakeBackResult::WriteFailed;
-    }
-    auto out = files.OpenWrite(*beside);
-    const bool written = out && WriteRestored(*source, *result, *resultBytes, spans, *out) &&
-                         out->Sync() && out->Close();
-    out.reset();
-    resultBytes.reset();
-    if (!written || !files.ReplaceFile(*beside, resultPath)) {
-        files.Remove(*beside);
+    const bool saved = SafeSave(resultPath, [&](platform::ByteStream& out) {
+        return WriteRestored(*source, *result, *resultBytes, spans, out);
+    });
+    if (!saved) {
         return TakeBackResult::WriteFailed;
     }
     return TakeBackResult::Saved;
