@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 
 namespace review {
@@ -17,8 +16,20 @@ struct Repair
     // Frames redrawn, at least 1.
     std::uint32_t Length() const { return last - first + 1; }
 
-    // Ordered by time, then channel, then pass: the order a person reviews them in.
-    friend auto operator<=>(const Repair&, const Repair&) = default;
+    friend bool operator==(const Repair&, const Repair&) = default;
+
+    // Ordered by time, then channel, then pass: the order a person reviews them in. (Written
+    // out: Qt's moc cannot read the standard header that a defaulted <=> needs.)
+    friend bool operator<(const Repair& a, const Repair& b)
+    {
+        if (a.first != b.first) {
+            return a.first < b.first;
+        }
+        if (a.last != b.last) {
+            return a.last < b.last;
+        }
+        return a.channel != b.channel ? a.channel < b.channel : a.pass < b.pass;
+    }
 };
 
 } // namespace review
