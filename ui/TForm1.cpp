@@ -192,6 +192,7 @@ void TForm1::SetUpControls()
     // Tool tips are switched for the whole window at the application, where each one starts.
     qApp->installEventFilter(this);
     PanelCurrentPass->installEventFilter(this);
+    PanelProgress->installEventFilter(this);
     for (QScrollBar* bar : {ScrollBar1, ScrollBar2, ScrollBar3}) {
         bar->installEventFilter(this);
     }
@@ -247,6 +248,7 @@ void TForm1::ConnectHandlers()
     connect(HelpHints1, &QAction::triggered, this, &TForm1::HelpHints1Click);
     connect(SetTempDir, &QAction::triggered, this, &TForm1::SetTempDirClick);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(ReviewRepairs1, &QAction::triggered, this, &TForm1::ReviewRepairs1Click);
     connect(Contents1, &QAction::triggered, this, &TForm1::Contents1Click);
     connect(SearchforHelpOn1, &QAction::triggered, this, &TForm1::SearchforHelpOn1Click);
     connect(HowtoUseHelp1, &QAction::triggered, this, &TForm1::HowtoUseHelp1Click);
@@ -392,7 +394,8 @@ void TForm1::BitBtn3Click()
                                      state_.Passes.data(),
                                      Utf8(Edit1->text()),
                                      Utf8(Edit2->text()),
-                                     jobTracker_);
+                                     jobTracker_,
+                                     review_.JobStarting(Utf8(Edit1->text()), Utf8(Edit2->text())));
     // The job cannot end before this returns: its final posting needs this thread.
     job_->SetPriority(platform::ThreadPriority::Normal);
 }
@@ -414,6 +417,7 @@ void TForm1::JobTracker::ShowJobStatus(engine::TFilterThread& job)
 {
     display_.ShowJobStatus(job);
     if (engine::IsFinal(job.Status)) {
+        form_.review_.JobEnded(job.Status == engine::JobStatus::Complete);
         form_.JobEnded();
     }
 }
@@ -422,6 +426,8 @@ void TForm1::JobEnded()
 {
     // The job frees itself once this posting returns; it must not be reached again.
     job_ = nullptr;
+    ReviewRepairs1->setEnabled(review_.Available());
+    PanelProgress->setToolTip(review_.PanelHint());
     if (closeWhenJobEnds_) {
         closeWhenJobEnds_ = false;
         QTimer::singleShot(0, this, &QWidget::close);
@@ -887,7 +893,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         PanelCurrentPassClick();
         return true;
     }
+    if (watched == PanelProgress && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        review_.LastJobCompleted() && job_ == nullptr) {
+        ReviewRepairs1Click();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::ReviewRepairs1Click()
+{
+    review_.Open();
 }
 
 void TForm1::SetTempDirClick()

@@ -4,6 +4,7 @@
 
 #include "engine/JobStatusDisplay.h"
 #include "ui/PassParameterState.h"
+#include "ui/review/JobReview.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -106,6 +107,7 @@ private slots:
     void Contents1Click();
     void SearchforHelpOn1Click();
     void HowtoUseHelp1Click();
+    void ReviewRepairs1Click();
 
 private:
     // Forwards each posting to the status display and lets go of the job at its final one,
@@ -156,4 +158,5 @@ private:
     bool closeWhenJobEnds_ = false;
 
     platform::qt::HelpViewer* help_ = nullptr; // made at the first help command; our child
+    ui::JobReview review_; // the repairs of the running job, the review of the last completed
 };
