@@ -25,6 +25,7 @@ void JobReview::JobEnded(bool completed)
     running_.repairs = recorder_.Take();
     if (completed) {
         last_ = std::move(running_);
+        window_.reset(); // a review of the job before would no longer be of the last one
     }
 }
 

@@ -41,7 +41,9 @@ private:
         Control<QLineEdit>("Edit1")->setText(source);
         Control<QLineEdit>("Edit2")->setText(target);
         QTest::mouseClick(Control<QPushButton>("BitBtn3"), Qt::LeftButton);
-        QTRY_COMPARE(Stage()->text(), outcome);
+        QVERIFY(harness_->Form().JobRunning());
+        QTRY_VERIFY(!harness_->Form().JobRunning());
+        QCOMPARE(Stage()->text(), outcome);
     }
 
     static ui::ReviewWindow* OpenReview()
@@ -90,6 +92,15 @@ void MainWindowReviewTest::CompletedJobIsOfferedForReview()
         left += model->index(row, 1).data().toString() == "Left";
     }
     QCOMPARE(left, Control<QLineEdit>("Edit6")->text().toInt());
+
+    // The next completed job is the one reviewed from then on.
+    RunJob(harness_->WriteWav("other.wav", 44100, 30000, 10000),
+           harness_->FilePath("other-clean.wav"),
+           "Complete");
+    QVERIFY(OpenReview() == nullptr);
+    QTest::mouseClick(Stage(), Qt::LeftButton);
+    QVERIFY(OpenReview() != nullptr);
+    QCOMPARE(OpenReview()->windowTitle(), QStringLiteral("Review Repairs - other-clean.wav"));
 }
 
 void MainWindowReviewTest::FailedJobKeepsTheLastCompletedOne()
