@@ -141,15 +141,26 @@ private:
                 result_.options.tempDirectory = *value;
             }
         } else if (name == "--labels") {
-            if (auto value = Value(name, attached)) {
-                if (value->empty()) {
-                    Fail(text::kLabelsNeedName);
-                } else {
-                    result_.options.labelsPath = *value;
-                }
-            }
+            FileOption(name, attached, text::kLabelsNeedName, result_.options.labelsPath);
+        } else if (name == "--revert") {
+            FileOption(name, attached, text::kRevertNeedsName, result_.options.revertLabels);
         } else {
             Fail(text::Format(text::kUnknownOption, {name}));
+        }
+    }
+
+    // An option whose value names a file, which an empty text cannot; emptyMessage says so.
+    void FileOption(const std::string& name,
+                    const std::optional<std::string>& attached,
+                    const char* emptyMessage,
+                    std::optional<std::string>& into)
+    {
+        if (auto value = Value(name, attached)) {
+            if (value->empty()) {
+                Fail(emptyMessage);
+            } else {
+                into = *value;
+            }
         }
     }
 

@@ -20,6 +20,7 @@ inline constexpr const char* kTooManyOperands =
 inline constexpr const char* kNeedsValue = "option %s needs a value";
 inline constexpr const char* kTakesNoValue = "option %s takes no value";
 inline constexpr const char* kLabelsNeedName = "option --labels needs a file name";
+inline constexpr const char* kRevertNeedsName = "option --revert needs a labels file name";
 inline constexpr const char* kUnknownOption = "unknown option '%s'";
 inline constexpr const char* kBadPassCount = "option %s must be 1, 2 or 3, not '%s'";
 inline constexpr const char* kBadPassShape =
@@ -65,6 +66,7 @@ inline constexpr const char* kWarning = "Warning: ";
 // "%s" is the folder the help pages are installed in.
 inline constexpr const char* kHelp =
     "Usage: tamrel-cli [options] SOURCE TARGET\n"
+    "       tamrel-cli --revert LABELS SOURCE RESULT\n"
     "Removes clicks and pops from a 16-bit stereo PCM WAV file SOURCE and writes the\n"
     "repaired audio to TARGET.\n"
     "\n"
@@ -89,6 +91,8 @@ inline constexpr const char* kHelp =
     "  --labels FILE      write every repaired span as a label track (start, end and\n"
     "                     label, tab-separated, times in seconds); FILE is replaced\n"
     "                     only when the job completes, '-' is standard output\n"
+    "  --revert LABELS    run no job: restore in RESULT, from SOURCE, the spans that\n"
+    "                     the labels file LABELS lists (as --labels writes them)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"

@@ -6,6 +6,7 @@
 #include "cli/JobReport.h"
 #include "cli/LabelsFile.h"
 #include "cli/Messages.h"
+#include "cli/Revert.h"
 #include "engine/FilterThread.h"
 #include "engine/JobStatusDisplay.h"
 #include "platform/FileServices.h"
@@ -221,6 +222,9 @@ int main(int argc, char** argv)
         return UsageError(parsed.error);
     case cli::Action::Run:
         break;
+    }
+    if (parsed.options.revertLabels) {
+        return cli::Revert(parsed.options);
     }
     return Run(parsed.options);
 }

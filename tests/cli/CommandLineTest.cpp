@@ -68,6 +68,9 @@ const ParseCase kParseCases[] = {
     {"Labels", {"--labels", "l.txt", "in.wav", "out.wav"}, Expected([](Options& o) {
          o.labelsPath = "l.txt";
      })},
+    {"Revert", {"--revert", "l.txt", "in.wav", "out.wav"}, Expected([](Options& o) {
+         o.revertLabels = "l.txt";
+     })},
     {"LongFlags", {"--yes", "--quiet", "--json", "in.wav", "out.wav"}, Expected([](Options& o) {
          o.assumeYes = o.quiet = o.json = true;
      })},
@@ -192,6 +195,8 @@ const UsageErrorCase kUsageErrors[] = {
      "option --pass1: the shoulders '99999999999999999999' is not a whole number"},
     {"FlagWithValue", {"--yes=1", "a", "b"}, "option --yes takes no value"},
     {"EmptyLabels", {"--labels=", "a", "b"}, "option --labels needs a file name"},
+    {"EmptyRevert", {"--revert=", "a", "b"}, "option --revert needs a labels file name"},
+    {"RevertWithoutValue", {"a", "b", "--revert"}, "option --revert needs a value"},
 };
 
 class UsageErrorTest : public testing::TestWithParam<UsageErrorCase>
