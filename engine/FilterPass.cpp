@@ -152,6 +152,151 @@ bool ReadPassHeader(platform::ByteStream& in, PassHeader& header)
     return wave::FormatFields::Parse(header.format).IsProcessable();
 }
 
+// How the frame loop ended.
+struct LoopEnd
+{
+    bool aborted = false;    // a check step found the abort request
+    bool endedEarly = false; // a read came up short before FrameCount frames
+    bool writeFailed = false;
+};
+
+// The frame loop and the drain of one pass over its ring: reads frames into the ring, runs both
+// channels' detectors and writes each frame once it leaves the ring.
+class RingPass
+{
+public:
+    RingPass(TFilterThread& thread, SampleFrame* cells, std::size_t H, std::size_t W)
+        : thread_(thread)
+        , N_(2 * H + W)
+        , reach_{H + 2 - std::min(W / 3, H), H + W + 1 + std::min(W / 3, H - 1)}
+        , at_{cells, cells + N_ - 1, cells, nullptr, nullptr, nullptr}
+    {
+        at_.oldest = at_.Ahead(cells, 1);
+        at_.earlierLast = at_.Ahead(cells, H + 1);
+        at_.popLast = at_.Ahead(cells, H + W + 1);
+    }
+
+    std::uint32_t FramesRead() const { return framesRead_; }
+
+    std::uint32_t LeftPops() const { return left_.pops; }
+
+    std::uint32_t RightPops() const { return right_.pops; }
+
+    // Runs frames 1..frameCount, calling checkStep() before frame 1 and then every
+    // sampleRate - 1 frames; checkStep returns false when the pass is to stop there.
+    template <typename CheckStep>
+    LoopEnd Run(platform::ByteStream& input,
+                platform::ByteStream& output,
+                std::uint32_t frameCount,
+                std::uint32_t sampleRate,
+                const ExactScale& f,
+                CheckStep checkStep)
+    {
+        LoopEnd end;
+        std::uint32_t checkCounter = sampleRate;
+        std::int16_t lastLeft = 0;
+        std::int16_t lastRight = 0;
+        const std::uint32_t* in = inBlock_.data();
+        std::uint32_t* out = outBlock_.data();
+        while (framesRead_ < frameCount) {
+            if (checkCounter >= sampleRate) {
+                if (!checkStep()) {
+                    end.aborted = true;
+                    break;
+                }
+                checkCounter = 1;
+            }
+            const std::uint32_t untilCheck =
+                sampleRate > checkCounter ? sampleRate - checkCounter : 1;
+            const std::uint32_t wanted =
+                std::min({kBlockFrames, frameCount - framesRead_, untilCheck});
+            const auto got =
+                static_cast<std::uint32_t>(input.Read(inBlock_.data(), wanted * 4) / 4);
+            if (framesRead_ == 0 && got > 0) {
+                // The first frame is compared with itself, not with the empty cell before it.
+                lastLeft = static_cast<std::int16_t>(FromLittleEndian(in[0]));
+                lastRight = static_cast<std::int16_t>(FromLittleEndian(in[0]) >> 16);
+            }
+            std::uint32_t outFrames = 0;
+            for (std::uint32_t i = 0; i < got; ++i) {
+                const std::uint32_t k = framesRead_ + i + 1;
+                const std::uint32_t word = FromLittleEndian(in[i]);
+                const auto l = static_cast<std::int16_t>(word);
+                const auto r = static_cast<std::int16_t>(word >> 16);
+                *at_.current =
+                    SampleFrame{l, r, l, r, Distance(l, lastLeft), Distance(r, lastRight), k};
+                lastLeft = l;
+                lastRight = r;
+
+                StepChannel<&SampleFrame::DiffLeft>(thread_, 1, left_, at_, reach_, f);
+                StepChannel<&SampleFrame::DiffRight>(thread_, 2, right_, at_, reach_, f);
+
+                if (k >= N_) {
+                    out[outFrames++] = FrameWord(*at_.oldest);
+                }
+                at_.Advance();
+            }
+            framesRead_ += got;
+            checkCounter += got;
+            if (outFrames > 0) {
+                end.writeFailed = !output.Write(outBlock_.data(), outFrames * 4);
+                framesWritten_ += end.writeFailed ? 0 : outFrames;
+            }
+            if (got < wanted) {
+                end.endedEarly = true;
+                break;
+            }
+            if (end.writeFailed) {
+                break;
+            }
+        }
+        return end;
+    }
+
+    // Writes every frame read and not yet written, oldest first; returns the frames written by
+    // the whole pass, or nullopt when a write failed.
+    std::optional<std::uint32_t> Drain(platform::ByteStream& output)
+    {
+        SampleFrame* cell = at_.Ahead(at_.first, framesWritten_ % N_);
+        for (std::uint32_t i = framesWritten_; i < framesRead_; ++i) {
+            const std::uint32_t word = FrameWord(*cell);
+            if (!output.Write(&word, 4)) {
+                return std::nullopt;
+            }
+            at_.Step(cell);
+        }
+        framesWritten_ = framesRead_;
+        return framesWritten_;
+    }
+
+private:
+    TFilterThread& thread_;
+    const std::size_t N_;
+    const PopReach reach_;
+    RingCursor at_;
+    Channel left_;
+    Channel right_;
+    std::uint32_t framesRead_ = 0;
+    std::uint32_t framesWritten_ = 0;
+    std::vector<std::uint32_t> inBlock_ = std::vector<std::uint32_t>(kBlockFrames);
+    std::vector<std::uint32_t> outBlock_ = std::vector<std::uint32_t>(kBlockFrames);
+};
+
+// f = W × x / H, rounded once, with x = (sensitivityMax + 10 - sensitivity) / 10 rounded to single
+// precision: x is m × 2^(e-24) with a 24-bit integer m.
+ExactScale PopFactor(std::int32_t sensitivityMax, const PassParameters& parameters)
+{
+    const std::uint64_t H = static_cast<std::uint64_t>(parameters.Shoulders);
+    const std::uint64_t W = static_cast<std::uint64_t>(parameters.PopWindow);
+    const float x =
+        RoundToFloat(static_cast<std::uint64_t>(sensitivityMax + 10 - parameters.Sensitivity), 10);
+    int exponent = 0;
+    const float fraction = std::frexp(x, &exponent);
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
+    return ExactScale(exponent <= 24 ? RoundToFloat(W * m, H << (24 - exponent))
+                                     : RoundToFloat((W * m) << (exponent - 24), H));
+}
+
 } // namespace
 
 PassResult TFilterThread::FilterPass(const std::string& inputPath,
@@ -185,132 +330,62 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     }
     FrameCount = header.dataSize / 4;
     const std::uint32_t sampleRate = wave::ReadU32(header.format + 4);
-    bool writeFailed =
+    const bool headerFailed =
         !output->Write(wave::WrittenHeader(header.riff, header.format, FrameCount * 4).data(),
                        wave::kWrittenHeaderSize);
 
-    const float x =
-        RoundToFloat(static_cast<std::uint64_t>(SensitivityMax + 10 - parameters.Sensitivity), 10);
-    // f = W × x / H, rounded once: x is m × 2^(e-24) with a 24-bit integer m.
-    int exponent = 0;
-    const float fraction = std::frexp(x, &exponent);
-    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
-    const ExactScale f(exponent <= 24 ? RoundToFloat(W * m, H << (24 - exponent))
-                                      : RoundToFloat((W * m) << (exponent - 24), H));
-
-    SampleFrame* cells = ring.get();
-    RingFirst = cells;
-    RingLast = cells + N - 1;
-    const PopReach reach{H + 2 - std::min(W / 3, H), H + W + 1 + std::min(W / 3, H - 1)};
-    RingCursor at{cells, RingLast, cells, nullptr, nullptr, nullptr};
-    at.oldest = at.Ahead(cells, 1);
-    at.earlierLast = at.Ahead(cells, H + 1);
-    at.popLast = at.Ahead(cells, H + W + 1);
-    Channel left;
-    Channel right;
-    std::uint32_t checkCounter = sampleRate;
-    std::int16_t lastLeft = 0;
-    std::int16_t lastRight = 0;
-    std::uint32_t framesRead = 0;
-    std::uint32_t framesWritten = 0;
-    bool aborted = false;
-    bool endedEarly = false; // a read came up short before FrameCount frames
-    std::vector<std::uint32_t> inBlock(kBlockFrames);
-    std::vector<std::uint32_t> outBlock(kBlockFrames);
-    const std::uint32_t* in = inBlock.data();
-    std::uint32_t* out = outBlock.data();
-
-    while (framesRead < FrameCount && !writeFailed) {
-        if (checkCounter >= sampleRate) {
-            if (Terminated()) {
-                aborted = true;
-                break;
-            }
-            CurrentFrame = framesRead + 1;
-            LeftPops = left.pops;
-            RightPops = right.pops;
-            CurrentCell = at.current;
-            EarlierShoulderCell = at.Ahead(at.current, 2);
-            ShowStatus();
-            checkCounter = 1;
-        }
-        const std::uint32_t untilCheck = sampleRate > checkCounter ? sampleRate - checkCounter : 1;
-        const std::uint32_t wanted = std::min({kBlockFrames, FrameCount - framesRead, untilCheck});
-        const auto got = static_cast<std::uint32_t>(input->Read(inBlock.data(), wanted * 4) / 4);
-        if (framesRead == 0 && got > 0) {
-            // The first frame is compared with itself, not with the empty cell before it.
-            lastLeft = static_cast<std::int16_t>(FromLittleEndian(in[0]));
-            lastRight = static_cast<std::int16_t>(FromLittleEndian(in[0]) >> 16);
-        }
-        std::uint32_t outFrames = 0;
-        for (std::uint32_t i = 0; i < got; ++i) {
-            const std::uint32_t k = framesRead + i + 1;
-            const std::uint32_t word = FromLittleEndian(in[i]);
-            const auto l = static_cast<std::int16_t>(word);
-            const auto r = static_cast<std::int16_t>(word >> 16);
-            *at.current = SampleFrame{l, r, l, r, Distance(l, lastLeft), Distance(r, lastRight), k};
-            lastLeft = l;
-            lastRight = r;
-
-            StepChannel<&SampleFrame::DiffLeft>(*this, 1, left, at, reach, f);
-            StepChannel<&SampleFrame::DiffRight>(*this, 2, right, at, reach, f);
-
-            if (k >= N) {
-                out[outFrames++] = FrameWord(*at.oldest);
-            }
-            at.Advance();
-        }
-        framesRead += got;
-        checkCounter += got;
-        if (outFrames > 0) {
-            writeFailed = !output->Write(outBlock.data(), outFrames * 4);
-            framesWritten += writeFailed ? 0 : outFrames;
-        }
-        if (got < wanted) {
-            endedEarly = true;
-            break;
-        }
+    RingFirst = ring.get();
+    RingLast = ring.get() + N - 1;
+    RingPass pass(*this, ring.get(), H, W);
+    const auto postProgress = [&] {
+        CurrentFrame = pass.FramesRead() + 1;
+        LeftPops = pass.LeftPops();
+        RightPops = pass.RightPops();
+        ShowStatus();
+    };
+    LoopEnd end;
+    end.writeFailed = headerFailed;
+    if (!headerFailed) {
+        end = pass.Run(
+            *input, *output, FrameCount, sampleRate, PopFactor(SensitivityMax, parameters), [&] {
+                if (Terminated()) {
+                    return false;
+                }
+                postProgress();
+                return true;
+            });
     }
+    postProgress();
 
-    CurrentFrame = framesRead + 1;
-    LeftPops = left.pops;
-    RightPops = right.pops;
-    ShowStatus();
-
-    // The ring still holds the newest frames not yet written, oldest first.
-    const std::uint32_t pending = writeFailed ? 0 : framesRead - framesWritten;
-    SampleFrame* cell = at.Ahead(cells, framesWritten % N);
-    for (std::uint32_t i = 0; i < pending && !writeFailed; ++i) {
-        out[0] = FrameWord(*cell);
-        writeFailed = !output->Write(out, 4);
-        framesWritten += writeFailed ? 0 : 1;
-        at.Step(cell);
-    }
-    RingFirst = RingLast = CurrentCell = EarlierShoulderCell = nullptr;
+    // The ring still holds the newest frames not yet written.
+    const std::optional<std::uint32_t> framesWritten =
+        end.writeFailed ? std::nullopt : pass.Drain(*output);
+    RingFirst = RingLast = nullptr;
     ring.reset();
+    bool writeFailed = !framesWritten;
 
     // The header promises exactly the frames written, also for a short or odd-sized input.
-    if (!writeFailed && framesWritten != FrameCount) {
+    if (!writeFailed && *framesWritten != FrameCount) {
         output->Rewind();
         writeFailed = !output->Write(
-            wave::WrittenHeader(header.riff, header.format, framesWritten * 4).data(),
+            wave::WrittenHeader(header.riff, header.format, *framesWritten * 4).data(),
             wave::kWrittenHeaderSize);
     }
     // Data that ends before the end the file had when it was opened is no short recording: the
     // file was cut short while it was read (or its stream failed), and the rest of it is missing.
-    const bool cutShort = endedEarly && inputSize && input->Position() < *inputSize;
+    const bool cutShort = end.endedEarly && inputSize && input->Position() < *inputSize;
     const bool readFailed = input->Error() || cutShort;
     input->Close();
     if (!output->Close() || writeFailed) {
         Show(FormatMessage(messages::kWriteFailed, outputPath), platform::MessageIcon::Error);
         return PassResult::Failed;
     }
-    if (readFailed && !aborted) {
+    if (readFailed && !end.aborted) {
         Show(FormatMessage(messages::kReadFailed, ShownPath(inputPath)),
              platform::MessageIcon::Error);
         return PassResult::Failed;
     }
-    return aborted ? PassResult::Aborted : PassResult::Done;
+    return end.aborted ? PassResult::Aborted : PassResult::Done;
 }
 
 void TFilterThread::RepairPop(TFilterThread& thread,

@@ -101,8 +101,6 @@ public:
     std::string TempPath2;
 
     // The ring of the running pass; set and used by the filter pass only.
-    SampleFrame* CurrentCell = nullptr;
-    SampleFrame* EarlierShoulderCell = nullptr;
     SampleFrame* RingFirst = nullptr;
     SampleFrame* RingLast = nullptr;
 
