@@ -33,14 +33,16 @@ void Accumulate(const std::uint32_t* words,
         const __m256i before =
             _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i - 1)));
         __m256i sums = _mm256_abs_epi32(_mm256_sub_epi32(now, before));
-        // Running sums of the four frames: within each 128-bit half, then the lower half's
-        // total into the upper half, then the sums before them.
+        // Running sums of the four frames alone: within each 128-bit half, then the lower half's
+        // total into the upper half. Only the addition of the sums before them depends on the
+        // previous four frames, so one step waits for the last by a single addition.
         sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
         sums = _mm256_add_epi32(
             sums, _mm256_and_si256(_mm256_permutevar8x32_epi32(sums, secondFrame), upperHalf));
-        sums = _mm256_add_epi32(sums, carry);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(prefix + 2 * i), sums);
-        carry = _mm256_permutevar8x32_epi32(sums, lastFrame);
+        const __m256i total = _mm256_permutevar8x32_epi32(sums, lastFrame);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(prefix + 2 * i),
+                            _mm256_add_epi32(sums, carry));
+        carry = _mm256_add_epi32(carry, total);
     }
     kPortableKernel.accumulate(words + i, frames - i, words[i - 1], prefix + 2 * i);
 }

@@ -65,25 +65,30 @@ StereoBlockFilter::StereoBlockFilter(const PassParameters& parameters,
              f.Shift()}
     , repairs_(repairs)
     , pass_(pass)
-    , words_(static_cast<std::size_t>(N_ - 1) + Spare(N_))
-    , prefix_(2 * words_.size())
+    , capacity_(static_cast<std::size_t>(N_ - 1) + Spare(N_))
+    , words_(new std::uint32_t[capacity_])
+    , prefix_(new std::uint32_t[2 * capacity_])
     , hits_(2 + 2 * kMaxBlockFrames)
     , base_(2 - N_)
     , next_(static_cast<std::size_t>(N_ - 1))
-{}
+{
+    // The cells that have not held a frame: silent, with no differences before them.
+    std::fill_n(words_.get(), next_, 0u);
+    std::fill_n(prefix_.get(), 2 * next_, 0u);
+}
 
 std::uint32_t* StereoBlockFilter::Room(std::uint32_t frames)
 {
-    if (next_ + frames > words_.size()) {
+    if (next_ + frames > capacity_) {
         // Everything before the history has been handed out: keep only the history.
         const std::size_t history = static_cast<std::size_t>(N_ - 1);
         const std::size_t from = next_ - history;
-        std::memmove(words_.data(), words_.data() + from, history * sizeof words_[0]);
-        std::memmove(prefix_.data(), prefix_.data() + 2 * from, 2 * history * sizeof prefix_[0]);
+        std::memmove(words_.get(), words_.get() + from, history * sizeof words_[0]);
+        std::memmove(prefix_.get(), prefix_.get() + 2 * from, 2 * history * sizeof prefix_[0]);
         base_ += static_cast<std::int64_t>(from);
         next_ = history;
     }
-    return words_.data() + next_;
+    return words_.get() + next_;
 }
 
 void StereoBlockFilter::Add(std::uint32_t frames)
@@ -91,8 +96,8 @@ void StereoBlockFilter::Add(std::uint32_t frames)
     if (frames == 0) {
         return;
     }
-    const std::uint32_t* words = words_.data() + next_;
-    std::uint32_t* prefix = prefix_.data() + 2 * next_;
+    const std::uint32_t* words = words_.get() + next_;
+    std::uint32_t* prefix = prefix_.get() + 2 * next_;
     // The first frame is compared with itself, not with the empty cell before it.
     kernel_.accumulate(words, frames, added_ == 0 ? words[0] : lastRead_, prefix);
     kernel_.detect(prefix, 2 * std::size_t{frames}, shape_, hits_.data() + 2);
@@ -196,7 +201,7 @@ std::span<const std::uint32_t> StereoBlockFilter::HandOut(std::int64_t last)
     const auto from = static_cast<std::size_t>(handedOut_ + 1 - base_);
     const auto count = static_cast<std::size_t>(last - handedOut_);
     handedOut_ = last;
-    return {words_.data() + from, count};
+    return {words_.get() + from, count};
 }
 
 std::span<const std::uint32_t> StereoBlockFilter::TakeFinished()

@@ -6,6 +6,7 @@
 #include "engine/Stereo16Kernel.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -83,8 +84,10 @@ private:
 
     // Frames base_ .. base_ + next_ - 1 are held, the last N - 1 of them (or the unfilled cells)
     // as history for the next block: their words, as on file, and two prefix sums each.
-    std::vector<std::uint32_t> words_;
-    std::vector<std::uint32_t> prefix_;
+    // Only the history is initialised; the rest is written by each block before it is read.
+    const std::size_t capacity_; // frames
+    std::unique_ptr<std::uint32_t[]> words_;
+    std::unique_ptr<std::uint32_t[]> prefix_;
     std::vector<std::uint8_t> hits_; // two lanes of the frame before the block, then the block's
     std::int64_t base_;
     std::size_t next_;
