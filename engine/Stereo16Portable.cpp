@@ -57,10 +57,13 @@ void DetectExactly(const std::uint32_t* __restrict prefix,
                    const PopTestShape& shape,
                    std::uint8_t* __restrict hits)
 {
+    const std::uint32_t* laterStart = prefix - shape.laterBack;
+    const std::uint32_t* popStart = prefix - shape.popBack;
+    const std::uint32_t* earlierStart = prefix - shape.earlierBack;
     for (std::size_t j = 0; j < lanes; ++j) {
-        const std::uint32_t later = prefix[j] - prefix[j - shape.laterBack];
-        const std::uint32_t pop = prefix[j - shape.laterBack] - prefix[j - shape.popBack];
-        const std::uint32_t earlier = prefix[j - shape.popBack] - prefix[j - shape.earlierBack];
+        const std::uint32_t later = prefix[j] - laterStart[j];
+        const std::uint32_t pop = laterStart[j] - popStart[j];
+        const std::uint32_t earlier = popStart[j] - earlierStart[j];
         const std::uint32_t busier = later > earlier ? later : earlier;
         hits[j] = ((busier * shape.mantissa) >> shape.shift) < pop ? 1 : 0;
     }

@@ -125,8 +125,9 @@ void StereoBlockFilter::Walk(std::uint32_t frames)
             PopChanges(first + static_cast<std::int64_t>(lane / 2), lane % 2, hits[lane] != 0);
         }
     }
+    const std::uint8_t* before = hits_.data();
     for (; j < lanes; ++j) {
-        if (hits[j] != hits[j - 2]) {
+        if (hits[j] != before[j]) {
             PopChanges(first + static_cast<std::int64_t>(j / 2), j % 2, hits[j] != 0);
         }
     }

@@ -60,9 +60,10 @@ TEST_P(KernelDetect, IsThePopTestOfBothShouldersExactly)
     kernel->detect(block, lanes, shape, hits.data());
     std::size_t found = 0;
     for (std::size_t j = 0; j < lanes; ++j) {
-        const std::uint32_t later = block[j] - block[j - shape.laterBack];
-        const std::uint32_t pop = block[j - shape.laterBack] - block[j - shape.popBack];
-        const std::uint32_t earlier = block[j - shape.popBack] - block[j - shape.earlierBack];
+        const std::uint32_t later = block[j] - *(block + j - shape.laterBack);
+        const std::uint32_t pop = *(block + j - shape.laterBack) - *(block + j - shape.popBack);
+        const std::uint32_t earlier =
+            *(block + j - shape.popBack) - *(block + j - shape.earlierBack);
         const bool hit = f.TruncatedProduct(later) < pop && f.TruncatedProduct(earlier) < pop;
         ASSERT_EQ(hits[j], hit ? 1 : 0)
             << "lane " << j << ": later " << later << ", pop " << pop << ", earlier " << earlier;
@@ -132,9 +133,9 @@ TEST_P(KernelExactness, HoldsWhereADoubleProductWouldRoundUpToThePopSum)
     GetParam()->detect(block, lanes, shape, hits.data());
     EXPECT_EQ(hits[target], 1);
     for (std::size_t j = 0; j < lanes; ++j) {
-        const std::uint32_t l = block[j] - block[j - shape.laterBack];
-        const std::uint32_t p = block[j - shape.laterBack] - block[j - shape.popBack];
-        const std::uint32_t e = block[j - shape.popBack] - block[j - shape.earlierBack];
+        const std::uint32_t l = block[j] - *(block + j - shape.laterBack);
+        const std::uint32_t p = *(block + j - shape.laterBack) - *(block + j - shape.popBack);
+        const std::uint32_t e = *(block + j - shape.popBack) - *(block + j - shape.earlierBack);
         ASSERT_LT(std::max({l, p, e}), 1u << 31);
         EXPECT_EQ(hits[j], f.TruncatedProduct(l) < p && f.TruncatedProduct(e) < p ? 1 : 0) << j;
     }
