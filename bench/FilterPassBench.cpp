@@ -2,6 +2,7 @@
 // itself (ring, sums, tests, repairs and the buffered streams) is measured, not the disk.
 
 #include "engine/FilterThread.h"
+#include "engine/KernelChoice.h"
 #include "platform/ByteStream.h"
 #include "platform/FileServices.h"
 #include "tests/support/WavBuilder.h"
@@ -19,8 +20,9 @@ namespace {
 
 using Bytes = std::shared_ptr<std::vector<std::byte>>;
 
-// Files held in memory under their names. Written files keep their storage between passes, so
-// a pass after the first allocates nothing for its output.
+// Files held in memory under their names. Written files keep their storage and their size between
+// passes, so a pass after the first neither allocates nor zero-fills its output: each pass of a
+// benchmark writes the same bytes, and only the pass itself is measured.
 class MemoryFiles : public platform::FileServices
 {
 public:
@@ -43,7 +45,6 @@ public:
         if (!bytes) {
             bytes = std::make_shared<std::vector<std::byte>>();
         }
-        bytes->clear();
         return platform::OpenMemoryStream(bytes);
     }
 
@@ -72,8 +73,9 @@ const std::vector<std::uint8_t>& Recording()
     return bytes;
 }
 
-void FilterPass(benchmark::State& state)
+void FilterPass(benchmark::State& state, const engine::Stereo16Kernel* kernel)
 {
+    const engine::ScopedPassKernel chosen(*kernel);
     const engine::PassParameters parameters{static_cast<std::int32_t>(state.range(0)),
                                             static_cast<std::int32_t>(state.range(1)),
                                             static_cast<std::int32_t>(state.range(2))};
@@ -107,13 +109,21 @@ void FilterPass(benchmark::State& state)
     state.counters["pops"] = pops;
 }
 
-// The 44.1 kHz defaults of pass 1, the narrowest widths and the scroll bars' tops.
-BENCHMARK(FilterPass)
-    ->ArgNames({"H", "W", "S"})
-    ->Args({300, 50, 80})
-    ->Args({5, 2, 80})
-    ->Args({1000, 200, 80})
-    ->Unit(benchmark::kMillisecond);
+// Each kernel on the 44.1 kHz defaults of pass 1, the narrowest widths, the scroll bars' tops and
+// the widest widths a pass takes.
+const bool registered = [] {
+    for (const engine::Stereo16Kernel* kernel : engine::RunnableKernels()) {
+        benchmark::RegisterBenchmark(
+            (std::string("FilterPass/") + kernel->name).c_str(), FilterPass, kernel)
+            ->ArgNames({"H", "W", "S"})
+            ->Args({300, 50, 80})
+            ->Args({5, 2, 80})
+            ->Args({1000, 200, 80})
+            ->Args({32767, 32767, 80})
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 } // namespace
 

@@ -1,102 +1,142 @@
 #!/usr/bin/env bash
-# Times whole tamrel-cli jobs of 1, 2 and 3 passes on a 10-minute demo recording against cat of
-# the same file in the same run, prints the ratio per pass, and reports the tool's peak memory.
+# Times whole tamrel-cli jobs of 1 and 3 passes against cat of the same file in the same run, on
+# each file system named, for each length of demo recording, and counts the bytes each job and
+# each copy sent to the disk. Source, temporary files and target all lie on the file system under
+# test, and the source is in the page cache. Ends with the tool's peak memory.
 #
 # Usage: bench/job_vs_cat.sh [BUILD_DIR]     (default: build/ beside the sources)
-# Environment: SECONDS_OF_AUDIO (default 600), RUNS (best of, default 3),
-#              WORK_DIR (where the recording goes; default $TMPDIR or /tmp).
+# Environment:
+#   DIRS      directories to run in, one per file system (default: the build directory, which
+#             is on the disk, and /dev/shm, a tmpfs)
+#   MINUTES   lengths of audio (default: "10 60")
+#   RUNS      repetitions of each command; the median is reported (default 5)
+#   PIN       a CPU list to run every command on, e.g. "3" or "3,4" (default: not pinned)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build}
+build=$(cd "${1:-$here/../build}" && pwd)
 cli=$build/cli/tamrel-cli
 demo=$build/tools/tamrel-demo-wav
-length=${SECONDS_OF_AUDIO:-600}
-runs=${RUNS:-3}
-target_ratio=4
+device_writes=$build/bench/tamrel-device-writes
+dirs=${DIRS:-$build /dev/shm}
+minutes=${MINUTES:-10 60}
+runs=${RUNS:-5}
+pin=()
+if [[ -n ${PIN:-} ]]; then
+    pin=(taskset -c "$PIN")
+fi
 target_memory_kb=8192
 
-for program in "$cli" "$demo"; do
+for program in "$cli" "$demo" "$device_writes"; do
     if [[ ! -x $program ]]; then
         echo "job_vs_cat: $program is missing; build it first (cmake --build $build)" >&2
         exit 1
     fi
 done
 
-work=$(mktemp -d "${WORK_DIR:-${TMPDIR:-/tmp}}/tamrel-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/tmp"
-source_file=$work/long.wav
-"$demo" "$source_file" "$length" >/dev/null
-"$demo" "$work/short.wav" 10 >/dev/null
-bytes=$(stat -c %s "$source_file")
-
-# Nanoseconds of the fastest of $runs runs of a command; $cleanup runs after each, untimed.
-cleanup=:
-fastest() {
-    local best=0 start end i
-    for ((i = 0; i < runs; i++)); do
-        start=$(date +%s%N)
-        "$@"
-        end=$(date +%s%N)
-        $cleanup
-        if ((best == 0 || end - start < best)); then
-            best=$((end - start))
-        fi
-    done
-    echo "$best"
+# Whole-job targets against cat FILE > COPY on the same file system: file-system type, passes.
+target_ratio() {
+    case "$1:$2" in
+    tmpfs:1) echo 1.5 ;;
+    tmpfs:3) echo 4 ;;
+    *:1) echo 3 ;;
+    *:3) echo 8 ;;
+    esac
 }
 
+work_dirs=()
+trap 'rm -rf "${work_dirs[@]}"' EXIT
+
+# Median of the arguments.
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+megabytes() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1e6 }'; }
 
-cat_to_null() { cat "$source_file" >/dev/null; }
-cat_to_file() { cat "$source_file" >"$work/copy.wav"; }
-job() { "$cli" -q -y --temp-dir "$work/tmp" -n "$1" "$source_file" "$work/out.wav"; }
+# Runs a command $runs times; sets ns and bytes to the medians of its wall time and of the bytes
+# it sent to the disk. $cleanup runs after each run, untimed.
+cleanup=:
+measure() {
+    local times=() writes=() start end i
+    for ((i = 0; i < runs; i++)); do
+        start=$(date +%s%N)
+        "${pin[@]}" "$device_writes" "$work/bytes" "$@"
+        end=$(date +%s%N)
+        times+=($((end - start)))
+        writes+=("$(cat "$work/bytes")")
+        $cleanup
+    done
+    ns=$(median "${times[@]}")
+    bytes=$(median "${writes[@]}")
+}
 
-cat_to_null # brings the file into the page cache, as it is for every run below
-cat_null_ns=$(fastest cat_to_null)
-cleanup="rm -f $work/copy.wav"
-cat_file_ns=$(fastest cat_to_file)
-
-echo "Source: $length s of 16-bit stereo at 44100 Hz, $bytes bytes (best of $runs runs each)"
-printf '  cat FILE > /dev/null   %8s s\n' "$(seconds "$cat_null_ns")"
-printf '  cat FILE > COPY        %8s s\n' "$(seconds "$cat_file_ns")"
-echo
-printf '%-7s %10s %10s %24s %24s\n' passes "job (s)" "per pass" "per pass / cat>/dev/null" "per pass / cat>COPY"
-cleanup="rm -f $work/out.wav"
 verdict=ok
-for passes in 1 2 3; do
-    ns=$(fastest job "$passes")
-    per_pass=$((ns / passes))
-    to_null=$(ratio "$per_pass" "$cat_null_ns")
-    to_file=$(ratio "$per_pass" "$cat_file_ns")
-    printf '%-7s %10s %10s %24s %24s\n' "$passes" "$(seconds "$ns")" "$(seconds "$per_pass")" \
-        "$to_null" "$to_file"
-    if awk -v r="$to_null" -v t="$target_ratio" 'BEGIN { exit !(r > t) }'; then
-        verdict="over ${target_ratio}x"
-    fi
+printf '%-9s %-6s %-7s %10s %9s %9s %12s %8s %7s\n' \
+    "fs" "min" "what" "median s" "/cat>null" "/cat>copy" "disk MB" "result" "target"
+for dir in $dirs; do
+    fs=$(df --output=fstype "$dir" | tail -n 1)
+    for length in $minutes; do
+        work=$(mktemp -d "$dir/tamrel-bench-XXXXXX")
+        work_dirs+=("$work")
+        mkdir "$work/tmp"
+        source_file=$work/long.wav
+        "$demo" "$source_file" $((length * 60)) >/dev/null
+        result_mb=$(megabytes "$(stat -c %s "$source_file")")
+        cat "$source_file" >/dev/null # the page cache holds the source for every run below
+
+        cleanup=:
+        measure sh -c 'cat "$0" >/dev/null' "$source_file"
+        null_ns=$ns
+        printf '%-9s %-6s %-7s %10s %9s %9s %12s %8s\n' "$fs" "$length" "cat>null" \
+            "$(seconds "$ns")" 1.00 "" "$(megabytes "$bytes")" ""
+        cleanup="rm -f $work/copy.wav"
+        measure sh -c 'cat "$0" >"$1"' "$source_file" "$work/copy.wav"
+        copy_ns=$ns
+        printf '%-9s %-6s %-7s %10s %9s %9s %12s %8s\n' "$fs" "$length" "cat>copy" \
+            "$(seconds "$ns")" "$(ratio "$ns" "$null_ns")" 1.00 "$(megabytes "$bytes")" ""
+
+        cleanup="rm -f $work/out.wav"
+        for passes in 1 3; do
+            measure "$cli" -q -y --temp-dir "$work/tmp" -n "$passes" "$source_file" "$work/out.wav"
+            to_copy=$(ratio "$ns" "$copy_ns")
+            target=$(target_ratio "$fs" "$passes")
+            printf '%-9s %-6s %-7s %10s %9s %9s %12s %8s %7s\n' "$fs" "$length" "$passes pass" \
+                "$(seconds "$ns")" "$(ratio "$ns" "$null_ns")" "$to_copy" \
+                "$(megabytes "$bytes")" "$result_mb" "${target}x"
+            if awk -v r="$to_copy" -v t="$target" 'BEGIN { exit !(r > t) }'; then
+                verdict="over a target"
+            fi
+            if awk -v b="$bytes" -v r="$result_mb" 'BEGIN { exit !(b / 1e6 > r * 1.05) }'; then
+                verdict="over a target"
+            fi
+        done
+        rm -rf "$work"
+    done
 done
-echo "Target: a whole job within ${target_ratio}x of cat per pass (against cat > /dev/null): $verdict"
+echo "Targets: a whole job within the ratio shown of cat > COPY on the same file system, and at"
+echo "most the result's size + 5 % sent to the disk: $verdict"
 echo
 
 if [[ ! -x /usr/bin/time ]]; then
     echo "Peak memory: not measured, /usr/bin/time is missing (Debian package 'time')"
     exit 0
 fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/tamrel-bench-XXXXXX")
+work_dirs+=("$work")
+mkdir "$work/tmp"
 peak_kb() {
-    /usr/bin/time -v "$cli" -q -y --temp-dir "$work/tmp" -n 3 "$1" "$work/out.wav" 2>&1 >/dev/null |
-        awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
-    rm -f "$work/out.wav"
+    "$demo" "$work/in.wav" "$1" >/dev/null
+    /usr/bin/time -v "$cli" -q -y --temp-dir "$work/tmp" -n 3 "$work/in.wav" "$work/out.wav" 2>&1 \
+        >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
+    rm -f "$work/out.wav" "$work/in.wav"
 }
-long_kb=$(peak_kb "$source_file")
-short_kb=$(peak_kb "$work/short.wav")
 memory=ok
-for kb in "$long_kb" "$short_kb"; do
+echo "Peak memory of tamrel-cli, 3 passes (maximum resident set size):"
+for length in 10 600; do
+    kb=$(peak_kb "$length")
+    printf '  %4s s of audio: %6s KB\n' "$length" "$kb"
     if ((kb >= target_memory_kb)); then
         memory="over ${target_memory_kb} KB"
     fi
 done
-echo "Peak memory of tamrel-cli, 3 passes (maximum resident set size):"
-printf '  %4s s of audio: %6s KB\n' "$length" "$long_kb" 10 "$short_kb"
 echo "Target: under ${target_memory_kb} KB whatever the length: $memory"

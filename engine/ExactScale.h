@@ -20,6 +20,11 @@ public:
     // trunc(n × value), exact for every n below 2^32 and value below 2^24.
     std::uint64_t TruncatedProduct(std::uint64_t n) const { return (n * mantissa_) >> shift_; }
 
+    // The value is Mantissa() × 2^-Shift(), with Mantissa() below 2^24 and Shift() below 64.
+    std::uint64_t Mantissa() const { return mantissa_; }
+
+    unsigned Shift() const { return static_cast<unsigned>(shift_); }
+
 private:
     std::uint64_t mantissa_;
     int shift_;

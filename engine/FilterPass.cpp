@@ -1,126 +1,20 @@
 #include "engine/ExactScale.h"
 #include "engine/FilterThread.h"
+#include "engine/KernelChoice.h"
 #include "engine/Messages.h"
+#include "engine/StereoBlockFilter.h"
 #include "platform/FileServices.h"
 #include "wave/Wave.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <new>
 #include <optional>
-#include <vector>
+#include <span>
 
 namespace engine {
 
 namespace {
-
-// One channel's detector: the running difference sums over the three regions of the ring, and
-// the pop in progress.
-struct Channel
-{
-    std::uint32_t earlier = 0; // earlier shoulder
-    std::uint32_t pop = 0;     // pop window
-    std::uint32_t later = 0;   // later shoulder
-    bool inPop = false;
-    SampleFrame* start = nullptr;
-    std::uint32_t pops = 0;
-};
-
-// Cells of the ring relative to the cell r of the frame just read; each moves one cell forward per
-// frame, wrapping from the last cell to the first.
-struct RingCursor
-{
-    SampleFrame* first;
-    SampleFrame* last;
-    SampleFrame* current;     // r
-    SampleFrame* oldest;      // r+1, the next frame written out
-    SampleFrame* earlierLast; // r+H+1, last cell of the earlier shoulder
-    SampleFrame* popLast;     // r+H+W+1, last cell of the pop window
-
-    SampleFrame* Ahead(SampleFrame* cell, std::size_t cells) const
-    {
-        const std::size_t size = static_cast<std::size_t>(last - first) + 1;
-        const std::size_t index = static_cast<std::size_t>(cell - first) + cells % size;
-        return first + (index >= size ? index - size : index);
-    }
-
-    void Advance()
-    {
-        Step(current);
-        Step(oldest);
-        Step(earlierLast);
-        Step(popLast);
-    }
-
-    void Step(SampleFrame*& cell) const { cell = cell == last ? first : cell + 1; }
-};
-
-// Updates the channel's sums for the frame just read and returns the pop test: the pop window
-// is busier than each shoulder scaled to its width and multiplied by x.
-template <std::uint16_t SampleFrame::*Diff>
-inline bool PopTest(Channel& c, const RingCursor& at, const ExactScale& f)
-{
-    const std::uint32_t entering = at.popLast->*Diff;
-    const std::uint32_t leaving = at.earlierLast->*Diff;
-    c.later += static_cast<std::uint32_t>(at.current->*Diff) - entering;
-    c.pop += entering - leaving;
-    c.earlier += leaving - static_cast<std::uint32_t>(at.oldest->*Diff);
-    return f.TruncatedProduct(c.later) < c.pop && f.TruncatedProduct(c.earlier) < c.pop;
-}
-
-// Where a pop beginning or ending at the frame just read starts and ends, as offsets from r.
-struct PopReach
-{
-    std::size_t start; // r+H+2 moved back min(W/3, H) cells
-    std::size_t end;   // r+H+W+1 moved forward min(W/3, H-1) cells
-};
-
-template <std::uint16_t SampleFrame::*Diff>
-inline void StepChannel(TFilterThread& thread,
-                        int channel,
-                        Channel& c,
-                        const RingCursor& at,
-                        const PopReach& reach,
-                        const ExactScale& f)
-{
-    const bool hit = PopTest<Diff>(c, at, f);
-    if (!c.inPop) {
-        if (hit) {
-            c.start = at.Ahead(at.current, reach.start);
-            ++c.pops;
-            c.inPop = true;
-        }
-    } else if (!hit) {
-        TFilterThread::RepairPop(thread, channel, c.start, at.Ahead(at.current, reach.end));
-        c.inPop = false;
-    }
-}
-
-inline std::uint16_t Distance(std::int16_t a, std::int16_t b)
-{
-    return static_cast<std::uint16_t>(std::abs(static_cast<int>(a) - static_cast<int>(b)));
-}
-
-// A frame on file is the left then the right sample, little-endian: one 32-bit word. Moving
-// frames as words (never as single bytes, which may alias anything) keeps the detector's state in
-// registers.
-inline std::uint32_t FromLittleEndian(std::uint32_t word)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        return word;
-    } else {
-        return (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
-    }
-}
-
-inline std::uint32_t FrameWord(const SampleFrame& cell)
-{
-    return FromLittleEndian(
-        static_cast<std::uint16_t>(cell.WorkLeft) |
-        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(cell.WorkRight)) << 16));
-}
 
 // Frames between two checks for an abort, each with a progress posting: about a second of audio,
 // but never fewer than 1000 frames, so that a rate of 1 or 2 in a header does not post at every
@@ -130,9 +24,9 @@ std::uint32_t CheckInterval(std::uint32_t sampleRate)
     return std::max<std::uint32_t>(sampleRate, 1000);
 }
 
-// Frames move between the streams and the ring in blocks; a block never reaches past the next
+// Frames move between the streams and the filter in blocks; a block never reaches past the next
 // check step, so an abort stops the reading exactly where a frame-by-frame pass would.
-constexpr std::uint32_t kBlockFrames = 4096;
+constexpr std::uint32_t kBlockFrames = StereoBlockFilter::kMaxBlockFrames;
 
 struct PassHeader
 {
@@ -160,18 +54,88 @@ bool ReadPassHeader(platform::ByteStream& in, PassHeader& header)
     return wave::FormatFields::Parse(header.format).IsProcessable();
 }
 
+// How the frame loop ended.
+struct LoopEnd
+{
+    bool aborted = false;    // a check step found the abort request
+    bool endedEarly = false; // a read came up short before frameCount frames
+    bool writeFailed = false;
+    std::uint32_t framesWritten = 0;
+};
+
+// The frame loop: frames 1..frameCount through the filter, with checkStep() called before frame 1
+// and then every interval - 1 frames; checkStep returns false when the pass is to stop there.
+// Each block's finished frames are written as soon as the block has been filtered.
+template <typename CheckStep>
+LoopEnd RunFrames(StereoBlockFilter& filter,
+                  platform::ByteStream& input,
+                  platform::ByteStream& output,
+                  std::uint32_t frameCount,
+                  std::uint32_t interval,
+                  CheckStep checkStep)
+{
+    LoopEnd end;
+    std::uint32_t checkCounter = interval;
+    while (filter.FramesAdded() < frameCount) {
+        if (checkCounter >= interval) {
+            if (!checkStep()) {
+                end.aborted = true;
+                break;
+            }
+            checkCounter = 1;
+        }
+        const std::uint32_t untilCheck = interval > checkCounter ? interval - checkCounter : 1;
+        const std::uint32_t wanted =
+            std::min({kBlockFrames, frameCount - filter.FramesAdded(), untilCheck});
+        const auto got =
+            static_cast<std::uint32_t>(input.Read(filter.Room(wanted), wanted * 4) / 4);
+        filter.Add(got);
+        checkCounter += got;
+        const std::span<const std::uint32_t> finished = filter.TakeFinished();
+        if (!finished.empty()) {
+            end.writeFailed = !output.Write(finished.data(), finished.size_bytes());
+            end.framesWritten += end.writeFailed ? 0 : static_cast<std::uint32_t>(finished.size());
+        }
+        if (got < wanted) {
+            end.endedEarly = true;
+            break;
+        }
+        if (end.writeFailed) {
+            break;
+        }
+    }
+    return end;
+}
+
+// f = W × x / H, rounded once, with x = (sensitivityMax + 10 - sensitivity) / 10 rounded to single
+// precision: x is m × 2^(e-24) with a 24-bit integer m.
+ExactScale PopFactor(std::int32_t sensitivityMax, const PassParameters& parameters)
+{
+    const std::uint64_t H = static_cast<std::uint64_t>(parameters.Shoulders);
+    const std::uint64_t W = static_cast<std::uint64_t>(parameters.PopWindow);
+    const float x =
+        RoundToFloat(static_cast<std::uint64_t>(sensitivityMax + 10 - parameters.Sensitivity), 10);
+    int exponent = 0;
+    const float fraction = std::frexp(x, &exponent);
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
+    return ExactScale(exponent <= 24 ? RoundToFloat(W * m, H << (24 - exponent))
+                                     : RoundToFloat((W * m) << (exponent - 24), H));
+}
+
 } // namespace
 
 PassResult TFilterThread::FilterPass(const std::string& inputPath,
                                      const std::string& outputPath,
                                      const PassParameters& parameters)
 {
-    const std::size_t H = static_cast<std::size_t>(parameters.Shoulders);
-    const std::size_t W = static_cast<std::size_t>(parameters.PopWindow);
-    const std::size_t N = 2 * H + W;
-
-    std::unique_ptr<SampleFrame[]> ring(new (std::nothrow) SampleFrame[N]());
-    if (!ring) {
+    std::optional<StereoBlockFilter> filter;
+    try {
+        filter.emplace(parameters,
+                       PopFactor(SensitivityMax, parameters),
+                       PassKernel(),
+                       repairs_,
+                       static_cast<int>(Status));
+    } catch (const std::bad_alloc&) {
         Show(messages::kNoMemory, platform::MessageIcon::Error);
         return PassResult::Failed;
     }
@@ -192,109 +156,38 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     }
     FrameCount = header.dataSize / 4;
     const std::uint32_t checkStep = CheckInterval(wave::ReadU32(header.format + 4));
-    bool writeFailed =
+    const bool headerFailed =
         !output->Write(wave::WrittenHeader(header.riff, header.format, FrameCount * 4).data(),
                        wave::kWrittenHeaderSize);
 
-    const float x =
-        RoundToFloat(static_cast<std::uint64_t>(SensitivityMax + 10 - parameters.Sensitivity), 10);
-    // f = W × x / H, rounded once: x is m × 2^(e-24) with a 24-bit integer m.
-    int exponent = 0;
-    const float fraction = std::frexp(x, &exponent);
-    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
-    const ExactScale f(exponent <= 24 ? RoundToFloat(W * m, H << (24 - exponent))
-                                      : RoundToFloat((W * m) << (exponent - 24), H));
-
-    SampleFrame* cells = ring.get();
-    RingFirst = cells;
-    RingLast = cells + N - 1;
-    const PopReach reach{H + 2 - std::min(W / 3, H), H + W + 1 + std::min(W / 3, H - 1)};
-    RingCursor at{cells, RingLast, cells, nullptr, nullptr, nullptr};
-    at.oldest = at.Ahead(cells, 1);
-    at.earlierLast = at.Ahead(cells, H + 1);
-    at.popLast = at.Ahead(cells, H + W + 1);
-    Channel left;
-    Channel right;
-    std::uint32_t checkCounter = checkStep;
-    std::int16_t lastLeft = 0;
-    std::int16_t lastRight = 0;
-    std::uint32_t framesRead = 0;
-    std::uint32_t framesWritten = 0;
-    bool aborted = false;
-    bool endedEarly = false; // a read came up short before FrameCount frames
-    std::vector<std::uint32_t> inBlock(kBlockFrames);
-    std::vector<std::uint32_t> outBlock(kBlockFrames);
-    const std::uint32_t* in = inBlock.data();
-    std::uint32_t* out = outBlock.data();
-
-    while (framesRead < FrameCount && !writeFailed) {
-        if (checkCounter >= checkStep) {
+    const auto postProgress = [&] {
+        CurrentFrame = filter->FramesAdded() + 1;
+        LeftPops = filter->LeftPops();
+        RightPops = filter->RightPops();
+        ShowStatus();
+    };
+    LoopEnd end;
+    end.writeFailed = headerFailed;
+    if (!headerFailed) {
+        end = RunFrames(*filter, *input, *output, FrameCount, checkStep, [&] {
             if (Terminated()) {
-                aborted = true;
-                break;
+                return false;
             }
-            CurrentFrame = framesRead + 1;
-            LeftPops = left.pops;
-            RightPops = right.pops;
-            CurrentCell = at.current;
-            EarlierShoulderCell = at.Ahead(at.current, 2);
-            ShowStatus();
-            checkCounter = 1;
-        }
-        const std::uint32_t untilCheck = checkStep > checkCounter ? checkStep - checkCounter : 1;
-        const std::uint32_t wanted = std::min({kBlockFrames, FrameCount - framesRead, untilCheck});
-        const auto got = static_cast<std::uint32_t>(input->Read(inBlock.data(), wanted * 4) / 4);
-        if (framesRead == 0 && got > 0) {
-            // The first frame is compared with itself, not with the empty cell before it.
-            lastLeft = static_cast<std::int16_t>(FromLittleEndian(in[0]));
-            lastRight = static_cast<std::int16_t>(FromLittleEndian(in[0]) >> 16);
-        }
-        std::uint32_t outFrames = 0;
-        for (std::uint32_t i = 0; i < got; ++i) {
-            const std::uint32_t k = framesRead + i + 1;
-            const std::uint32_t word = FromLittleEndian(in[i]);
-            const auto l = static_cast<std::int16_t>(word);
-            const auto r = static_cast<std::int16_t>(word >> 16);
-            *at.current = SampleFrame{l, r, l, r, Distance(l, lastLeft), Distance(r, lastRight), k};
-            lastLeft = l;
-            lastRight = r;
-
-            StepChannel<&SampleFrame::DiffLeft>(*this, 1, left, at, reach, f);
-            StepChannel<&SampleFrame::DiffRight>(*this, 2, right, at, reach, f);
-
-            if (k >= N) {
-                out[outFrames++] = FrameWord(*at.oldest);
-            }
-            at.Advance();
-        }
-        framesRead += got;
-        checkCounter += got;
-        if (outFrames > 0) {
-            writeFailed = !output->Write(outBlock.data(), outFrames * 4);
-            framesWritten += writeFailed ? 0 : outFrames;
-        }
-        if (got < wanted) {
-            endedEarly = true;
-            break;
-        }
+            postProgress();
+            return true;
+        });
     }
+    postProgress();
 
-    CurrentFrame = framesRead + 1;
-    LeftPops = left.pops;
-    RightPops = right.pops;
-    ShowStatus();
-
-    // The ring still holds the newest frames not yet written, oldest first.
-    const std::uint32_t pending = writeFailed ? 0 : framesRead - framesWritten;
-    SampleFrame* cell = at.Ahead(cells, framesWritten % N);
-    for (std::uint32_t i = 0; i < pending && !writeFailed; ++i) {
-        out[0] = FrameWord(*cell);
-        writeFailed = !output->Write(out, 4);
-        framesWritten += writeFailed ? 0 : 1;
-        at.Step(cell);
+    // The newest frames, still within reach of a repair, were held back until now.
+    bool writeFailed = end.writeFailed;
+    std::uint32_t framesWritten = end.framesWritten;
+    if (!writeFailed) {
+        const std::span<const std::uint32_t> rest = filter->TakeRest();
+        writeFailed = !output->Write(rest.data(), rest.size_bytes());
+        framesWritten += static_cast<std::uint32_t>(rest.size());
     }
-    RingFirst = RingLast = CurrentCell = EarlierShoulderCell = nullptr;
-    ring.reset();
+    filter.reset();
 
     // The header promises exactly the frames written, also for a short or odd-sized input.
     if (!writeFailed && framesWritten != FrameCount) {
@@ -305,54 +198,18 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     }
     // Data that ends before the end the file had when it was opened is no short recording: the
     // file was cut short while it was read (or its stream failed), and the rest of it is missing.
-    const bool cutShort = endedEarly && inputSize && input->Position() < *inputSize;
+    const bool cutShort = end.endedEarly && inputSize && input->Position() < *inputSize;
     const bool readFailed = input->Error() || cutShort;
     input->Close();
     if (!output->Close() || writeFailed) {
         Show(FormatMessage(messages::kWriteFailed, outputPath), platform::MessageIcon::Error);
         return PassResult::Failed;
     }
-    if (readFailed && !aborted) {
+    if (readFailed && !end.aborted) {
         Show(FormatMessage(messages::kReadFailed, inputPath), platform::MessageIcon::Error);
         return PassResult::Failed;
     }
-    return aborted ? PassResult::Aborted : PassResult::Done;
-}
-
-void TFilterThread::RepairPop(TFilterThread& thread,
-                              int channel,
-                              SampleFrame* start,
-                              SampleFrame* end)
-{
-    const auto next = [&thread](SampleFrame* cell) {
-        return cell == thread.RingLast ? thread.RingFirst : cell + 1;
-    };
-    // A pop long enough to outlast the ring has had its start cell refilled by a newer frame.
-    while (start->FrameNumber > end->FrameNumber) {
-        start = next(start);
-    }
-    const std::uint32_t span = end->FrameNumber - start->FrameNumber;
-    if (span == 0) {
-        return; // start and end are one frame: there is no line to draw
-    }
-    std::int16_t SampleFrame::*work =
-        channel == 1 ? &SampleFrame::WorkLeft : &SampleFrame::WorkRight;
-    const std::int32_t s = start->*work;
-    const std::int32_t step = (end->*work - s) / static_cast<std::int32_t>(span);
-    std::uint32_t firstFrame = 0;
-    std::uint32_t lastFrame = 0;
-    SampleFrame* cell = start;
-    for (std::uint32_t j = 1; j <= span; ++j) {
-        cell = next(cell);
-        cell->*work = static_cast<std::int16_t>(s + static_cast<std::int32_t>(j) * step);
-        if (cell->FrameNumber != 0) {
-            firstFrame = firstFrame == 0 ? cell->FrameNumber : firstFrame;
-            lastFrame = cell->FrameNumber;
-        }
-    }
-    if (thread.repairs_ != nullptr && firstFrame != 0) {
-        thread.repairs_->Repaired(static_cast<int>(thread.Status), channel, firstFrame, lastFrame);
-    }
+    return end.aborted ? PassResult::Aborted : PassResult::Done;
 }
 
 } // namespace engine

@@ -34,19 +34,6 @@ public:
     virtual void Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last) = 0;
 };
 
-// One cell of the frame ring: a stereo frame as read, its working copy (what is written out)
-// and its differences from the previous frame.
-struct SampleFrame
-{
-    std::int16_t Left;
-    std::int16_t Right;
-    std::int16_t WorkLeft;
-    std::int16_t WorkRight;
-    std::uint16_t DiffLeft;
-    std::uint16_t DiffRight;
-    std::uint32_t FrameNumber; // counted from 1; 0 in a cell that has not held a frame yet
-};
-
 // One processing job: validates the source, runs one to three filter passes that hand the
 // audio on through temporary files, and puts the result in place under the target name. It
 // reports through the status routine and ends with exactly one final posting (Aborted, Error or
@@ -80,19 +67,10 @@ public:
                           const std::string& outputPath,
                           const PassParameters& parameters);
 
-    // Redraws one channel (1 left, 2 right) of the ring as a straight line from start to end.
-    static void RepairPop(TFilterThread& thread, int channel, SampleFrame* start, SampleFrame* end);
-
     const std::string SourcePath; // as given; opened and shown by this name
     const std::string TargetPath;
     std::string TempPath1;
     std::string TempPath2;
-
-    // The ring of the running pass; set and used by the filter pass only.
-    SampleFrame* CurrentCell = nullptr;
-    SampleFrame* EarlierShoulderCell = nullptr;
-    SampleFrame* RingFirst = nullptr;
-    SampleFrame* RingLast = nullptr;
 
     std::array<PassParameters, kMaxPasses> Passes{};
     const std::int32_t PassCount;

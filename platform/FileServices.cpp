@@ -275,7 +275,9 @@ std::unique_ptr<ByteStream> FileServices::OpenWrite(const std::string& path)
             errno = EACCES;
             fd = -1;
         }
-        if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+        // An empty file (one just made by CreateUniqueFile) is not truncated: on ext4 truncating
+        // a file and then writing it makes close() write the whole file to the disk.
+        if (fd >= 0 && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
             ::close(fd);
             fd = -1;
         }

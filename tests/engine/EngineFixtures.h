@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FilterThread.h"
+#include "engine/KernelChoice.h"
 #include "platform/FileServices.h"
 #include "platform/Services.h"
 #include "tests/support/WavBuilder.h"
@@ -172,5 +173,17 @@ std::unique_ptr<engine::TFilterThread> PrepareJob(int passCount,
                                                   const std::string& target,
                                                   engine::StatusRoutine& status,
                                                   engine::RepairObserver* repairs = nullptr);
+
+// Every kernel this processor runs, as test parameters, so that each version meets every case.
+inline auto EveryKernel()
+{
+    return testing::ValuesIn(engine::RunnableKernels().begin(), engine::RunnableKernels().end());
+}
+
+// A test name for a parameter that is a kernel.
+inline std::string KernelName(const testing::TestParamInfo<const engine::Stereo16Kernel*>& info)
+{
+    return info.param->name;
+}
 
 } // namespace engine_test

@@ -1,5 +1,6 @@
 #include "EngineFixtures.h"
 #include "ReferenceFilter.h"
+#include "engine/KernelChoice.h"
 #include "wave/Wave.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,7 @@ struct ReferenceCase
     const char* name;
     PassParameters parameters;
     Frames frames;
+    std::uint32_t rate = 44100; // the check interval, and with it where blocks end
 };
 
 Frames Bursts()
@@ -124,21 +126,61 @@ Frames Extremes()
     return frames;
 }
 
-class MatchesReference : public testing::TestWithParam<ReferenceCase>
+Frames ClickEvery(std::size_t count, std::size_t every)
+{
+    std::vector<std::size_t> left;
+    std::vector<std::size_t> right;
+    for (std::size_t at = 3; at < count; at += every) {
+        left.push_back(at);
+        right.push_back(count - 1 - at);
+    }
+    return MusicWithClicks(count, left, right);
+}
+
+const ReferenceCase kReferenceCases[] = {
+    {"WorkedExampleWidths",
+     {150, 15, 75},
+     MusicWithClicks(5000, {400, 401, 2000, 2003}, {900, 4990})},
+    {"Defaults44100Pass1", {300, 50, 80}, MusicWithClicks(6000, {100, 3000}, {3100})},
+    {"Defaults44100Pass3", {20, 6, 65}, MusicWithClicks(3000, {10, 500, 505}, {1200})},
+    {"NarrowestWidths", {5, 2, 100}, MusicWithClicks(3000, {20, 1000}, {1500, 1502})},
+    {"LeastSensitive", {5, 2, 10}, MusicWithClicks(2000, {700}, {900}, 32000)},
+    {"ShouldersOfFive", {5, 9, 70}, MusicWithClicks(3000, {40, 41, 1000}, {2000})},
+    {"PopWindowWiderThanShoulders", {8, 20, 70}, MusicWithClicks(3000, {300, 1700}, {900})},
+    {"ShouldersWithinAThirdOfThePopWindow",
+     {5, 18, 80},
+     MusicWithClicks(2000, {30, 800, 801}, {1200})},
+    {"DoubleRoundingWouldDiffer", {7, 5, 11}, MusicWithClicks(2000, {300}, {1300}, 32000)},
+    {"PopOutlastsTheRing", {20, 6, 90}, Bursts()},
+    {"LargestDifferences", {60, 20, 65}, Extremes()},
+    {"ScrollBarTops", {1000, 200, 100}, MusicWithClicks(8000, {3000, 5000}, {4000})},
+    {"PopsAtTheFirstFrames", {5, 2, 80}, MusicWithClicks(400, {0, 1, 6}, {0, 2})},
+    {"PopsAtTheLastFrames", {5, 2, 80}, MusicWithClicks(400, {396, 399}, {390, 398})},
+    {"ShorterThanTheRing", {150, 15, 75}, MusicWithClicks(250, {2, 20, 60}, {30})},
+    {"ManyPopsAcrossBlocks", {6, 3, 60}, ClickEvery(20000, 37)},
+    {"ShortBlocksOfALowRate", {6, 3, 60}, ClickEvery(3000, 29), 7},
+    {"OneFrameBlocks", {5, 2, 80}, ClickEvery(600, 23), 2},
+};
+
+class MatchesReference
+    : public testing::TestWithParam<std::tuple<ReferenceCase, const engine::Stereo16Kernel*>>
 {
 protected:
     TempDir dir;
     ScriptedServices services;
 };
 
-TEST_P(MatchesReference, OutputAndCountsBitForBit)
+TEST_P(MatchesReference, OutputCountsAndRepairsBitForBit)
 {
-    const ReferenceCase& c = GetParam();
+    const auto& [c, kernel] = GetParam();
+    const engine::ScopedPassKernel chosen(*kernel);
     const std::string in = dir.Path("in.wav");
     const std::string out = dir.Path("out.wav");
-    testing_support::WriteFile(in, testing_support::CanonicalWav(c.frames));
+    testing_support::WriteFile(in, testing_support::CanonicalWav(c.frames, c.rate));
     RecordingStatus status;
-    auto job = PrepareJob(1, {c.parameters}, in, out, status);
+    RecordingRepairs repairs;
+    auto job = PrepareJob(1, {c.parameters}, in, out, status, &repairs);
+    job->Status = engine::JobStatus::Pass2;
     ASSERT_EQ(job->FilterPass(in, out, c.parameters), PassResult::Done);
     const ReferenceResult expected = ReferenceFilter(
         c.frames, c.parameters.Shoulders, c.parameters.PopWindow, c.parameters.Sensitivity);
@@ -149,33 +191,45 @@ TEST_P(MatchesReference, OutputAndCountsBitForBit)
     }
     EXPECT_EQ(job->LeftPops, expected.leftPops);
     EXPECT_EQ(job->RightPops, expected.rightPops);
+    std::vector<Repair> expectedRepairs;
+    for (const ReferenceRepair& r : expected.repairs) {
+        expectedRepairs.push_back({2, r.channel, r.first, r.last});
+    }
+    EXPECT_EQ(repairs.repairs, expectedRepairs);
     EXPECT_GT(expected.leftPops + expected.rightPops, 0u) << "the case must exercise repairs";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FilterPass,
-    MatchesReference,
-    testing::Values(
-        ReferenceCase{"WorkedExampleWidths",
-                      {150, 15, 75},
-                      MusicWithClicks(5000, {400, 401, 2000, 2003}, {900, 4990})},
-        ReferenceCase{
-            "Defaults44100Pass1", {300, 50, 80}, MusicWithClicks(6000, {100, 3000}, {3100})},
-        ReferenceCase{
-            "Defaults44100Pass3", {20, 6, 65}, MusicWithClicks(3000, {10, 500, 505}, {1200})},
-        ReferenceCase{
-            "NarrowestWidths", {5, 2, 100}, MusicWithClicks(3000, {20, 1000}, {1500, 1502})},
-        ReferenceCase{"LeastSensitive", {5, 2, 10}, MusicWithClicks(2000, {700}, {900}, 32000)},
-        ReferenceCase{"ShouldersWithinAThirdOfThePopWindow",
-                      {5, 18, 80},
-                      MusicWithClicks(2000, {30, 800, 801}, {1200})},
-        ReferenceCase{
-            "DoubleRoundingWouldDiffer", {7, 5, 11}, MusicWithClicks(2000, {300}, {1300}, 32000)},
-        ReferenceCase{"PopOutlastsTheRing", {20, 6, 90}, Bursts()},
-        ReferenceCase{"LargestDifferences", {60, 20, 65}, Extremes()},
-        ReferenceCase{
-            "ScrollBarTops", {1000, 200, 100}, MusicWithClicks(8000, {3000, 5000}, {4000})}),
-    [](const testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FilterPass,
+                         MatchesReference,
+                         testing::Combine(testing::ValuesIn(kReferenceCases), EveryKernel()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param)->name;
+                         });
+
+// Each posting counts the pops that begin before the frame it names: those the reference finds in
+// the frames before it, whichever kernel runs and however the blocks fall.
+class PostedCounts : public FilterPassTest,
+                     public testing::WithParamInterface<const engine::Stereo16Kernel*>
+{
+};
+
+TEST_P(PostedCounts, AreThoseOfTheFramesBeforeThePosting)
+{
+    const engine::ScopedPassKernel chosen(*GetParam());
+    const Frames frames = ClickEvery(9000, 41);
+    const PassRun run = Run(testing_support::CanonicalWav(frames, 997), {6, 3, 60});
+    ASSERT_EQ(run.postings.size(), 11u)
+        << "before frames 1, 997, 1993, ... 8965, and the final one";
+    for (const Posting& p : run.postings) {
+        const Frames before(frames.begin(), frames.begin() + (p.currentFrame - 1));
+        const ReferenceResult expected = ReferenceFilter(before, 6, 3, 60);
+        EXPECT_EQ(p.left, expected.leftPops) << "posting at frame " << p.currentFrame;
+        EXPECT_EQ(p.right, expected.rightPops) << "posting at frame " << p.currentFrame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FilterPass, PostedCounts, EveryKernel(), KernelName);
 
 TEST_F(FilterPassTest, EmptyDataChunkGivesTheBareHeaderAndOneFinalPosting)
 {

@@ -35,8 +35,8 @@ ReferenceResult ReferenceFilter(const testing_support::Frames& input, int H, int
     const float x = static_cast<float>((100.0 + 10.0 - S) / 10.0);
     const float f = static_cast<float>(static_cast<double>(W) * static_cast<double>(x) / H);
     State state[2];
-    ReferenceResult result;
 
+    ReferenceResult result;
     const auto sumOver = [&](int ch, long firstFrame, long lastFrame) {
         std::uint64_t sum = 0;
         for (long j = std::max(1L, firstFrame); j <= lastFrame; ++j) {
@@ -54,8 +54,18 @@ ReferenceResult ReferenceFilter(const testing_support::Frames& input, int H, int
         }
         const long s = at(start).work[ch];
         const long step = (at(end).work[ch] - s) / span;
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
         for (long j = 1; j <= span; ++j) {
-            at(start + j).work[ch] = static_cast<std::int32_t>(s + j * step);
+            Cell& cell = at(start + j);
+            cell.work[ch] = static_cast<std::int32_t>(s + j * step);
+            if (cell.frame != 0) {
+                first = first == 0 ? cell.frame : first;
+                last = cell.frame;
+            }
+        }
+        if (first != 0) {
+            result.repairs.push_back({ch + 1, first, last});
         }
     };
 

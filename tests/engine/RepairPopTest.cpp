@@ -1,99 +1,106 @@
 #include "EngineFixtures.h"
+#include "engine/KernelChoice.h"
+#include "engine/StereoBlockFilter.h"
 
 #include <gtest/gtest.h>
 
 namespace engine_test {
 namespace {
 
-using engine::SampleFrame;
-using engine::TFilterThread;
+using engine::StereoBlockFilter;
 
-// A ring of cells holding frames first.. in order from cell 0, unfilled cells after them.
-class RepairPopTest : public testing::Test
+// A filter whose ring of N = 2H + W frames holds `frames` silent frames: silence finds no pop, so
+// every working value is set by the test.
+struct SilentPass
 {
-protected:
-    void Fill(std::size_t size, std::uint32_t frames, std::uint32_t firstFrame = 1)
+    SilentPass(std::int32_t H, std::int32_t W, std::uint32_t frames)
+        : filter({H, W, 80}, engine::ExactScale(1.0f), engine::PassKernel(), &repairs, 1)
     {
-        ring.assign(size, SampleFrame{});
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            ring[i].FrameNumber = firstFrame + i;
-        }
-        job->RingFirst = ring.data();
-        job->RingLast = ring.data() + size - 1;
+        std::fill_n(filter.Room(frames), frames, 0u);
+        filter.Add(frames);
     }
 
-    ScriptedServices services;
-    RecordingStatus status;
-    std::unique_ptr<TFilterThread> job = PrepareJob(1, {{5, 2, 80}}, "a.wav", "b.wav", status);
-    std::vector<SampleFrame> ring;
+    void Repair(int channel, std::int64_t start, std::int64_t end)
+    {
+        filter.RepairPop(channel, start, end, filter.FramesAdded());
+    }
+
+    RecordingRepairs repairs;
+    StereoBlockFilter filter;
 };
 
-TEST_F(RepairPopTest, LineFromMinus30000To30000OverSixtyFrames)
+constexpr int kLeft = 0;
+constexpr int kRight = 1;
+
+TEST(RepairPopTest, LineFromMinus30000To30000OverSixtyFrames)
 {
-    Fill(100, 100);
-    ring[10].WorkLeft = -30000;
-    ring[70].WorkLeft = 30000;
-    ring[40].WorkRight = 1234;
-    TFilterThread::RepairPop(*job, 1, &ring[10], &ring[70]);
-    EXPECT_EQ(ring[10].WorkLeft, -30000) << "the start keeps its value";
+    SilentPass pass(40, 20, 100);
+    pass.filter.SetWork(kLeft, 11, -30000);
+    pass.filter.SetWork(kLeft, 71, 30000);
+    pass.filter.SetWork(kRight, 41, 1234);
+    pass.Repair(kLeft, 11, 71);
+    EXPECT_EQ(pass.filter.Work(kLeft, 11), -30000) << "the start keeps its value";
     for (int j = 1; j <= 60; ++j) {
-        EXPECT_EQ(ring[10 + j].WorkLeft, -30000 + 1000 * j);
+        EXPECT_EQ(pass.filter.Work(kLeft, 11 + j), -30000 + 1000 * j);
     }
-    EXPECT_EQ(ring[40].WorkRight, 1234) << "only the one channel changes";
+    EXPECT_EQ(pass.filter.Work(kRight, 41), 1234) << "only the one channel changes";
+    EXPECT_EQ(pass.repairs.repairs, (std::vector<Repair>{{1, 1, 12, 71}}));
 }
 
-TEST_F(RepairPopTest, EndMovesTowardTheStartByTheRemainder)
+TEST(RepairPopTest, EndMovesTowardTheStartByTheRemainder)
 {
-    Fill(20, 20);
-    ring[2].WorkRight = 0;
-    ring[5].WorkRight = 10; // step 10 / 3 = 3
-    TFilterThread::RepairPop(*job, 2, &ring[2], &ring[5]);
-    EXPECT_EQ(ring[3].WorkRight, 3);
-    EXPECT_EQ(ring[4].WorkRight, 6);
-    EXPECT_EQ(ring[5].WorkRight, 9);
+    SilentPass pass(5, 10, 20);
+    pass.filter.SetWork(kRight, 6, 10); // step 10 / 3 = 3
+    pass.Repair(kRight, 3, 6);
+    EXPECT_EQ(pass.filter.Work(kRight, 4), 3);
+    EXPECT_EQ(pass.filter.Work(kRight, 5), 6);
+    EXPECT_EQ(pass.filter.Work(kRight, 6), 9);
 }
 
-TEST_F(RepairPopTest, SpanZeroChangesNothing)
+TEST(RepairPopTest, RefilledStartOnTheEndChangesNothing)
 {
-    Fill(20, 20);
-    ring[7].WorkLeft = 500;
-    const auto before = ring;
-    TFilterThread::RepairPop(*job, 1, &ring[7], &ring[7]);
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        EXPECT_EQ(ring[i].WorkLeft, before[i].WorkLeft);
+    // Frames 21..40 in the ring of 20: frame 20's cell now holds frame 40, the end itself.
+    SilentPass pass(5, 10, 40);
+    for (int k = 21; k <= 40; ++k) {
+        pass.filter.SetWork(kLeft, k, static_cast<std::int16_t>(100 * k));
     }
+    pass.Repair(kLeft, 20, 40);
+    for (int k = 21; k <= 40; ++k) {
+        EXPECT_EQ(pass.filter.Work(kLeft, k), 100 * k);
+    }
+    EXPECT_TRUE(pass.repairs.repairs.empty());
 }
 
-TEST_F(RepairPopTest, RefilledStartMovesOnToTheOldestFrame)
+TEST(RepairPopTest, RefilledStartPastTheEndMovesOnToTheOldestFrame)
 {
-    // Frames 31..40 in cells 0..9, frames 21..30 in cells 10..19: cell 10 holds the oldest.
-    Fill(20, 0);
-    for (std::uint32_t i = 0; i < 20; ++i) {
-        ring[i].FrameNumber = i <= 9 ? 31 + i : 21 + (i - 10);
-        ring[i].WorkLeft = static_cast<std::int16_t>(100 * i);
+    // Frame 20's cell now holds frame 40, newer than the end (frame 39): the start comes to rest
+    // on the oldest frame of the ring, 21.
+    SilentPass pass(5, 10, 40);
+    for (int k = 21; k <= 40; ++k) {
+        pass.filter.SetWork(kLeft, k, static_cast<std::int16_t>(100 * (k - 20) + k % 3));
     }
-    // Start remembered at cell 9, since refilled with frame 40; the end is cell 8 (frame 39).
-    TFilterThread::RepairPop(*job, 1, &ring[9], &ring[8]);
-    // The start moves forward to the first cell whose frame is not newer than the end's: cell 10.
-    const int s = ring[10].WorkLeft;
-    const int step = (ring[8].WorkLeft - s) / 18;
+    const int s = pass.filter.Work(kLeft, 21);
+    const int step = (pass.filter.Work(kLeft, 39) - s) / 18;
+    pass.Repair(kLeft, 20, 39);
     for (int j = 1; j <= 18; ++j) {
-        EXPECT_EQ(ring[(10 + j) % 20].WorkLeft, s + j * step) << j;
+        EXPECT_EQ(pass.filter.Work(kLeft, 21 + j), s + j * step) << j;
     }
+    EXPECT_EQ(pass.repairs.repairs, (std::vector<Repair>{{1, 1, 22, 39}}));
 }
 
-TEST_F(RepairPopTest, UnfilledStartWritesFromTheStartOnward)
+TEST(RepairPopTest, UnfilledStartWritesFromTheStartOnward)
 {
-    // Frames 1..5 in cells 0..4; the start is the empty cell 8 (frame 0), the end frame 3.
-    Fill(10, 5);
-    ring[2].WorkLeft = 300;
-    ring[8].WorkLeft = 0;
-    TFilterThread::RepairPop(*job, 1, &ring[8], &ring[2]);
-    // span 3: cells 9, 0, 1 get 100, 200, 300; the end cell itself is not reached.
-    EXPECT_EQ(ring[9].WorkLeft, 100);
-    EXPECT_EQ(ring[0].WorkLeft, 200);
-    EXPECT_EQ(ring[1].WorkLeft, 300);
-    EXPECT_EQ(ring[2].WorkLeft, 300);
+    // Frames 1..5 in a ring of 10; the start is the empty cell that frame 10 will fill (frame -1
+    // here, frame number 0), the end frame 3.
+    SilentPass pass(3, 4, 5);
+    pass.filter.SetWork(kLeft, 3, 300);
+    pass.Repair(kLeft, -1, 3);
+    // span 3: frames 0, 1, 2 get 100, 200, 300; the end itself is not reached.
+    EXPECT_EQ(pass.filter.Work(kLeft, 0), 100);
+    EXPECT_EQ(pass.filter.Work(kLeft, 1), 200);
+    EXPECT_EQ(pass.filter.Work(kLeft, 2), 300);
+    EXPECT_EQ(pass.filter.Work(kLeft, 3), 300);
+    EXPECT_EQ(pass.repairs.repairs, (std::vector<Repair>{{1, 1, 1, 2}})) << "real frames only";
 }
 
 } // namespace
