@@ -136,7 +136,8 @@ void MainWindowTest::firstStartWithoutSettings()
     QCOMPARE(QApplication::focusWidget(), Control<QLineEdit>("Edit1"));
     QCOMPARE(form.centralWidget()->size(), QSize(516, 432));
     QCOMPARE(form.minimumSize(), form.maximumSize());
-    QVERIFY(Control<QListWidget>("LbPresets")->count() == 0);
+    // Only the two suggested presets, which are built in.
+    QCOMPARE(Control<QListWidget>("LbPresets")->count(), 2);
     QCOMPARE(form.Parameters().AtDefaults, true);
     QCOMPARE(form.Parameters().PassCount, 2);
 }
