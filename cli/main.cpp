@@ -6,6 +6,7 @@
 #include "cli/JobReport.h"
 #include "cli/LabelsFile.h"
 #include "cli/Messages.h"
+#include "cli/PresetOption.h"
 #include "engine/FilterThread.h"
 #include "engine/JobStatusDisplay.h"
 #include "platform/FileServices.h"
@@ -156,9 +157,7 @@ int Run(const cli::Options& options)
     request.TargetPath = options.target;
     request.PassCount = options.passCount;
     request.Passes = passes;
-    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
-        request.PassAtDefaults[pass] = !options.passes[pass];
-    }
+    request.PassAtDefaults = cli::PassesAtDefaults(options);
     request.DefaultsSampleRate = static_cast<std::uint32_t>(sampleRate);
     request.TempDirectory = platform::TempDirectory();
     auto* job =
@@ -217,10 +216,17 @@ int main(int argc, char** argv)
     case cli::Action::Version:
         std::printf("%s\n", cli::kVersionText);
         return cli::kExitComplete;
+    case cli::Action::ListPresets:
+        std::fputs(cli::PresetListing().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? cli::kExitComplete : cli::kExitError;
     case cli::Action::UsageError:
         return UsageError(parsed.error);
     case cli::Action::Run:
         break;
     }
-    return Run(parsed.options);
+    cli::Options options = parsed.options;
+    if (const auto error = cli::FindNamedPreset(options)) {
+        return UsageError(*error);
+    }
+    return Run(options);
 }

@@ -28,11 +28,12 @@ std::vector<PresetEntry> ListPresets(const platform::SettingsStore& store)
             return engine::SamePresetName(name, suggested.Name);
         });
         if (!shadowed) {
-            entries.push_back({std::string(suggested.Name), &suggested});
+            entries.push_back({std::string(suggested.Name), &suggested, {}});
         }
     }
     for (std::string& name : stored) {
-        entries.push_back({std::move(name), nullptr});
+        std::string text = store.ReadString(kPresetSection, name, "");
+        entries.push_back({std::move(name), nullptr, std::move(text)});
     }
     return entries;
 }
@@ -49,21 +50,18 @@ std::optional<PresetEntry> FindPreset(const platform::SettingsStore& store, cons
     return std::move(*found);
 }
 
-std::optional<PresetNumbers> EntryNumbers(const platform::SettingsStore& store,
-                                          const PresetEntry& entry,
-                                          std::int32_t sampleRate,
-                                          PresetNumbers numbers)
+std::optional<PresetNumbers>
+EntryNumbers(const PresetEntry& entry, std::int32_t sampleRate, PresetNumbers numbers)
 {
     if (entry.Suggested != nullptr) {
         numbers.PassCount = entry.Suggested->PassCount;
         numbers.Passes = engine::ScaledPasses(*entry.Suggested, sampleRate);
         return numbers;
     }
-    const std::string text = store.ReadString(kPresetSection, entry.Name, "");
-    if (text.empty()) {
+    if (entry.Stored.empty()) {
         return std::nullopt;
     }
-    ReadPreset(text, numbers);
+    ReadPreset(entry.Stored, numbers);
     return numbers;
 }
 

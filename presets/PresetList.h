@@ -19,6 +19,7 @@ struct PresetEntry
 {
     std::string Name; // as stored, or the suggested preset's own name
     const engine::SuggestedPreset* Suggested = nullptr; // null for a stored preset
+    std::string Stored; // a stored preset's text as read; empty for a suggested one
 
     friend bool operator==(const PresetEntry&, const PresetEntry&) = default;
 };
@@ -36,10 +37,8 @@ std::optional<PresetEntry> FindPreset(const platform::SettingsStore& store,
 // The entry's numbers for a source of sampleRate Hz, starting from `numbers`: a suggested
 // preset's pass count and its widths scaled to the rate (engine::ScaledPasses); a stored
 // preset's text read over them as far as it goes (ReadPreset), not scaled. Nullopt for a stored
-// preset whose text is empty or missing, which holds nothing.
-std::optional<PresetNumbers> EntryNumbers(const platform::SettingsStore& store,
-                                          const PresetEntry& entry,
-                                          std::int32_t sampleRate,
-                                          PresetNumbers numbers);
+// preset whose text is empty, which holds nothing.
+std::optional<PresetNumbers>
+EntryNumbers(const PresetEntry& entry, std::int32_t sampleRate, PresetNumbers numbers);
 
 } // namespace presets

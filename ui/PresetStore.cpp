@@ -116,7 +116,7 @@ bool PresetStore::Load(const std::string& name, PassParameterState& state) const
     if (!entry) {
         return false;
     }
-    const auto numbers = presets::EntryNumbers(store, *entry, state.SampleRate, NumbersOf(state));
+    const auto numbers = presets::EntryNumbers(*entry, state.SampleRate, NumbersOf(state));
     if (!numbers) {
         return false;
     }

@@ -119,7 +119,7 @@ TEST_F(PresetListTest, SuggestedNumbersAreScaledForTheRateWhateverTheStart)
     const auto clicks = presets::FindPreset(Settings(), "Suggested: clicks");
     ASSERT_TRUE(clicks);
     PresetNumbers start{1, {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}}};
-    const auto at48k = presets::EntryNumbers(Settings(), *clicks, 48000, start);
+    const auto at48k = presets::EntryNumbers(*clicks, 48000, start);
     ASSERT_TRUE(at48k);
     EXPECT_EQ(*at48k, (PresetNumbers{3, {{{163, 5, 50}, {163, 9, 45}, {54, 3, 45}}}}));
     EXPECT_FALSE(fs::exists(dir_ / "Tamrel.ini")) << "nothing of a suggested preset is stored";
@@ -132,11 +132,11 @@ TEST_F(PresetListTest, StoredNumbersReadOverTheStartAndNotScaled)
     const PresetNumbers start{2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}};
     const auto shortOne = presets::FindPreset(Settings(), "short");
     ASSERT_TRUE(shortOne);
-    EXPECT_EQ(presets::EntryNumbers(Settings(), *shortOne, 96000, start),
+    EXPECT_EQ(presets::EntryNumbers(*shortOne, 96000, start),
               (PresetNumbers{3, {{{100, 50, 80}, {60, 20, 65}, {20, 6, 65}}}}));
     const auto empty = presets::FindPreset(Settings(), "Empty");
     ASSERT_TRUE(empty);
-    EXPECT_FALSE(presets::EntryNumbers(Settings(), *empty, 44100, start));
+    EXPECT_FALSE(presets::EntryNumbers(*empty, 44100, start));
 }
 
 TEST(PresetValue, FormatReadsBackAsWritten)
