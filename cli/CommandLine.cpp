@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/Messages.h"
+#include "cli/PresetOption.h"
 
 #include <charconv>
 
@@ -113,7 +114,7 @@ private:
             attached = arg.substr(eq + 1);
         }
         const bool isFlag = name == "--yes" || name == "--quiet" || name == "--json" ||
-                            name == "--help" || name == "--version";
+                            name == "--help" || name == "--version" || name == "--list-presets";
         if (isFlag && attached) {
             Fail(text::Format(text::kTakesNoValue, {name}));
             return;
@@ -128,6 +129,16 @@ private:
             Finish(Action::Help);
         } else if (name == "--version") {
             Finish(Action::Version);
+        } else if (name == "--list-presets") {
+            Finish(Action::ListPresets);
+        } else if (name == "--preset") {
+            if (auto value = Value(name, attached)) {
+                if (value->empty()) {
+                    Fail(text::kPresetNeedsName);
+                } else {
+                    result_.options.presetName = *value;
+                }
+            }
         } else if (name == "--passes") {
             if (auto value = Value(name, attached)) {
                 PassCount(name, *value);
@@ -201,6 +212,7 @@ private:
             return;
         }
         result_.options.passCount = static_cast<int>(*n);
+        result_.options.passCountGiven = true;
     }
 
     void PassOption(const std::string& option, int index, const std::string& value)
@@ -253,13 +265,25 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 std::array<engine::PassParameters, engine::kMaxPasses> ResolvePasses(const Options& options,
                                                                      std::int32_t sampleRate)
 {
-    std::array<engine::PassParameters, engine::kMaxPasses> passes{};
-    for (int i = 0; i < engine::kMaxPasses; ++i) {
-        const auto& given = options.passes[static_cast<std::size_t>(i)];
-        passes[static_cast<std::size_t>(i)] =
-            given ? *given : *engine::DefaultPassParameters(i + 1, sampleRate);
+    presets::PresetNumbers numbers = DefaultNumbers(options.passCount, sampleRate);
+    if (options.preset) {
+        numbers = presets::EntryNumbers(*options.preset, sampleRate, numbers).value_or(numbers);
     }
-    return passes;
+    for (std::size_t i = 0; i < numbers.Passes.size(); ++i) {
+        if (const auto& given = options.passes[i]) {
+            numbers.Passes[i] = *given;
+        }
+    }
+    return numbers.Passes;
+}
+
+std::array<bool, engine::kMaxPasses> PassesAtDefaults(const Options& options)
+{
+    std::array<bool, engine::kMaxPasses> atDefaults{};
+    for (std::size_t i = 0; i < atDefaults.size(); ++i) {
+        atDefaults[i] = !options.passes[i] && !options.preset;
+    }
+    return atDefaults;
 }
 
 std::vector<std::string> IgnoredOptions(const Options& options)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PassParameters.h"
+#include "presets/PresetList.h"
 #include "version/Version.h"
 
 #include <array>
@@ -23,9 +24,12 @@ inline constexpr int kExitUsage = 64; // as sysexits' EX_USAGE
 struct Options
 {
     int passCount = 2;
-    // Parameters given for pass 1, 2 and 3; a pass without them takes the defaults for the
-    // source's sample rate.
+    bool passCountGiven = false; // by -n or --passes, which a preset's pass count gives way to
+    // Parameters given for pass 1, 2 and 3; a pass without them takes the preset's, else the
+    // defaults for the source's sample rate.
     std::array<std::optional<engine::PassParameters>, engine::kMaxPasses> passes{};
+    std::optional<std::string> presetName;      // as given with --preset
+    std::optional<presets::PresetEntry> preset; // the one it names, once found (FindNamedPreset)
     std::optional<std::string> tempDirectory;
     std::optional<std::string> labelsPath;
     // With --revert: no job; the spans listed in this labels file are restored in TARGET (the
@@ -45,6 +49,7 @@ enum class Action
     Run,
     Help,
     Version,
+    ListPresets,
     UsageError, // error holds the reason
 };
 
@@ -57,14 +62,19 @@ struct ParsedCommandLine
 
 // Parses the arguments after the program's name. Options and operands may be mixed; "--" ends
 // the options. A value may follow its option as the next argument or after '=' (long options)
-// or directly (-n2). -h/--help and --version take effect where they stand, so a mistake before
-// them is still reported.
+// or directly (-n2). -h/--help, --version and --list-presets take effect where they stand, so a
+// mistake before them is still reported.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The parameters of the three passes for a source of sampleRate Hz: those given, else the
-// defaults. Defaults may lie outside what a job accepts (very high rates); the job says so.
+// preset's (a suggested preset's widths scaled to the rate, a stored preset's as far as its text
+// goes), else the defaults. Defaults may lie outside what a job accepts (very high rates); the
+// job says so.
 std::array<engine::PassParameters, engine::kMaxPasses> ResolvePasses(const Options& options,
                                                                      std::int32_t sampleRate);
+
+// Which passes hold the defaults for the source's rate: those given no values and no preset.
+std::array<bool, engine::kMaxPasses> PassesAtDefaults(const Options& options);
 
 // What the command line asks for that the run will not do, one warning each: parameters given
 // for a pass beyond the pass count.

@@ -28,6 +28,11 @@ inline constexpr const char* kBadPassShape =
     "commas, such as 300,50,80; not '%s'";
 inline constexpr const char* kNotANumber = "option %s: the %s '%s' is not a whole number";
 inline constexpr const char* kOutOfRange = "option %s: %s must be %s to %s, not %s";
+inline constexpr const char* kPresetNeedsName = "option --preset needs a preset name";
+// "%s": the name given, then every preset's kQuotedName, separated by ", ".
+inline constexpr const char* kUnknownPreset =
+    "unknown preset '%s'; the presets are %s (see --list-presets)";
+inline constexpr const char* kQuotedName = "'%s'";
 inline constexpr const char* kShoulders = "shoulders";
 inline constexpr const char* kPopWindow = "pop window";
 inline constexpr const char* kSensitivity = "sensitivity";
@@ -55,6 +60,16 @@ inline constexpr const char* kPassSummary = "  pass %s (%s,%s,%s): %s frames, %s
 inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";
 
+// --list-presets on standard output, one kListedPreset line per preset: the name, its kind, the
+// pass count and the three passes (a pass beyond the count as kListedUnusedPass).
+inline constexpr const char* kListedPreset = "%s\t%s\t%s\t%s\n";
+inline constexpr const char* kSuggestedPreset = "suggested";
+inline constexpr const char* kUserPreset = "user";
+inline constexpr const char* kOnePass = "%s pass";
+inline constexpr const char* kPasses = "%s passes";
+inline constexpr const char* kListedPass = "%s,%s,%s";
+inline constexpr const char* kListedUnusedPass = "[%s]";
+
 // Warnings in the summary and the JSON report.
 inline constexpr const char* kIgnoredPass = "--pass%s is ignored: the job runs %s passes";
 inline constexpr const char* kIgnoredPassOfOne = "--pass%s is ignored: the job runs %s pass";
@@ -76,13 +91,20 @@ inline constexpr const char* kHelp =
     "RF64 files are refused with the reason. TARGET is written as a new regular file.\n"
     "\n"
     "Options:\n"
-    "  -n, --passes N     number of filter passes, 1 to 3 (default 2)\n"
+    "  -n, --passes N     number of filter passes, 1 to 3 (default 2, or the pass\n"
+    "                     count of the preset)\n"
     "  --pass1 H,W,S      shoulders, pop window and sensitivity of pass 1\n"
     "  --pass2 H,W,S      the same for pass 2\n"
     "  --pass3 H,W,S      the same for pass 3\n"
     "                     H 5..32767 and W 2..32767 sample frames, S 10..100; a pass\n"
-    "                     not given uses the defaults for the source's sample rate\n"
-    "                     (300,50,80 / 60,20,65 / 20,6,65 at 44100 Hz)\n"
+    "                     not given takes the preset's values, else the defaults for\n"
+    "                     the source's sample rate (300,50,80 / 60,20,65 / 20,6,65\n"
+    "                     at 44100 Hz)\n"
+    "  --preset NAME      start from a preset: \"Suggested: clicks\", \"Suggested:\n"
+    "                     crackle\" or one saved in the window, named in any letter\n"
+    "                     case (a saved one before a suggested one of its name);\n"
+    "                     the widths of a suggested one follow the sample rate\n"
+    "  --list-presets     list the presets and their values at 44100 Hz, and exit\n"
     "  --temp-dir DIR     directory for the temporary files (default: $TMP, $TMPDIR\n"
     "                     or /tmp)\n"
     "  -y, --yes          agree to overwrite the source when TARGET names it\n"

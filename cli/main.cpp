@@ -6,6 +6,7 @@
 #include "cli/JobReport.h"
 #include "cli/LabelsFile.h"
 #include "cli/Messages.h"
+#include "cli/PresetOption.h"
 #include "cli/Revert.h"
 #include "engine/FilterThread.h"
 #include "engine/JobStatusDisplay.h"
@@ -157,9 +158,7 @@ int Run(const cli::Options& options)
     request.TargetPath = options.target;
     request.PassCount = options.passCount;
     request.Passes = passes;
-    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
-        request.PassAtDefaults[pass] = !options.passes[pass];
-    }
+    request.PassAtDefaults = cli::PassesAtDefaults(options);
     request.DefaultsSampleRate = static_cast<std::uint32_t>(sampleRate);
     request.TempDirectory = platform::TempDirectory();
     auto* job =
@@ -218,6 +217,9 @@ int main(int argc, char** argv)
     case cli::Action::Version:
         std::printf("%s\n", cli::kVersionText);
         return cli::kExitComplete;
+    case cli::Action::ListPresets:
+        std::fputs(cli::PresetListing().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? cli::kExitComplete : cli::kExitError;
     case cli::Action::UsageError:
         return UsageError(parsed.error);
     case cli::Action::Run:
@@ -226,5 +228,9 @@ int main(int argc, char** argv)
     if (parsed.options.revertLabels) {
         return cli::Revert(parsed.options);
     }
-    return Run(parsed.options);
+    cli::Options options = parsed.options;
+    if (const auto error = cli::FindNamedPreset(options)) {
+        return UsageError(*error);
+    }
+    return Run(options);
 }

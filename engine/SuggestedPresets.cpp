@@ -19,11 +19,6 @@ char Lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b)
-{
-    return std::ranges::equal(a, b, [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 std::int32_t ScaledWidth(std::int32_t width, std::int32_t sampleRate, std::int32_t floor)
 {
     const std::int64_t rate = std::max<std::int32_t>(sampleRate, 0);
@@ -35,6 +30,11 @@ std::int32_t ScaledWidth(std::int32_t width, std::int32_t sampleRate, std::int32
 
 } // namespace
 
+bool SamePresetName(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
 std::span<const SuggestedPreset> SuggestedPresets()
 {
     return kSuggested;
@@ -43,7 +43,7 @@ std::span<const SuggestedPreset> SuggestedPresets()
 const SuggestedPreset* FindSuggestedPreset(std::string_view name)
 {
     const auto found = std::ranges::find_if(kSuggested, [name](const SuggestedPreset& preset) {
-        return SameIgnoringCase(preset.Name, name);
+        return SamePresetName(preset.Name, name);
     });
     return found == kSuggested.end() ? nullptr : &*found;
 }

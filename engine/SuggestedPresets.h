@@ -25,8 +25,11 @@ struct SuggestedPreset
 // "Suggested: clicks" first, then "Suggested: crackle": the order in which they are listed.
 std::span<const SuggestedPreset> SuggestedPresets();
 
-// The suggested preset of that name, matched without regard to letter case as preset names
-// are; null when there is none.
+// Whether two preset names are the same: ASCII letters without regard to case, as the settings
+// store matches value names; other bytes as they are.
+bool SamePresetName(std::string_view a, std::string_view b);
+
+// The suggested preset of that name (SamePresetName); null when there is none.
 const SuggestedPreset* FindSuggestedPreset(std::string_view name);
 
 // The preset's passes for a source of sampleRate Hz: each width x becomes

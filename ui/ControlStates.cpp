@@ -11,7 +11,7 @@ EnabledControls Enabled(const WindowFacts& facts)
     enabled.Exit = idle;
     enabled.NextPass = facts.PassCount > 1;
     enabled.Load = facts.PresetSelected;
-    enabled.Delete = facts.PresetSelected;
+    enabled.Delete = facts.PresetSelected && !facts.SuggestedPresetSelected;
     enabled.Add = facts.PresetNameTyped;
     enabled.ReviewRepairs = facts.JobCompletedThisSession;
     return enabled;

@@ -21,7 +21,9 @@ struct WindowFacts
     bool SourceNamed = false; // Edit1 is not empty (blanks count)
     bool TargetNamed = false; // Edit2 is not empty
     std::int32_t PassCount = 2;
-    bool PresetSelected = false;          // an entry of LbPresets is selected
+    bool PresetSelected = false; // an entry of LbPresets is selected
+    // ... and it is a suggested preset, built into the program: there is nothing to delete.
+    bool SuggestedPresetSelected = false;
     bool PresetNameTyped = false;         // Edit8 is not empty
     bool JobCompletedThisSession = false; // there is a job whose repairs can be reviewed
 };

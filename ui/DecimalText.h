@@ -1,15 +1,9 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace ui {
-
-// Reads a decimal number at pos the way "%d" does: blanks, an optional sign, at least one digit,
-// then digits up to the first other character, where pos is left. A number beyond 32 bits is held
-// at the nearest 32-bit value. False, with value and pos as they were, when there is no digit.
-bool ReadDecimal(const std::string& text, std::size_t& pos, std::int32_t& value);
 
 // The number at the start of text as the C library's atoi reads it, held to 32 bits; 0 when
 // there is none. The window's value fields are read this way.

@@ -49,6 +49,7 @@ void PassParameterState::LoadDefaults()
     }
     NameTitle(texts::kDefaults);
     AtDefaults = true;
+    AtSuggested = nullptr;
 }
 
 void PassParameterState::SetPassCount(std::int32_t count)
@@ -74,12 +75,17 @@ void PassParameterState::BarMoved(std::int32_t engine::PassParameters::*field, s
     MarkModified();
     if (!LoadingParameters) {
         AtDefaults = false;
+        AtSuggested = nullptr;
     }
 }
 
 bool PassParameterState::AdoptSampleRate(std::int32_t rate)
 {
     SampleRate = rate;
+    if (AtSuggested != nullptr) {
+        Passes = engine::ScaledPasses(*AtSuggested, rate);
+        return true;
+    }
     if (!AtDefaults) {
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PassParameters.h"
+#include "engine/SuggestedPresets.h"
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,10 @@ public:
     // Set while the records hold the defaults for SampleRate, so that naming a source of another
     // rate recomputes them.
     bool AtDefaults = false;
+    // The suggested preset the records hold, scaled for SampleRate, while they are unchanged by
+    // the user; naming a source of another rate scales them again. Null otherwise, and always
+    // while AtDefaults is set.
+    const engine::SuggestedPreset* AtSuggested = nullptr;
     std::array<engine::PassParameters, engine::kMaxPasses> Passes{}; // pass 1 first
 
     static bool IsPass(std::int32_t pass) { return pass >= 1 && pass <= engine::kMaxPasses; }
@@ -58,11 +63,12 @@ public:
     void StepPass();
 
     // A scroll bar moved to value: the shown pass's field takes it; a move by the user (not
-    // while LoadingParameters) marks the title and clears AtDefaults.
+    // while LoadingParameters) marks the title and clears AtDefaults and AtSuggested.
     void BarMoved(std::int32_t engine::PassParameters::*field, std::int32_t value);
 
     // A stereo 16-bit source of this rate was named. True when the records were recomputed (they
-    // held the defaults), so the caller shows the current pass again.
+    // held the defaults or an unchanged suggested preset), so the caller shows the current pass
+    // again.
     bool AdoptSampleRate(std::int32_t rate);
 
 private:

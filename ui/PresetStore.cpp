@@ -1,12 +1,11 @@
 #include "PresetStore.h"
 
 #include "platform/TempDirectory.h"
-#include "ui/PresetValue.h"
+#include "presets/PresetValue.h"
 #include "ui/SettingKeys.h"
 #include "ui/WindowTexts.h"
 #include "version/Version.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,19 +38,24 @@ void Write(platform::SettingsStore& store, Setting setting, const std::string& t
     store.WriteString(key.Section, key.Name, text);
 }
 
-// ASCII letters without regard to case, as the store matches names; other bytes as they are.
-bool CaselessLess(const std::string& a, const std::string& b)
-{
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(), [&lower](char x, char y) {
-            return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y));
-        });
-}
-
 const char* PresetSection()
 {
     return Key(Setting::Preset).Section;
+}
+
+presets::PresetNumbers NumbersOf(const PassParameterState& state)
+{
+    return {state.PassCount, state.Passes};
+}
+
+// The suggested preset that the exit preset's recorded name shows, if it is still listed under
+// that very name: its records were then the preset's, scaled for the rate of that time.
+const engine::SuggestedPreset* SuggestedShown(const platform::SettingsStore& store,
+                                              const std::string& shown)
+{
+    const auto entry = presets::FindPreset(store, shown);
+    return entry && entry->Suggested != nullptr && entry->Name == shown ? entry->Suggested
+                                                                        : nullptr;
 }
 
 } // namespace
@@ -100,28 +104,35 @@ void PresetStore::StoreSettings(bool hintsShown) const
     WriteSettings(settings);
 }
 
-std::vector<std::string> PresetStore::Names() const
+std::vector<presets::PresetEntry> PresetStore::Entries() const
 {
-    std::vector<std::string> names = platform::SettingsStore(path_).ValueNames(PresetSection());
-    std::stable_sort(names.begin(), names.end(), CaselessLess);
-    return names;
+    return presets::ListPresets(platform::SettingsStore(path_));
 }
 
 bool PresetStore::Load(const std::string& name, PassParameterState& state) const
 {
     const platform::SettingsStore store(path_);
-    const std::string value = store.ReadString(PresetSection(), name, "");
-    if (value.empty()) {
+    const auto entry = presets::FindPreset(store, name);
+    if (!entry) {
         return false;
     }
-    ReadPreset(value, state);
-    if (name == texts::kExitPreset) {
+    const auto numbers = presets::EntryNumbers(*entry, state.SampleRate, NumbersOf(state));
+    if (!numbers) {
+        return false;
+    }
+    state.PassCount = numbers->PassCount;
+    state.Passes = numbers->Passes;
+    state.AtDefaults = false;
+    state.AtSuggested = entry->Suggested;
+    if (entry->Suggested != nullptr) {
+        state.NameTitle(entry->Name);
+    } else if (name == texts::kExitPreset) {
         const std::string shown = ReadText(store, Setting::LastPreset);
         state.NameTitle(shown.empty() ? name : shown);
         state.AtDefaults = shown == texts::kDefaults;
+        state.AtSuggested = SuggestedShown(store, shown);
     } else {
         state.NameTitle(name);
-        state.AtDefaults = false;
     }
     return true;
 }
@@ -132,8 +143,10 @@ void PresetStore::Save(const std::string& name, PassParameterState& state) const
     if (name == texts::kExitPreset) {
         Write(store, Setting::LastPreset, state.Title().substr(std::strlen(texts::kTitlePrefix)));
     }
-    store.WriteString(PresetSection(), name, FormatPreset(state));
+    store.WriteString(PresetSection(), name, presets::FormatPreset(NumbersOf(state)));
     state.NameTitle(name);
+    // The title now names a stored preset, whose numbers must stay those shown.
+    state.AtSuggested = nullptr;
 }
 
 void PresetStore::Delete(const std::string& name) const

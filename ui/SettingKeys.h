@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/PresetList.h"
+
 #include <array>
 #include <cstddef>
 
@@ -12,7 +14,7 @@ enum class ValueForm
     Text,          // any text, back as written
     TempDirectory, // text of at most platform::kMaxTempDirectoryLength characters; a longer one
                    // reads as the default
-    PresetNumbers, // the ten numbers of a preset, as PresetValue.h writes and reads them
+    PresetNumbers, // the ten numbers of a preset, as presets/PresetValue.h writes and reads them
 };
 
 // When the window reads and writes a value.
@@ -59,7 +61,7 @@ inline constexpr std::array<SettingKey, 7> kSettingKeys = {{
     // The name the title showed after "Tamrel - " when the exit preset was saved.
     {"Path", "Last preset", "", ValueForm::Text, ValueUse::WithExitPreset},
     // One value per preset, named as the user typed the name.
-    {"Presets", nullptr, "", ValueForm::PresetNumbers, ValueUse::OnePerPreset},
+    {presets::kPresetSection, nullptr, "", ValueForm::PresetNumbers, ValueUse::OnePerPreset},
 }};
 
 constexpr const SettingKey& Key(Setting setting)

@@ -7,6 +7,7 @@
 #include "ui/DecimalText.h"
 #include "ui/DesktopScrollKeys.h"
 #include "ui/FormWidgets.h"
+#include "ui/PresetListItems.h"
 #include "ui/SourceFormatSummary.h"
 #include "ui/WindowTexts.h"
 
@@ -144,6 +145,7 @@ void TForm1::Stabilize()
     facts.TargetNamed = !Edit2->text().isEmpty();
     facts.PassCount = state_.PassCount;
     facts.PresetSelected = !LbPresets->selectedItems().isEmpty();
+    facts.SuggestedPresetSelected = ui::IsSuggestedEntry(LbPresets->selectedItems().value(0));
     facts.PresetNameTyped = !Edit8->text().isEmpty();
     facts.JobCompletedThisSession = review_.Available();
     const ui::EnabledControls enabled = ui::Enabled(facts);
@@ -374,11 +376,7 @@ void TForm1::DeletePreset(const QString& name)
 
 void TForm1::RefreshPresetList()
 {
-    LbPresets->clear();
-    for (const std::string& name : presets_.Names()) {
-        LbPresets->addItem(QString::fromStdString(name));
-    }
-    LbPresets->clearSelection();
+    ui::ShowPresetEntries(LbPresets, presets_.Entries());
     Stabilize();
 }
 

@@ -26,6 +26,10 @@ inline constexpr const char* kSave = "S&ave";
 inline constexpr const char* kSaveAs = "S&ave As";
 inline constexpr const char* kModifyPreset =
     "Are you sure you want to modify this existing Preset?";
+// The hint of a suggested preset's entry in the preset list.
+inline constexpr const char* kSuggestedPresetHint =
+    "Suggested preset, built in: its widths follow the source's sample rate.\n"
+    "Why and when to use it: Help > Contents > Choosing settings";
 
 // The file dialogs.
 inline constexpr const char* kOpenTitle = "Open";

@@ -40,15 +40,19 @@ const ParseCase kParseCases[] = {
     {"Defaults", {"in.wav", "out.wav"}, Expected([](Options&) {})},
     {"PassesShort", {"-n", "3", "in.wav", "out.wav"}, Expected([](Options& o) {
          o.passCount = 3;
+         o.passCountGiven = true;
      })},
     {"PassesShortAttached", {"-n1", "in.wav", "out.wav"}, Expected([](Options& o) {
          o.passCount = 1;
+         o.passCountGiven = true;
      })},
     {"PassesLongEquals", {"--passes=1", "in.wav", "out.wav"}, Expected([](Options& o) {
          o.passCount = 1;
+         o.passCountGiven = true;
      })},
     {"PassesLastWins", {"-n1", "in.wav", "--passes", "3", "out.wav"}, Expected([](Options& o) {
          o.passCount = 3;
+         o.passCountGiven = true;
      })},
     {"Pass1Lowest", {"--pass1", "5,2,10", "in.wav", "out.wav"}, Expected([](Options& o) {
          o.passes[0] = PassParameters{5, 2, 10};
@@ -77,7 +81,15 @@ const ParseCase kParseCases[] = {
     {"ShortCluster", {"-yqn1", "in.wav", "out.wav"}, Expected([](Options& o) {
          o.assumeYes = o.quiet = true;
          o.passCount = 1;
+         o.passCountGiven = true;
      })},
+    // The name only: the preset is looked up in the settings after parsing.
+    {"Preset", {"--preset", "Suggested: clicks", "in.wav", "out.wav"}, Expected([](Options& o) {
+         o.presetName = "Suggested: clicks";
+     })},
+    {"PresetLastWins",
+     {"--preset=a", "in.wav", "--preset", "b", "out.wav"},
+     Expected([](Options& o) { o.presetName = "b"; })},
     {"DoubleDashEndsOptions", {"--", "-n", "--json"}, Expected([](Options& o) {
          o.source = "-n";
          o.target = "--json";
@@ -118,6 +130,9 @@ const ActionCase kActionCases[] = {
     {"HelpWithoutOperands", {"--help", "only-one"}, Action::Help},
     {"Version", {"in.wav", "--version"}, Action::Version},
     {"MistakeBeforeHelpIsReported", {"-n", "9", "--help"}, Action::UsageError},
+    {"ListPresetsWithoutOperands", {"--list-presets"}, Action::ListPresets},
+    {"ListPresetsBeforeAnOperandMistake", {"--list-presets", "a", "b", "c"}, Action::ListPresets},
+    {"MistakeBeforeListPresetsIsReported", {"--preset=", "--list-presets"}, Action::UsageError},
 };
 
 class ActionTest : public testing::TestWithParam<ActionCase>
@@ -156,6 +171,9 @@ const UsageErrorCase kUsageErrors[] = {
     {"PassesFour", {"--passes=4", "a", "b"}, "option --passes must be 1, 2 or 3, not '4'"},
     {"PassesText", {"-ntwo", "a", "b"}, "option -n must be 1, 2 or 3, not 'two'"},
     {"PassesWithoutValue", {"a", "b", "-n"}, "option -n needs a value"},
+    {"PresetWithoutValue", {"a", "b", "--preset"}, "option --preset needs a value"},
+    {"PresetEmpty", {"--preset=", "a", "b"}, "option --preset needs a preset name"},
+    {"ListPresetsWithValue", {"--list-presets=x"}, "option --list-presets takes no value"},
     {"Pass1WithoutValue", {"a", "b", "--pass1"}, "option --pass1 needs a value"},
     {"ShouldersLow",
      {"--pass1", "4,50,80", "a", "b"},

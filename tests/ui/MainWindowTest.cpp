@@ -136,7 +136,8 @@ void MainWindowTest::firstStartWithoutSettings()
     QCOMPARE(QApplication::focusWidget(), Control<QLineEdit>("Edit1"));
     QCOMPARE(form.centralWidget()->size(), QSize(516, 432));
     QCOMPARE(form.minimumSize(), form.maximumSize());
-    QVERIFY(Control<QListWidget>("LbPresets")->count() == 0);
+    // Only the two suggested presets, which are built in.
+    QCOMPARE(Control<QListWidget>("LbPresets")->count(), 2);
     QCOMPARE(form.Parameters().AtDefaults, true);
     QCOMPARE(form.Parameters().PassCount, 2);
 }
@@ -146,9 +147,11 @@ void MainWindowTest::controls_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("hint");
-    const QString shoulders = "Width of reference waveform each side of pop window";
-    const QString popWindow = "Width of waveform to scan for pops";
-    const QString sensitivity = "Pop detection sensitivity";
+    // The parameters' hints also say where to find guidance.
+    const QString guidance = "\nGood values: Help > Contents > Choosing settings";
+    const QString shoulders = "Width of reference waveform each side of pop window" + guidance;
+    const QString popWindow = "Width of waveform to scan for pops" + guidance;
+    const QString sensitivity = "Pop detection sensitivity" + guidance;
     QTest::newRow("Label1") << "Label1"
                             << "&Source"
                             << "";
@@ -550,7 +553,8 @@ void MainWindowTest::hintsSwitchForWholeWindow()
     hints->trigger();
     QVERIFY(hints->isChecked());
     QCOMPARE(tipShownFor(Control<QScrollBar>("ScrollBar3")),
-             QStringLiteral("Pop detection sensitivity"));
+             QStringLiteral(
+                 "Pop detection sensitivity\nGood values: Help > Contents > Choosing settings"));
 }
 
 void MainWindowTest::hintsSetting_data()

@@ -66,6 +66,14 @@ private slots:
     void lastExitWithoutRecordedName();
     void listSortedAndOddNamesRoundTrip();
     void nameFieldHoldsAtMost79Characters();
+    void suggestedListedFirstUnlessTheUsersOwn();
+    void suggestedLoadScaledForTheSource_data();
+    void suggestedLoadScaledForTheSource();
+    void suggestedFollowTheSourceUntilModified_data();
+    void suggestedFollowTheSourceUntilModified();
+    void suggestedNeverStoredButExitPresetKeepsThem();
+    void suggestedSaveAsMakesTheUsersCopy();
+    void suggestedCannotBeDeletedButSavedOver();
 
 private:
     template <class Widget> Widget* Control(const char* name)
@@ -79,11 +87,25 @@ private:
 
     QLineEdit* NameField() { return Control<QLineEdit>("Edit8"); }
 
-    QStringList Entries()
+    // Every entry in list order, a suggested preset's (set apart in italics) marked with '*'.
+    QStringList AllEntries()
     {
         QStringList names;
         for (int row = 0; row < List()->count(); ++row) {
-            names.append(List()->item(row)->text());
+            const QListWidgetItem* item = List()->item(row);
+            names.append((item->font().italic() ? "*" : "") + item->text());
+        }
+        return names;
+    }
+
+    // The user's own entries, in list order.
+    QStringList Entries()
+    {
+        QStringList names;
+        for (const QString& name : AllEntries()) {
+            if (!name.startsWith('*')) {
+                names.append(name);
+            }
         }
         return names;
     }
@@ -126,8 +148,49 @@ private:
         QCOMPARE(Control<QPushButton>("BtnDelete")->isEnabled(), enabled);
     }
 
+    // The values of every pass in use, "H,W,S" each, stepped through with "Show next pass",
+    // which ends on pass 1 again.
+    QStringList ShownPasses()
+    {
+        QStringList passes;
+        for (int pass = 1; pass <= harness_->Form().Parameters().PassCount; ++pass) {
+            passes.append(Values());
+            QTest::mouseClick(Control<QPushButton>("BtnNextPass"), Qt::LeftButton);
+        }
+        return passes;
+    }
+
+    // Names a stereo 16-bit source of that rate, as the user types it.
+    void NameSource(int rate)
+    {
+        const QString name = QStringLiteral("source%1.wav").arg(rate);
+        Control<QLineEdit>("Edit1")->setText(harness_->WriteWav(name, rate, 16));
+    }
+
+    void LoadEntry(const QString& name)
+    {
+        ClickEntry(name);
+        QTest::mouseClick(Control<QPushButton>("BtnLoad"), Qt::LeftButton);
+    }
+
+    std::vector<std::string> StoredNames()
+    {
+        return platform::SettingsStore(harness_->SettingsPath()).ValueNames("Presets");
+    }
+
     std::unique_ptr<WindowHarness> harness_;
 };
+
+namespace {
+
+const QStringList kClicks44k{"150,5,50", "150,8,45", "50,3,45"};
+const QStringList kClicks48k{"163,5,50", "163,9,45", "54,3,45"};
+const QStringList kClicks96k{"327,11,50", "327,17,45", "109,7,45"};
+const QStringList kCrackle44k{"40,3,45", "30,3,40", "20,3,35"};
+const QStringList kCrackle48k{"44,3,45", "33,3,40", "22,3,35"};
+const QStringList kCrackle96k{"87,7,45", "65,7,40", "44,7,35"};
+
+} // namespace
 
 void PresetTest::saveUnderNewName()
 {
@@ -381,6 +444,184 @@ void PresetTest::nameFieldHoldsAtMost79Characters()
     QCOMPARE(NameField()->text(), QString(79, QLatin1Char('n')));
     QTest::mouseClick(Add(), Qt::LeftButton);
     QCOMPARE(harness_->Form().windowTitle(), "Tamrel - " + QString(79, QLatin1Char('n')));
+}
+
+void PresetTest::suggestedListedFirstUnlessTheUsersOwn()
+{
+    harness_->Start();
+    QCOMPARE(AllEntries(), (QStringList{"*Suggested: clicks", "*Suggested: crackle"}));
+    QCOMPARE(List()->item(0)->toolTip(),
+             QStringLiteral("Suggested preset, built in: its widths follow the source's sample "
+                            "rate.\nWhy and when to use it: Help > Contents > Choosing settings"));
+
+    Store("Zed", kDefaultsValue);
+    Store("alpha", kDefaultsValue);
+    Store("suggested: CLICKS", "1,10,3,20");
+    TForm1& form = harness_->Restart();
+    QCOMPARE(
+        AllEntries(),
+        (QStringList{"*Suggested: crackle", "alpha", "Last exit", "suggested: CLICKS", "Zed"}));
+    // The user's preset of that name is the one loaded, under its own spelling.
+    LoadEntry("suggested: CLICKS");
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - suggested: CLICKS"));
+    QCOMPARE(Values(), QStringLiteral("10,3,20"));
+    QCOMPARE(form.Parameters().AtSuggested, nullptr);
+}
+
+void PresetTest::suggestedLoadScaledForTheSource_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<int>("rate"); // 0: no source named
+    QTest::addColumn<QStringList>("passes");
+    QTest::newRow("clicks, no source") << "Suggested: clicks" << 0 << kClicks44k;
+    QTest::newRow("clicks, 44.1 kHz") << "Suggested: clicks" << 44100 << kClicks44k;
+    QTest::newRow("clicks, 48 kHz") << "Suggested: clicks" << 48000 << kClicks48k;
+    QTest::newRow("clicks, 96 kHz") << "Suggested: clicks" << 96000 << kClicks96k;
+    QTest::newRow("crackle, no source") << "Suggested: crackle" << 0 << kCrackle44k;
+    QTest::newRow("crackle, 44.1 kHz") << "Suggested: crackle" << 44100 << kCrackle44k;
+    QTest::newRow("crackle, 48 kHz") << "Suggested: crackle" << 48000 << kCrackle48k;
+    QTest::newRow("crackle, 96 kHz") << "Suggested: crackle" << 96000 << kCrackle96k;
+}
+
+void PresetTest::suggestedLoadScaledForTheSource()
+{
+    QFETCH(QString, preset);
+    QFETCH(int, rate);
+    QFETCH(QStringList, passes);
+    TForm1& form = harness_->Start();
+    if (rate != 0) {
+        NameSource(rate);
+    }
+    // Loaded from pass 2 and one pass, so that both the count and the shown pass must change.
+    QTest::mouseClick(Control<QPushButton>("BtnNextPass"), Qt::LeftButton);
+    Control<QRadioButton>("RadioButton1")->click();
+    DoubleClickEntry(preset);
+    QCOMPARE(form.windowTitle(), "Tamrel - " + preset);
+    QVERIFY(Control<QRadioButton>("RadioButton3")->isChecked());
+    QCOMPARE(Control<QLabel>("PanelCurrentPass")->text(), QStringLiteral("Pass 1"));
+    QCOMPARE(ShownPasses(), passes);
+    QCOMPARE(form.windowTitle(), "Tamrel - " + preset);
+    QCOMPARE(form.Parameters().AtDefaults, false);
+}
+
+void PresetTest::suggestedFollowTheSourceUntilModified_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QStringList>("at96k");
+    QTest::addColumn<QStringList>("at48k");
+    QTest::newRow("clicks") << "Suggested: clicks" << kClicks96k << kClicks48k;
+    QTest::newRow("crackle") << "Suggested: crackle" << kCrackle96k << kCrackle48k;
+}
+
+void PresetTest::suggestedFollowTheSourceUntilModified()
+{
+    QFETCH(QString, preset);
+    QFETCH(QStringList, at96k);
+    QFETCH(QStringList, at48k);
+    TForm1& form = harness_->Start();
+    LoadEntry(preset);
+    NameSource(96000);
+    QCOMPARE(ShownPasses(), at96k);
+    // The pass shown is recomputed where it is.
+    QTest::mouseClick(Control<QPushButton>("BtnNextPass"), Qt::LeftButton);
+    NameSource(48000);
+    QCOMPARE(Control<QLabel>("PanelCurrentPass")->text(), QStringLiteral("Pass 2"));
+    QCOMPARE(Values(), at48k[1]);
+    QCOMPARE(form.windowTitle(), "Tamrel - " + preset);
+
+    // One value moved by the user ends it: the records are the user's from now on.
+    QTest::keyClick(Control<QScrollBar>("ScrollBar3"), Qt::Key_Right);
+    QCOMPARE(form.windowTitle(), "Tamrel - " + preset + " (modified)");
+    QStringList modified = at48k;
+    const QStringList pass2 = at48k[1].split(',');
+    modified[1] = pass2[0] + "," + pass2[1] + "," + QString::number(pass2[2].toInt() + 1);
+    NameSource(96000);
+    QTest::mouseClick(Control<QPushButton>("BtnNextPass"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("BtnNextPass"), Qt::LeftButton);
+    QCOMPARE(ShownPasses(), modified);
+}
+
+void PresetTest::suggestedNeverStoredButExitPresetKeepsThem()
+{
+    harness_->Start();
+    NameSource(48000);
+    LoadEntry("Suggested: crackle");
+    LoadEntry("Suggested: clicks");
+    QCOMPARE(StoredNames(), std::vector<std::string>{});
+
+    // The exit stores what is shown as "Last exit", the user's preset, and records the name.
+    TForm1& form = harness_->Restart();
+    QCOMPARE(StoredNames(), std::vector<std::string>{"Last exit"});
+    QCOMPARE(Stored("Last exit"), std::string("3,163,5,50,163,9,45,54,3,45"));
+    QCOMPARE(AllEntries(), (QStringList{"*Suggested: clicks", "*Suggested: crackle", "Last exit"}));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Suggested: clicks"));
+    QCOMPARE(ShownPasses(), kClicks48k);
+    // They were unchanged at exit, so they go on following the source's rate.
+    NameSource(96000);
+    QCOMPARE(ShownPasses(), kClicks96k);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Suggested: clicks"));
+
+    // Modified at exit: the next start keeps the values as they were.
+    QTest::keyClick(Control<QScrollBar>("ScrollBar1"), Qt::Key_Left);
+    harness_->Restart();
+    QCOMPARE(harness_->Form().windowTitle(),
+             QStringLiteral("Tamrel - Suggested: clicks (modified)"));
+    NameSource(44100);
+    QCOMPARE(ShownPasses(), (QStringList{"326,11,50", "327,17,45", "109,7,45"}));
+    QCOMPARE(StoredNames(), std::vector<std::string>{"Last exit"});
+}
+
+void PresetTest::suggestedSaveAsMakesTheUsersCopy()
+{
+    TForm1& form = harness_->Start();
+    NameSource(96000);
+    ClickEntry("Suggested: crackle");
+    QTest::mouseClick(Control<QPushButton>("BtnLoad"), Qt::LeftButton);
+    NameField()->clear();
+    QTest::keyClicks(NameField(), "My crackle");
+    QCOMPARE(Add()->text(), QStringLiteral("S&ave As"));
+    QuestionWatch watch(QMessageBox::No);
+    QTest::mouseClick(Add(), Qt::LeftButton);
+    QVERIFY(watch.asked.isEmpty());
+    QCOMPARE(Stored("My crackle"), std::string("3,87,7,45,65,7,40,44,7,35"));
+    QCOMPARE(StoredNames(), std::vector<std::string>{"My crackle"});
+    QCOMPARE(AllEntries(),
+             (QStringList{"*Suggested: clicks", "*Suggested: crackle", "My crackle"}));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - My crackle"));
+    // The title names the copy now, whose values stay as stored.
+    NameSource(44100);
+    QCOMPARE(ShownPasses(), kCrackle96k);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - My crackle"));
+}
+
+void PresetTest::suggestedCannotBeDeletedButSavedOver()
+{
+    Store("Rock", kDefaultsValue);
+    TForm1& form = harness_->Start();
+    ClickEntry("Suggested: clicks");
+    QVERIFY(Control<QPushButton>("BtnLoad")->isEnabled());
+    QVERIFY(!Control<QPushButton>("BtnDelete")->isEnabled());
+    QCOMPARE(NameField()->text(), QStringLiteral("Suggested: clicks"));
+    QCOMPARE(Add()->text(), QStringLiteral("S&ave"));
+    ClickEntry("Rock");
+    VerifyLoadAndDelete(true);
+    ClickEntry("Suggested: crackle");
+    QVERIFY(Control<QPushButton>("BtnLoad")->isEnabled());
+    QVERIFY(!Control<QPushButton>("BtnDelete")->isEnabled());
+
+    // Saving under its name asks, as over any listed preset, and makes the user's own preset,
+    // listed in its place; deleting that one brings the suggested one back.
+    QuestionWatch watch(QMessageBox::Yes);
+    QTest::mouseClick(Add(), Qt::LeftButton);
+    QCOMPARE(watch.asked.size(), 1);
+    QCOMPARE(Stored("Suggested: crackle"), std::string(kDefaultsValue));
+    QCOMPARE(AllEntries(), (QStringList{"*Suggested: clicks", "Rock", "Suggested: crackle"}));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Suggested: crackle"));
+    ClickEntry("Suggested: crackle");
+    VerifyLoadAndDelete(true);
+    QTest::mouseClick(Control<QPushButton>("BtnDelete"), Qt::LeftButton);
+    QCOMPARE(AllEntries(), (QStringList{"*Suggested: clicks", "*Suggested: crackle", "Rock"}));
+    QVERIFY(StoredNames() == std::vector<std::string>{"Rock"});
 }
 
 QTEST_MAIN(PresetTest)

@@ -57,6 +57,12 @@ WindowFacts AfterACompletedJob(WindowFacts facts)
     return facts;
 }
 
+WindowFacts Suggested(WindowFacts facts)
+{
+    facts.SuggestedPresetSelected = true;
+    return facts;
+}
+
 WindowFacts NamesChanged(WindowFacts facts)
 {
     facts.NamesChangedDuringJob = true;
@@ -93,6 +99,13 @@ const StatesCase kCases[] = {
     {"PresetSelectedNameEmptied",
      WithPreset(Facts(JobPhase::Idle, false, false), true, false),
      {false, false, true, true, true, true, false}},
+    // A suggested preset is built in: it loads and its name can be saved, but never deleted.
+    {"SuggestedPresetSelected",
+     Suggested(WithPreset(Facts(JobPhase::Idle, false, false), true, true)),
+     {false, false, true, true, true, false, true}},
+    {"SuggestedPresetDuringJob",
+     Suggested(WithPreset(Facts(JobPhase::Running, true, true), true, false)),
+     {false, true, false, true, true, false, false}},
     // The presets stay usable while a job runs: it holds its own copy of the parameters.
     {"PresetsDuringJob",
      WithPreset(Facts(JobPhase::Running, true, true), true, true),

@@ -47,18 +47,4 @@ INSTANTIATE_TEST_SUITE_P(DecimalText,
                              return std::string(info.param.name);
                          });
 
-TEST(DecimalText, ReadDecimalLeavesPositionAfterTheDigitsOrUntouched)
-{
-    const std::string text = " 12,x";
-    std::size_t pos = 0;
-    std::int32_t value = -1;
-    ASSERT_TRUE(ui::ReadDecimal(text, pos, value));
-    EXPECT_EQ(value, 12);
-    EXPECT_EQ(pos, 3u);
-    ++pos;
-    EXPECT_FALSE(ui::ReadDecimal(text, pos, value));
-    EXPECT_EQ(pos, 4u);
-    EXPECT_EQ(value, 12);
-}
-
 } // namespace

@@ -172,6 +172,68 @@ TEST(PassParameterState, SourceRateRecomputesOnlyDefaults)
     EXPECT_EQ(state.Pass(2), (PassParameters{30, 10, 65}));
 }
 
+// What ends an unchanged suggested preset's following of the source's rate, and what does not.
+struct FollowCase
+{
+    const char* name;
+    void (*change)(PassParameterState&);
+    bool follows;
+};
+
+const FollowCase kFollows[] = {
+    {"Unchanged", [](PassParameterState&) {}, true},
+    // As for the defaults: the count is no value of a pass.
+    {"PassCountChanged", [](PassParameterState& s) { s.SetPassCount(1); }, true},
+    {"ProgramMovedABar",
+     [](PassParameterState& s) {
+         s.LoadingParameters = true;
+         s.BarMoved(&PassParameters::Shoulders, 150);
+         s.LoadingParameters = false;
+     },
+     true},
+    {"UserMovedABar",
+     [](PassParameterState& s) { s.BarMoved(&PassParameters::Sensitivity, 51); },
+     false},
+    {"DefaultsLoaded", [](PassParameterState& s) { s.LoadDefaults(); }, false},
+};
+
+class Follow : public testing::TestWithParam<FollowCase>
+{
+};
+
+TEST_P(Follow, SuggestedPresetRescaledForANewRateWhileUnchanged)
+{
+    const engine::SuggestedPreset& clicks = *engine::FindSuggestedPreset("Suggested: clicks");
+    PassParameterState state = AtDefaults();
+    state.PassCount = clicks.PassCount;
+    state.Passes = clicks.Passes;
+    state.AtDefaults = false;
+    state.AtSuggested = &clicks;
+    GetParam().change(state);
+    const auto before = state.Passes;
+    const bool recomputed = state.AdoptSampleRate(96000);
+    EXPECT_EQ(state.SampleRate, 96000);
+    if (GetParam().follows) {
+        EXPECT_TRUE(recomputed);
+        EXPECT_EQ(state.Passes, engine::ScaledPasses(clicks, 96000));
+        EXPECT_EQ(state.AtSuggested, &clicks);
+    } else {
+        // Defaults loaded follow as defaults; a hand move leaves the records as they were.
+        EXPECT_EQ(state.AtSuggested, nullptr);
+        EXPECT_EQ(recomputed, state.AtDefaults);
+        if (!state.AtDefaults) {
+            EXPECT_EQ(state.Passes, before);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PassParameterState,
+                         Follow,
+                         testing::ValuesIn(kFollows),
+                         [](const testing::TestParamInfo<FollowCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(PassParameterState, DefaultsAtZeroHertzAreTheFloors)
 {
     const PassParameterState state = AtDefaults(0);

@@ -53,6 +53,16 @@ protected:
         return text.str();
     }
 
+    // The listed names, a suggested preset's marked with a leading '*'.
+    std::vector<std::string> Listed() const
+    {
+        std::vector<std::string> names;
+        for (const presets::PresetEntry& entry : Store().Entries()) {
+            names.push_back((entry.Suggested != nullptr ? "*" : "") + entry.Name);
+        }
+        return names;
+    }
+
     static PassParameterState Defaults()
     {
         PassParameterState state;
@@ -70,7 +80,7 @@ TEST_F(PresetStoreTest, MissingSettingsReadAsTheirDefaults)
     EXPECT_EQ(settings.CurrentPath, ".");
     EXPECT_EQ(settings.TempDir, "");
     EXPECT_TRUE(settings.HelpHints);
-    EXPECT_TRUE(Store().Names().empty());
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"*Suggested: clicks", "*Suggested: crackle"}));
     EXPECT_FALSE(fs::exists(Path())) << "reading must not create the file";
 }
 
@@ -210,7 +220,8 @@ TEST_F(PresetStoreTest, SaveWritesTheTenNumbersAndTitlesTheSet)
     // Another letter case replaces it, under the new spelling.
     state.PassCount = 3;
     Store().Save("rOCK", state);
-    EXPECT_EQ(Store().Names(), std::vector<std::string>{"rOCK"});
+    EXPECT_EQ(Listed(),
+              (std::vector<std::string>{"*Suggested: clicks", "*Suggested: crackle", "rOCK"}));
     EXPECT_EQ(Settings().ReadString("Presets", "Rock", ""), "3,300,50,80,60,20,65,20,6,65");
 }
 
@@ -220,11 +231,20 @@ TEST_F(PresetStoreTest, NamesAlphabeticalWithoutRegardToCase)
     for (const char* name : {"beta", "Alpha", "gamma", "Delta", "_under"}) {
         Store().Save(name, state);
     }
-    EXPECT_EQ(Store().Names(),
-              (std::vector<std::string>{"_under", "Alpha", "beta", "Delta", "gamma"}));
+    EXPECT_EQ(Listed(),
+              (std::vector<std::string>{"*Suggested: clicks",
+                                        "*Suggested: crackle",
+                                        "_under",
+                                        "Alpha",
+                                        "beta",
+                                        "Delta",
+                                        "gamma"}));
     Store().Delete("BETA");
     Store().Delete("missing");
-    EXPECT_EQ(Store().Names(), (std::vector<std::string>{"_under", "Alpha", "Delta", "gamma"}));
+    EXPECT_EQ(
+        Listed(),
+        (std::vector<std::string>{
+            "*Suggested: clicks", "*Suggested: crackle", "_under", "Alpha", "Delta", "gamma"}));
 }
 
 TEST_F(PresetStoreTest, LoadReadsAsFarAsTheNumbersGoAndClearsDefaults)
@@ -339,6 +359,130 @@ INSTANTIATE_TEST_SUITE_P(PresetStore,
                          ExitPreset,
                          testing::ValuesIn(kExitPresets),
                          [](const testing::TestParamInfo<ExitPresetCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct SuggestedLoadCase
+{
+    const char* name;
+    const char* asked;
+    std::int32_t rate;
+    const char* title;
+    std::array<PassParameters, engine::kMaxPasses> passes;
+};
+
+const SuggestedLoadCase kSuggestedLoads[] = {
+    {"ClicksAt44k",
+     "Suggested: clicks",
+     44100,
+     "Tamrel - Suggested: clicks",
+     {{{150, 5, 50}, {150, 8, 45}, {50, 3, 45}}}},
+    {"ClicksAt96kOtherCase",
+     "SUGGESTED: CLICKS",
+     96000,
+     "Tamrel - Suggested: clicks",
+     {{{327, 11, 50}, {327, 17, 45}, {109, 7, 45}}}},
+    {"CrackleAt48k",
+     "Suggested: crackle",
+     48000,
+     "Tamrel - Suggested: crackle",
+     {{{44, 3, 45}, {33, 3, 40}, {22, 3, 35}}}},
+};
+
+class SuggestedLoad : public PresetStoreTest, public testing::WithParamInterface<SuggestedLoadCase>
+{
+};
+
+TEST_P(SuggestedLoad, ScaledForTheStatesRateTitledByItsOwnNameAndNeverStored)
+{
+    PassParameterState state;
+    state.SampleRate = GetParam().rate;
+    state.LoadDefaults();
+    ASSERT_TRUE(Store().Load(GetParam().asked, state));
+    EXPECT_EQ(state.PassCount, 3);
+    EXPECT_EQ(state.Passes, GetParam().passes);
+    EXPECT_EQ(state.Title(), GetParam().title);
+    EXPECT_FALSE(state.AtDefaults);
+    ASSERT_NE(state.AtSuggested, nullptr);
+    EXPECT_EQ("Tamrel - " + std::string(state.AtSuggested->Name), GetParam().title);
+    EXPECT_FALSE(fs::exists(Path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(PresetStore,
+                         SuggestedLoad,
+                         testing::ValuesIn(kSuggestedLoads),
+                         [](const testing::TestParamInfo<SuggestedLoadCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PresetStoreTest, StoredPresetOfASuggestedNameIsLoadedAndSavedAsTheUsers)
+{
+    PassParameterState state = Defaults();
+    Store().Save("suggested: clicks", state);
+    EXPECT_EQ(state.AtSuggested, nullptr);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"*Suggested: crackle", "suggested: clicks"}));
+    state.SampleRate = 96000;
+    ASSERT_TRUE(Store().Load("Suggested: clicks", state));
+    EXPECT_EQ(state.PassCount, 2);
+    EXPECT_EQ(state.Pass(1), (PassParameters{300, 50, 80}));
+    EXPECT_EQ(state.Title(), "Tamrel - Suggested: clicks");
+    EXPECT_EQ(state.AtSuggested, nullptr);
+    // Deleting a suggested name removes only a stored preset.
+    Store().Delete("Suggested: clicks");
+    Store().Delete("Suggested: crackle");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"*Suggested: clicks", "*Suggested: crackle"}));
+}
+
+TEST_F(PresetStoreTest, SavingASuggestedPresetUnderAnotherNameEndsItsFollowing)
+{
+    PassParameterState state = Defaults();
+    ASSERT_TRUE(Store().Load("Suggested: crackle", state));
+    Store().Save("Mine", state);
+    EXPECT_EQ(Settings().ReadString("Presets", "Mine", ""), "3,40,3,45,30,3,40,20,3,35");
+    EXPECT_EQ(state.AtSuggested, nullptr);
+    EXPECT_EQ(Settings().ValueNames("Presets"), std::vector<std::string>{"Mine"});
+}
+
+struct ExitSuggestedCase
+{
+    const char* name;
+    const char* recorded;
+    const char* storedAlso; // a stored preset besides "Last exit"; null: none
+    bool follows;
+};
+
+const ExitSuggestedCase kExitSuggested[] = {
+    {"Unchanged", "Suggested: clicks", nullptr, true},
+    {"Modified", "Suggested: clicks (modified)", nullptr, false},
+    {"CaseCounts", "suggested: clicks", nullptr, false},
+    {"NameTakenByTheUser", "Suggested: clicks", "SUGGESTED: CLICKS", false},
+};
+
+class ExitAfterSuggested : public PresetStoreTest,
+                           public testing::WithParamInterface<ExitSuggestedCase>
+{
+};
+
+TEST_P(ExitAfterSuggested, FollowsTheRateOnlyWhenTheTitleShowedItUnchanged)
+{
+    Settings().WriteString("Presets", "Last exit", "3,163,5,50,163,9,45,54,3,45");
+    Settings().WriteString("Path", "Last preset", GetParam().recorded);
+    if (GetParam().storedAlso != nullptr) {
+        Settings().WriteString("Presets", GetParam().storedAlso, "1");
+    }
+    PassParameterState state = Defaults();
+    ASSERT_TRUE(Store().Load("Last exit", state));
+    EXPECT_EQ(state.Title(), std::string("Tamrel - ") + GetParam().recorded);
+    EXPECT_EQ(state.Pass(1), (PassParameters{163, 5, 50}));
+    EXPECT_FALSE(state.AtDefaults);
+    EXPECT_EQ(state.AtSuggested,
+              GetParam().follows ? engine::FindSuggestedPreset("Suggested: clicks") : nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(PresetStore,
+                         ExitAfterSuggested,
+                         testing::ValuesIn(kExitSuggested),
+                         [](const testing::TestParamInfo<ExitSuggestedCase>& info) {
                              return std::string(info.param.name);
                          });
 

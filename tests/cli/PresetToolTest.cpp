@@ -1,0 +1,320 @@
+// --preset and --list-presets through the built tamrel-cli, with the window's settings file in a
+// scratch XDG_CONFIG_HOME.
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/WavBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class PresetToolTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tamrel-cli-presets-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        fs::create_directories(dir_ / "config" / "Quorvane");
+        fs::create_directory(dir_ / "tmp");
+        const char* saved = std::getenv("XDG_CONFIG_HOME");
+        savedConfigHome_ = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
+        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (savedConfigHome_) {
+            ::setenv("XDG_CONFIG_HOME", savedConfigHome_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_CONFIG_HOME");
+        }
+        fs::remove_all(dir_);
+    }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    std::string SettingsPath() const { return Path("config/Quorvane/Tamrel.ini"); }
+
+    // The window's settings file holding these "name=value" lines under [Presets].
+    void StorePresets(const std::vector<std::string>& lines) const
+    {
+        if (lines.empty()) {
+            return;
+        }
+        std::ofstream file(SettingsPath(), std::ios::binary);
+        file << "[Presets]\n";
+        for (const std::string& line : lines) {
+            file << line << '\n';
+        }
+    }
+
+    std::string WriteSource(std::uint32_t rate) const
+    {
+        const std::string path = Path("source.wav");
+        testing_support::WriteFile(path,
+                                   testing_support::CanonicalWav(
+                                       testing_support::MusicWithClicks(20000, {5000}, {}), rate));
+        return path;
+    }
+
+    Outcome Tool(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {"--temp-dir", Path("tmp")});
+        testing_support::Child child(TAMREL_CLI, args, dir_.string());
+        const testing_support::ChildOutcome ended = child.Wait();
+        return {ended.signal != 0 ? 128 + ended.signal : ended.exitCode, ended.out, ended.err};
+    }
+
+    fs::path dir_;
+    std::optional<std::string> savedConfigHome_;
+};
+
+// The "H,W,S" of every pass the summary reports.
+std::vector<std::string> SummaryPasses(const std::string& out)
+{
+    static const std::regex line(R"(\n  pass [123] \((\d+,\d+,\d+)\): )");
+    std::vector<std::string> passes;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
+         ++it) {
+        passes.push_back((*it)[1]);
+    }
+    return passes;
+}
+
+struct RunCase
+{
+    const char* name;
+    std::vector<std::string> stored; // "name=value" lines of [Presets]
+    std::uint32_t rate;
+    std::vector<std::string> options;
+    int exitCode;
+    std::vector<std::string> passes; // as the summary shows them
+    const char* err;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<std::string> kRock{"Rock=3,100,20,50,70,21,66,30,7,60"};
+
+const RunCase kRuns[] = {
+    {"SuggestedClicksAt44k",
+     {},
+     44100,
+     {"--preset", "Suggested: clicks"},
+     0,
+     {"150,5,50", "150,8,45", "50,3,45"},
+     ""},
+    {"SuggestedClicksScaledTo48k",
+     kRock,
+     48000,
+     {"--preset=Suggested: clicks"},
+     0,
+     {"163,5,50", "163,9,45", "54,3,45"},
+     ""},
+    {"SuggestedCrackleAt96kInAnyCase",
+     {},
+     96000,
+     {"--preset", "sUGGESTED: CRACKLE"},
+     0,
+     {"87,7,45", "65,7,40", "44,7,35"},
+     ""},
+    {"PassCountGivenWinsOverThePresets",
+     {},
+     48000,
+     {"-n", "1", "--preset", "Suggested: clicks"},
+     0,
+     {"163,5,50"},
+     ""},
+    {"GivenPassOverridesThePresets",
+     {},
+     44100,
+     {"--pass2", "100,10,60", "--preset", "Suggested: crackle"},
+     0,
+     {"40,3,45", "100,10,60", "20,3,35"},
+     ""},
+    {"StoredPresetNotScaled",
+     kRock,
+     96000,
+     {"--preset", "ROCK"},
+     0,
+     {"100,20,50", "70,21,66", "30,7,60"},
+     ""},
+    {"StoredPresetWinsOverASuggestedOneOfItsName",
+     {"suggested: CLICKS=1,40,3,45"},
+     44100,
+     {"--preset", "Suggested: clicks"},
+     0,
+     {"40,3,45"},
+     ""},
+    // As the window reads a short text over the parameters in use: here the rate's defaults.
+    {"ShortStoredPresetReadOverTheDefaultsOfTheRate",
+     {"Short=2,200"},
+     22050,
+     {"--preset", "short"},
+     0,
+     {"200,25,80", "30,10,65"},
+     ""},
+    {"RaisedPassCountUsesThePresetsThirdPass",
+     {"Two=2,300,50,80,60,20,65,25,7,70"},
+     44100,
+     {"--preset", "Two", "-n", "3"},
+     0,
+     {"300,50,80", "60,20,65", "25,7,70"},
+     ""},
+    {"UnknownNameListsThePresets",
+     kRock,
+     44100,
+     {"--preset", "Rockabilly"},
+     64,
+     {},
+     "tamrel-cli: unknown preset 'Rockabilly'; the presets are 'Suggested: clicks', "
+     "'Suggested: crackle', 'Rock' (see --list-presets)\n"
+     "Try 'tamrel-cli --help' for more information.\n"},
+    {"UnknownNameWithoutSettings",
+     {},
+     44100,
+     {"--preset", "Suggested"},
+     64,
+     {},
+     "tamrel-cli: unknown preset 'Suggested'; the presets are 'Suggested: clicks', "
+     "'Suggested: crackle' (see --list-presets)\n"
+     "Try 'tamrel-cli --help' for more information.\n"},
+    {"EmptyName",
+     {},
+     44100,
+     {"--preset="},
+     64,
+     {},
+     "tamrel-cli: option --preset needs a preset name\n"
+     "Try 'tamrel-cli --help' for more information.\n"},
+    // The preset's widths are no defaults: the job names the parameters, not the rate's defaults.
+    {"SuggestedTooWideAtAHugeRate",
+     {},
+     10000000,
+     {"--preset", "Suggested: clicks"},
+     1,
+     {},
+     "tamrel-cli: The parameters of pass 1 are out of range: shoulders must be 5 to 32767, pop "
+     "window 2 to 32767 and sensitivity 10 to 100.\n"},
+};
+
+class PresetRun : public PresetToolTest, public testing::WithParamInterface<RunCase>
+{
+};
+
+TEST_P(PresetRun, UsesThePresetsPassesAndLeavesTheSettingsAlone)
+{
+    const RunCase& c = GetParam();
+    StorePresets(c.stored);
+    const bool hadSettings = fs::exists(SettingsPath());
+    const auto settingsBefore =
+        hadSettings ? testing_support::ReadFile(SettingsPath()) : std::vector<std::uint8_t>{};
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {WriteSource(c.rate), Path("out.wav")});
+    const Outcome run = Tool(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(SummaryPasses(run.out), c.passes) << run.out;
+    EXPECT_EQ(fs::exists(Path("out.wav")), c.exitCode == 0);
+    ASSERT_EQ(fs::exists(SettingsPath()), hadSettings) << "the tool never writes the settings";
+    if (hadSettings) {
+        EXPECT_EQ(testing_support::ReadFile(SettingsPath()), settingsBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, PresetRun, testing::ValuesIn(kRuns), [](const auto& info) {
+    return std::string(info.param.name);
+});
+
+struct ListCase
+{
+    const char* name;
+    std::vector<std::string> stored;
+    std::vector<std::string> options;
+    const char* out;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const ListCase kLists[] = {
+    {"OnlySuggestedWithoutSettings",
+     {},
+     {"--list-presets"},
+     "Suggested: clicks\tsuggested\t3 passes\t150,5,50 150,8,45 50,3,45\n"
+     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\n"},
+    {"StoredAfterSuggestedAlphabetically",
+     {"zed=1,100,20,50,70,21,66,30,7,60", "Alpha=2,300,50,80,60,20,65,20,6,65"},
+     {"--list-presets"},
+     "Suggested: clicks\tsuggested\t3 passes\t150,5,50 150,8,45 50,3,45\n"
+     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\n"
+     "Alpha\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\n"
+     "zed\tuser\t1 pass\t100,20,50 [70,21,66] [30,7,60]\n"},
+    {"StoredOneOfASuggestedNameListedAsTheUsers",
+     {"SUGGESTED: crackle=3,41,3,45,30,3,40,20,3,35", "Short=1,200", "Empty="},
+     {"--list-presets"},
+     "Suggested: clicks\tsuggested\t3 passes\t150,5,50 150,8,45 50,3,45\n"
+     "Empty\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\n"
+     "Short\tuser\t1 pass\t200,50,80 [60,20,65] [20,6,65]\n"
+     "SUGGESTED: crackle\tuser\t3 passes\t41,3,45 30,3,40 20,3,35\n"},
+    // It acts where it stands, as --help does: no operands are needed, others are not run.
+    {"NeedsNoOperandsAndRunsNoJob",
+     {},
+     {"-n", "1", "--list-presets", "in.wav"},
+     "Suggested: clicks\tsuggested\t3 passes\t150,5,50 150,8,45 50,3,45\n"
+     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\n"},
+};
+
+class PresetList : public PresetToolTest, public testing::WithParamInterface<ListCase>
+{
+};
+
+TEST_P(PresetList, PrintsEveryPresetWithItsValuesAt44k)
+{
+    StorePresets(GetParam().stored);
+    const Outcome list = Tool(GetParam().options);
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.err, "");
+    EXPECT_EQ(list.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, PresetList, testing::ValuesIn(kLists), [](const auto& info) {
+    return std::string(info.param.name);
+});
+
+TEST_F(PresetToolTest, HelpNamesBothOptions)
+{
+    const Outcome help = Tool({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("\n  --preset NAME      start from a preset: \"Suggested: clicks\""),
+              std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("\n  --list-presets     list the presets and their values at 44100 Hz"),
+              std::string::npos)
+        << help.out;
+}
+
+} // namespace
