@@ -27,9 +27,40 @@ inline constexpr const char* kBadPassShape =
     "commas, such as 300,50,80; not '%s'";
 inline constexpr const char* kNotANumber = "option %s: the %s '%s' is not a whole number";
 inline constexpr const char* kOutOfRange = "option %s: %s must be %s to %s, not %s";
+inline constexpr const char* kMissingSources = "missing SOURCE: -o DIR needs one or more sources";
+inline constexpr const char* kJobsNeedBatch =
+    "option -j runs several files at once; it needs -o DIR";
+inline constexpr const char* kBadJobs = "option %s must be a whole number from 1 to %s, not '%s'";
+inline constexpr const char* kOutputDirNeedsName = "option -o needs a folder name";
+inline constexpr const char* kLabelsInBatch =
+    "--labels writes the labels of one job; it can't be used with -o DIR";
 inline constexpr const char* kShoulders = "shoulders";
 inline constexpr const char* kPopWindow = "pop window";
 inline constexpr const char* kSensitivity = "sensitivity";
+
+// Why a batch cannot run as given, each printed after kPrefix and followed by kTryHelp.
+inline constexpr const char* kBatchNoFileName = "the source '%s' names no file";
+inline constexpr const char* kBatchSameName =
+    "the sources '%s' and '%s' would both be cleaned into '%s'; run them in separate batches "
+    "or rename one";
+inline constexpr const char* kBatchTargetIsAnotherSource =
+    "the source '%s' would be cleaned into '%s', which is the source '%s'";
+
+// A batch, each line on standard error after kPrefix.
+inline constexpr const char* kBatchNotAFolder = "the output folder \"%s\" is not a folder";
+// After kPrefix and the source's name.
+inline constexpr const char* kBatchTargetIsSource =
+    "the target \"%s\" is this source itself; -y allows writing over it";
+
+// A batch's report on standard output: after each file's name, its outcome line (the first line
+// of its summary); then the total.
+inline constexpr const char* kBatchFileLine = "%s: %s";
+inline constexpr const char* kBatchFileWarning = "%s: Warning: %s";
+inline constexpr const char* kBatchTotal =
+    "Total: %s: %s complete, %s failed, %s aborted, %s not started; %s found in the left "
+    "channel, %s in the right.";
+inline constexpr const char* kOneFile = " file";
+inline constexpr const char* kFiles = " files";
 
 // The overwrite question on standard error.
 inline constexpr const char* kAnswerChoices = " [y/N] ";

@@ -1,7 +1,8 @@
-// tamrel-cli: one processing job from the command line, on the same job, status routine and
-// main-thread dispatch as the window.
+// tamrel-cli: one processing job from the command line, or a batch of them (-o DIR), on the
+// same job, status routine and main-thread dispatch as the window.
 
 #include "cli/AbortSignals.h"
+#include "cli/Batch.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/JobReport.h"
@@ -140,5 +141,5 @@ int main(int argc, char** argv)
     if (parsed.options.tempDirectory) {
         platform::SetTempDirectory(*parsed.options.tempDirectory);
     }
-    return Run(parsed.options);
+    return parsed.options.outputDirectory ? cli::RunBatch(parsed.options) : Run(parsed.options);
 }
