@@ -87,9 +87,12 @@ private:
         if (sources.empty()) {
             return Fail(text::kMissingSources);
         }
-        // One labels file cannot describe several targets.
+        // One labels file cannot describe several targets, nor restore several results.
         if (result_.options.labelsPath) {
             return Fail(text::kLabelsInBatch);
+        }
+        if (result_.options.revertLabels) {
+            return Fail(text::kRevertInBatch);
         }
         result_.action = Action::Run;
         result_.options.sources = std::move(sources);
@@ -169,15 +172,26 @@ private:
                 Jobs(name, *value);
             }
         } else if (name == "--labels") {
-            if (auto value = Value(name, attached)) {
-                if (value->empty()) {
-                    Fail(text::kLabelsNeedName);
-                } else {
-                    result_.options.labelsPath = *value;
-                }
-            }
+            FileOption(name, attached, text::kLabelsNeedName, result_.options.labelsPath);
+        } else if (name == "--revert") {
+            FileOption(name, attached, text::kRevertNeedsName, result_.options.revertLabels);
         } else {
             Fail(text::Format(text::kUnknownOption, {name}));
+        }
+    }
+
+    // An option whose value names a file, which an empty text cannot; emptyMessage says so.
+    void FileOption(const std::string& name,
+                    const std::optional<std::string>& attached,
+                    const char* emptyMessage,
+                    std::optional<std::string>& into)
+    {
+        if (auto value = Value(name, attached)) {
+            if (value->empty()) {
+                Fail(emptyMessage);
+            } else {
+                into = *value;
+            }
         }
     }
 

@@ -31,6 +31,9 @@ struct Options
     std::array<std::optional<engine::PassParameters>, engine::kMaxPasses> passes{};
     std::optional<std::string> tempDirectory;
     std::optional<std::string> labelsPath;
+    // With --revert: no job; the spans listed in this labels file are restored in TARGET (the
+    // result) from SOURCE.
+    std::optional<std::string> revertLabels;
     bool assumeYes = false;
     bool quiet = false;
     bool json = false;

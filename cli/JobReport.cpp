@@ -3,22 +3,11 @@
 #include "cli/Messages.h"
 
 #include <cerrno>
-#include <cinttypes>
+#include <cstdio>
 
 namespace cli {
 
 namespace {
-
-// Seconds with 6 decimals from frames / rate, rounded to the nearest microsecond in integers
-// so that every label is the same on every machine.
-std::string Seconds(std::uint64_t frames, std::uint32_t rate)
-{
-    const std::uint64_t r = rate == 0 ? 1 : rate;
-    const std::uint64_t micros = (frames * 2000000 + r) / (2 * r);
-    char text[32];
-    std::snprintf(text, sizeof text, "%" PRIu64 ".%06" PRIu64, micros / 1000000, micros % 1000000);
-    return text;
-}
 
 std::string Frames(std::uint64_t n)
 {
@@ -114,13 +103,6 @@ std::optional<SourceLength> JobRecorder::Length() const
         return std::nullopt;
     }
     return SourceLength{promised_, passes_[0].frames};
-}
-
-std::string
-LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate)
-{
-    return Seconds(first == 0 ? 0 : first - 1, sampleRate) + "\t" + Seconds(last, sampleRate) +
-           "\tpass " + std::to_string(pass) + (channel == 1 ? " left" : " right") + "\n";
 }
 
 LabelWriter::LabelWriter(std::FILE* out, std::uint32_t sampleRate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FilterThread.h"
+#include "review/Labels.h"
 
 #include <array>
 #include <cstdint>
@@ -62,10 +63,8 @@ private:
     engine::JobStatus outcome_ = engine::JobStatus::None;
 };
 
-// One label line: frames first..last (counted from 1) cover the time from (first - 1) / rate to
-// last / rate, in seconds with 6 decimals, e.g. "1.000000\t1.000907\tpass 1 left\n".
-std::string
-LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate);
+// One label line; the format is shared with the review window, which reads it back.
+using review::LabelLine;
 
 // Writes every repair as a label line as it happens, so the spans of a long file need no
 // memory. Runs on the job's thread.

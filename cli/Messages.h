@@ -20,6 +20,7 @@ inline constexpr const char* kTooManyOperands =
 inline constexpr const char* kNeedsValue = "option %s needs a value";
 inline constexpr const char* kTakesNoValue = "option %s takes no value";
 inline constexpr const char* kLabelsNeedName = "option --labels needs a file name";
+inline constexpr const char* kRevertNeedsName = "option --revert needs a labels file name";
 inline constexpr const char* kUnknownOption = "unknown option '%s'";
 inline constexpr const char* kBadPassCount = "option %s must be 1, 2 or 3, not '%s'";
 inline constexpr const char* kBadPassShape =
@@ -34,6 +35,8 @@ inline constexpr const char* kBadJobs = "option %s must be a whole number from 1
 inline constexpr const char* kOutputDirNeedsName = "option -o needs a folder name";
 inline constexpr const char* kLabelsInBatch =
     "--labels writes the labels of one job; it can't be used with -o DIR";
+inline constexpr const char* kRevertInBatch =
+    "--revert restores the spans of one result; it can't be used with -o DIR";
 inline constexpr const char* kShoulders = "shoulders";
 inline constexpr const char* kPopWindow = "pop window";
 inline constexpr const char* kSensitivity = "sensitivity";
@@ -97,6 +100,7 @@ inline constexpr const char* kWarning = "Warning: ";
 inline constexpr const char* kHelp =
     "Usage: tamrel-cli [options] SOURCE TARGET\n"
     "       tamrel-cli [options] -o DIR SOURCE...\n"
+    "       tamrel-cli --revert LABELS SOURCE RESULT\n"
     "Removes clicks and pops from a 16-bit stereo PCM WAV file SOURCE and writes the\n"
     "repaired audio to TARGET; with -o, cleans each SOURCE into the folder DIR under\n"
     "its own file name.\n"
@@ -128,6 +132,8 @@ inline constexpr const char* kHelp =
     "                     with one file name refuse the batch (--labels is refused)\n"
     "  -j, --jobs N       with -o, files cleaned at once, 1 to 1024 (default: one per\n"
     "                     processor); one line (or JSON object) per file, then a total\n"
+    "  --revert LABELS    run no job: restore in RESULT, from SOURCE, the spans that\n"
+    "                     the labels file LABELS lists (as --labels writes them)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"

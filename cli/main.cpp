@@ -9,6 +9,7 @@
 #include "cli/JobSetup.h"
 #include "cli/LabelsFile.h"
 #include "cli/Messages.h"
+#include "cli/Revert.h"
 #include "cli/ToolLine.h"
 #include "engine/FilterThread.h"
 #include "engine/JobStatusDisplay.h"
@@ -136,6 +137,9 @@ int main(int argc, char** argv)
         return cli::UsageError(parsed.error);
     case cli::Action::Run:
         break;
+    }
+    if (parsed.options.revertLabels) {
+        return cli::Revert(parsed.options);
     }
     cli::IgnoreWriteSignals();
     if (parsed.options.tempDirectory) {

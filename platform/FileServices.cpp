@@ -418,6 +418,15 @@ bool FileServices::WriteWholeFile(const std::string& path, std::string_view byte
     return true;
 }
 
+bool FileServices::ReadOnly(const std::string& path)
+{
+    struct stat st
+    {
+    };
+
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
 bool FileServices::Remove(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0;

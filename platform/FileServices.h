@@ -80,6 +80,10 @@ public:
     // and nothing is left beside it. Built on the operations above, so their faults reach it.
     bool WriteWholeFile(const std::string& path, std::string_view bytes);
 
+    // Whether path names an existing file marked read-only: its owner's write permission is
+    // cleared (which even a privileged user's tools respect).
+    virtual bool ReadOnly(const std::string& path);
+
     // Deletes the file; false when there was none or it could not be deleted.
     virtual bool Remove(const std::string& path);
 

@@ -5,10 +5,11 @@
 #   scripts/install-deps.sh --run    only what building and running need
 set -euo pipefail
 
-# Building and running: the compiler, CMake and Ninja, Qt 6 (its CMake files need libgl-dev).
+# Building and running: the compiler, CMake and Ninja, Qt 6 Widgets and Multimedia (its CMake
+# files need libgl-dev).
 run_packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev qt6-multimedia-dev libgl-dev
 )
 # Testing: GoogleTest, Google Benchmark, clang with its sanitizer and libFuzzer runtime (the
 # unversioned package follows the default clang), the format check, /usr/bin/time.

@@ -13,6 +13,7 @@ EnabledControls Enabled(const WindowFacts& facts)
     enabled.Load = facts.PresetSelected;
     enabled.Delete = facts.PresetSelected;
     enabled.Add = facts.PresetNameTyped;
+    enabled.ReviewRepairs = facts.JobCompletedThisSession;
     return enabled;
 }
 

@@ -21,20 +21,22 @@ struct WindowFacts
     bool SourceNamed = false; // Edit1 is not empty (blanks count)
     bool TargetNamed = false; // Edit2 is not empty
     std::int32_t PassCount = 2;
-    bool PresetSelected = false;  // an entry of LbPresets is selected
-    bool PresetNameTyped = false; // Edit8 is not empty
+    bool PresetSelected = false;          // an entry of LbPresets is selected
+    bool PresetNameTyped = false;         // Edit8 is not empty
+    bool JobCompletedThisSession = false; // there is a job whose repairs can be reviewed
 };
 
 // Which of the main window's controls are enabled; every other control always is.
 struct EnabledControls
 {
-    bool Go = false;       // BitBtn3
-    bool Abort = false;    // BitBtn2
-    bool Exit = false;     // BitBtn1
-    bool NextPass = false; // BtnNextPass
-    bool Load = false;     // BtnLoad
-    bool Delete = false;   // BtnDelete
-    bool Add = false;      // BtnAdd
+    bool Go = false;            // BitBtn3
+    bool Abort = false;         // BitBtn2
+    bool Exit = false;          // BitBtn1
+    bool NextPass = false;      // BtnNextPass
+    bool Load = false;          // BtnLoad
+    bool Delete = false;        // BtnDelete
+    bool Add = false;           // BtnAdd
+    bool ReviewRepairs = false; // View > Review Repairs
 
     friend bool operator==(const EnabledControls&, const EnabledControls&) = default;
 };

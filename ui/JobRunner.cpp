@@ -7,8 +7,9 @@
 
 namespace ui {
 
-JobRunner::JobRunner(engine::JobStatusView& view)
+JobRunner::JobRunner(engine::JobStatusView& view, std::function<void(bool completed)> ended)
     : display_(view)
+    , ended_(std::move(ended))
 {}
 
 JobPhase JobRunner::Phase() const
@@ -62,6 +63,7 @@ void JobRunner::ShowJobStatus(engine::TFilterThread& job)
     // display restores the buttons from a runner that is idle already.
     job_ = nullptr;
     abortRequested_ = false;
+    ended_(job.Status == engine::JobStatus::Complete);
     display_.ShowJobStatus(job);
     if (closeWhenEnded_) {
         // Once this posting has returned and the job can free itself.

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace ui {
 
 // The window's one job at a time: keeps the running job for Abort, forwards each posting to the
@@ -15,7 +17,9 @@ namespace ui {
 class JobRunner : public engine::StatusRoutine
 {
 public:
-    explicit JobRunner(engine::JobStatusView& view);
+    // ended is told at each job's final posting, before the display shows it, whether the job
+    // completed.
+    JobRunner(engine::JobStatusView& view, std::function<void(bool completed)> ended);
 
     JobPhase Phase() const;
 
@@ -41,6 +45,7 @@ public:
 
 private:
     engine::JobStatusDisplay display_;
+    std::function<void(bool completed)> ended_;
     engine::TFilterThread* job_ = nullptr; // cleared at its final posting
     bool abortRequested_ = false;
     QPointer<QWidget> closeWhenEnded_;

@@ -25,7 +25,10 @@ TForm1::TForm1(QWidget* parent)
     setupUi(this);
     status_ = std::make_unique<ui::StatusGroup>(
         PanelProgress, ProgressBar1, Edit6, Edit7, [this] { Stabilize(); });
-    jobs_ = std::make_unique<ui::JobRunner>(*status_);
+    jobs_ = std::make_unique<ui::JobRunner>(*status_, [this](bool completed) {
+        review_.JobEnded(completed);
+        PanelProgress->setToolTip(review_.PanelHint());
+    });
     hints_ = new ui::HintSwitch(this);
     // Fixed before the stored directory is restored, so that help is looked for where the
     // program was started.
@@ -103,6 +106,12 @@ void TForm1::ConnectHandlers()
     ui::OnChecked(RadioButton3, [this] { RadioButton3Click(); });
     connect(BtnNextPass, &QPushButton::clicked, this, &TForm1::BtnNextPassClick);
     ui::OnClick(PanelCurrentPass, [this] { PanelCurrentPassClick(); });
+    // The lime Complete panel opens the review of the job it reports.
+    ui::OnClick(PanelProgress, [this] {
+        if (review_.LastJobCompleted() && !jobs_->Running()) {
+            ReviewRepairs1Click();
+        }
+    });
     connect(BtnDefaults, &QPushButton::clicked, this, &TForm1::BtnDefaultsClick);
 
     connect(Edit8, &QLineEdit::textChanged, this, &TForm1::Edit8Change);
@@ -116,6 +125,7 @@ void TForm1::ConnectHandlers()
     connect(HelpHints1, &QAction::triggered, this, &TForm1::HelpHints1Click);
     connect(SetTempDir, &QAction::triggered, this, &TForm1::SetTempDirClick);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(ReviewRepairs1, &QAction::triggered, this, &TForm1::ReviewRepairs1Click);
     connect(Contents1, &QAction::triggered, this, &TForm1::Contents1Click);
     connect(SearchforHelpOn1, &QAction::triggered, this, &TForm1::SearchforHelpOn1Click);
     connect(HowtoUseHelp1, &QAction::triggered, this, &TForm1::HowtoUseHelp1Click);
@@ -135,6 +145,7 @@ void TForm1::Stabilize()
     facts.PassCount = state_.PassCount;
     facts.PresetSelected = !LbPresets->selectedItems().isEmpty();
     facts.PresetNameTyped = !Edit8->text().isEmpty();
+    facts.JobCompletedThisSession = review_.Available();
     const ui::EnabledControls enabled = ui::Enabled(facts);
     BitBtn3->setEnabled(enabled.Go);
     BitBtn2->setEnabled(enabled.Abort);
@@ -143,6 +154,7 @@ void TForm1::Stabilize()
     BtnLoad->setEnabled(enabled.Load);
     BtnDelete->setEnabled(enabled.Delete);
     BtnAdd->setEnabled(enabled.Add);
+    ReviewRepairs1->setEnabled(enabled.ReviewRepairs);
 }
 
 // Names and files
@@ -231,7 +243,8 @@ void TForm1::StartJob()
     request.Passes = state_.Passes;
     request.SensitivityMax = ScrollBar3->maximum();
     request.TempDirectory = platform::TempDirectory();
-    jobs_->Run(new engine::TFilterThread(std::move(request), *jobs_));
+    engine::RepairObserver* repairs = review_.JobStarting(request.SourcePath, request.TargetPath);
+    jobs_->Run(new engine::TFilterThread(std::move(request), *jobs_, repairs));
 }
 
 void TForm1::BitBtn2Click()

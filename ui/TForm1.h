@@ -41,6 +41,7 @@
 #include "ui/PresetStore.h"
 #include "ui/StatusGroup.h"
 #include "ui/WavFileDialogs.h"
+#include "ui/review/JobReview.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -142,6 +143,8 @@ private slots:
 
     void HowtoUseHelp1Click() { help_->HelpOnHelp(); }
 
+    void ReviewRepairs1Click() { review_.Open(); }
+
 private:
     // Pass parameters.
     void LoadDefaults();
@@ -181,6 +184,9 @@ private:
     QString helpFile_;
 
     // Made once the form's widgets exist.
+    // The repairs of the running job and the review of the last completed one; the runner tells
+    // it of each job's end.
+    ui::JobReview review_;
     std::unique_ptr<ui::StatusGroup> status_;
     std::unique_ptr<ui::JobRunner> jobs_;
     bool namesChangedDuringJob_ = false; // looked at only while a job runs

@@ -227,6 +227,7 @@ const BatchCase kBatchCases[] = {
      {},
      0,
      {{"a.wav", "complete"}, {"b.wav", "complete"}, {"c.wav", "complete"}},
+     {},
      {}},
     {"GoodAndBadFiles",
      {{"good.wav", Content::Music},
@@ -255,12 +256,14 @@ const BatchCase kBatchCases[] = {
      1,
      {{"a.wav", "complete"}, {"own.wav", "error"}},
      {{"own.wav",
-       R"("the target \"@/out/own.wav\" is this source itself; -y allows writing over it")"}}},
+       R"("the target \"@/out/own.wav\" is this source itself; -y allows writing over it")"}},
+     {}},
     {"TargetIsItsSourceWithYes",
      {{"a.wav", Content::Music}, {"out/own.wav", Content::Music}},
      {"-y"},
      0,
      {{"a.wav", "complete"}, {"own.wav", "complete"}},
+     {},
      {}},
 };
 

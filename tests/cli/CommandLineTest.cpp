@@ -79,6 +79,9 @@ const ParseCase kParseCases[] = {
     {"Labels", {"--labels", "l.txt", "in.wav", "out.wav"}, Expected([](Options& o) {
          o.labelsPath = "l.txt";
      })},
+    {"Revert", {"--revert", "l.txt", "in.wav", "out.wav"}, Expected([](Options& o) {
+         o.revertLabels = "l.txt";
+     })},
     {"LongFlags", {"--yes", "--quiet", "--json", "in.wav", "out.wav"}, Expected([](Options& o) {
          o.assumeYes = o.quiet = o.json = true;
      })},
@@ -233,6 +236,11 @@ const UsageErrorCase kUsageErrors[] = {
     {"LabelsInBatch",
      {"--labels", "l.txt", "-o", "out", "a"},
      "--labels writes the labels of one job; it can't be used with -o DIR"},
+    {"RevertInBatch",
+     {"--revert", "l.txt", "-o", "out", "a"},
+     "--revert restores the spans of one result; it can't be used with -o DIR"},
+    {"EmptyRevert", {"--revert=", "a", "b"}, "option --revert needs a labels file name"},
+    {"RevertWithoutValue", {"a", "b", "--revert"}, "option --revert needs a value"},
 };
 
 class UsageErrorTest : public testing::TestWithParam<UsageErrorCase>

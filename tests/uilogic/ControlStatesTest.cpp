@@ -10,7 +10,8 @@ namespace ui {
 void PrintTo(const EnabledControls& e, std::ostream* out)
 {
     *out << "Go " << e.Go << ", Abort " << e.Abort << ", Exit " << e.Exit << ", NextPass "
-         << e.NextPass << ", Load " << e.Load << ", Delete " << e.Delete << ", Add " << e.Add;
+         << e.NextPass << ", Load " << e.Load << ", Delete " << e.Delete << ", Add " << e.Add
+         << ", ReviewRepairs " << e.ReviewRepairs;
 }
 
 } // namespace ui
@@ -25,7 +26,7 @@ struct StatesCase
 {
     const char* name;
     WindowFacts facts;
-    EnabledControls enabled; // Go, Abort, Exit, NextPass, Load, Delete, Add
+    EnabledControls enabled; // Go, Abort, Exit, NextPass, Load, Delete, Add, ReviewRepairs
 };
 
 void PrintTo(const StatesCase& c, std::ostream* out)
@@ -50,13 +51,19 @@ WindowFacts WithPreset(WindowFacts facts, bool selected, bool typed)
     return facts;
 }
 
+WindowFacts AfterACompletedJob(WindowFacts facts)
+{
+    facts.JobCompletedThisSession = true;
+    return facts;
+}
+
 WindowFacts NamesChanged(WindowFacts facts)
 {
     facts.NamesChangedDuringJob = true;
     return facts;
 }
 
-// Columns of the expected states: Go, Abort, Exit, NextPass, Load, Delete, Add.
+// Columns of the expected states: Go, Abort, Exit, NextPass, Load, Delete, Add, ReviewRepairs.
 const StatesCase kCases[] = {
     {"WindowCreated", Facts(JobPhase::Idle, false, false), {false, false, true, true}},
     {"SourceOnly", Facts(JobPhase::Idle, true, false), {false, false, true, true}},
@@ -90,6 +97,13 @@ const StatesCase kCases[] = {
     {"PresetsDuringJob",
      WithPreset(Facts(JobPhase::Running, true, true), true, true),
      {false, true, false, true, true, true, true}},
+    // The review of the last completed job stays open to the user, also while the next runs.
+    {"ReviewAfterACompletedJob",
+     AfterACompletedJob(Facts(JobPhase::Idle, true, true)),
+     {true, false, true, true, false, false, false, true}},
+    {"ReviewWhileTheNextJobRuns",
+     AfterACompletedJob(Facts(JobPhase::Running, true, true)),
+     {false, true, false, true, false, false, false, true}},
 };
 
 class EnabledStates : public testing::TestWithParam<StatesCase>

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "cli/CommandLine.h"
+
+namespace cli {
+
+// tamrel-cli --revert LABELS SOURCE RESULT: rewrites RESULT with the spans LABELS lists put
+// back from SOURCE, through the same safe save as a job. Reports to standard error and returns
+// the exit code (complete or error).
+int Revert(const Options& options);
+
+} // namespace cli

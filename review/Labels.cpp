@@ -1,0 +1,147 @@
+#include "review/Labels.h"
+
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+#include <optional>
+
+namespace review {
+
+namespace {
+
+// Seconds with 6 decimals from frames / rate, rounded to the nearest microsecond in integers
+// so that every label is the same on every machine.
+std::string Seconds(std::uint64_t frames, std::uint32_t rate)
+{
+    const std::uint64_t r = rate == 0 ? 1 : rate;
+    const std::uint64_t micros = (frames * 2000000 + r) / (2 * r);
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRIu64 ".%06" PRIu64, micros / 1000000, micros % 1000000);
+    return text;
+}
+
+constexpr std::uint64_t kNanosPerSecond = 1000000000;
+
+// The frame boundary nearest to a time written as decimal seconds ("12", "12.5", "0.000907").
+// Integers only: whole seconds and up to nine decimals (more are cut off) are scaled apart, so
+// nothing is lost to binary fractions.
+std::optional<std::uint64_t> FrameBoundary(std::string_view text, std::uint32_t rate)
+{
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() && fraction.empty()) {
+        return std::nullopt;
+    }
+    std::uint64_t seconds = 0;
+    if (!whole.empty()) {
+        const auto [end, error] =
+            std::from_chars(whole.data(), whole.data() + whole.size(), seconds);
+        if (error != std::errc() || end != whole.data() + whole.size() || seconds > UINT32_MAX) {
+            return std::nullopt;
+        }
+    }
+    std::uint64_t nanos = 0;
+    std::uint64_t scale = kNanosPerSecond;
+    for (const char c : fraction) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        scale /= 10;
+        nanos += static_cast<std::uint64_t>(c - '0') * scale;
+    }
+    return seconds * rate + (nanos * rate + kNanosPerSecond / 2) / kNanosPerSecond;
+}
+
+// "pass N left" or "pass N right", N 1 to 3.
+bool ParseLabelText(std::string_view text, Repair& repair)
+{
+    constexpr std::string_view kPass = "pass ";
+    if (!text.starts_with(kPass) || text.size() < kPass.size() + 2) {
+        return false;
+    }
+    const char digit = text[kPass.size()];
+    if (digit < '1' || digit > '3' || text[kPass.size() + 1] != ' ') {
+        return false;
+    }
+    const std::string_view side = text.substr(kPass.size() + 2);
+    if (side != "left" && side != "right") {
+        return false;
+    }
+    repair.pass = digit - '0';
+    repair.channel = side == "left" ? 1 : 2;
+    return true;
+}
+
+// One line without its line end, or the reason it cannot be read.
+std::string ParseLine(std::string_view line, std::uint32_t rate, Repair& repair)
+{
+    const std::size_t tab1 = line.find('\t');
+    const std::size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab2 == std::string_view::npos) {
+        return "expected start, end and label separated by tabs";
+    }
+    const auto start = FrameBoundary(line.substr(0, tab1), rate);
+    const auto end = FrameBoundary(line.substr(tab1 + 1, tab2 - tab1 - 1), rate);
+    if (!start || !end) {
+        return "the times must be seconds such as 1.000907";
+    }
+    if (!ParseLabelText(line.substr(tab2 + 1), repair)) {
+        return "the label must be \"pass 1 left\" or the like (pass 1 to 3, left or right)";
+    }
+    if (*end <= *start) {
+        return "the span ends before a whole frame has begun";
+    }
+    if (*end > UINT32_MAX) {
+        return "the span lies beyond the end of any WAV file";
+    }
+    repair.first = static_cast<std::uint32_t>(*start + 1);
+    repair.last = static_cast<std::uint32_t>(*end);
+    return {};
+}
+
+} // namespace
+
+std::string
+LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate)
+{
+    return Seconds(first == 0 ? 0 : first - 1, sampleRate) + "\t" + Seconds(last, sampleRate) +
+           "\tpass " + std::to_string(pass) + (channel == 1 ? " left" : " right") + "\n";
+}
+
+std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate)
+{
+    std::string text;
+    for (const Repair& r : repairs) {
+        text += LabelLine(r.pass, r.channel, r.first, r.last, sampleRate);
+    }
+    return text;
+}
+
+ParsedLabels ParseLabels(std::string_view text, std::uint32_t sampleRate)
+{
+    ParsedLabels parsed;
+    std::size_t lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (line.empty()) {
+            continue;
+        }
+        Repair repair;
+        const std::string why = ParseLine(line, sampleRate, repair);
+        if (!why.empty()) {
+            return ParsedLabels{{}, "line " + std::to_string(lineNumber) + ": " + why};
+        }
+        parsed.repairs.push_back(repair);
+    }
+    return parsed;
+}
+
+} // namespace review

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "review/Repair.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace review {
+
+// The labels format: one line per repair, "start<TAB>end<TAB>pass N left|right", times in
+// seconds with 6 decimals. Frames first..last (counted from 1) cover the time from
+// (first - 1) / rate to last / rate, e.g. "1.000000\t1.000907\tpass 1 left\n". Below 1 MHz a
+// microsecond is shorter than a frame, so reading a line back gives the very frames written.
+std::string
+LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate);
+
+std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate);
+
+struct ParsedLabels
+{
+    std::vector<Repair> repairs; // in the order of the lines
+    std::string error;           // empty when every line was understood
+};
+
+// Reads labels as written above, also after editing by hand: empty lines, a final line without
+// its line feed, carriage returns and more or fewer decimals are accepted; times are rounded to
+// the nearest frame boundary. The first line that cannot be read stops the parse; error then
+// names it ("line 3: ..."), and repairs is empty.
+ParsedLabels ParseLabels(std::string_view text, std::uint32_t sampleRate);
+
+} // namespace review

@@ -1,0 +1,88 @@
+#include "review/RepairList.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+namespace review {
+
+RepairList::RepairList(std::vector<Repair> repairs)
+    : repairs_(std::move(repairs))
+{
+    std::sort(repairs_.begin(), repairs_.end());
+    kept_.assign(repairs_.size(), true);
+}
+
+bool RepairList::AnyTakenBack() const
+{
+    return std::find(kept_.begin(), kept_.end(), false) != kept_.end();
+}
+
+std::vector<Repair> RepairList::KeptRepairs() const
+{
+    std::vector<Repair> kept;
+    for (std::size_t i = 0; i < repairs_.size(); ++i) {
+        if (kept_[i]) {
+            kept.push_back(repairs_[i]);
+        }
+    }
+    return kept;
+}
+
+std::vector<Repair> RepairList::TakenBack() const
+{
+    std::vector<Repair> taken;
+    for (std::size_t i = 0; i < repairs_.size(); ++i) {
+        if (!kept_[i]) {
+            taken.push_back(repairs_[i]);
+        }
+    }
+    return taken;
+}
+
+void RepairList::DropTakenBack()
+{
+    repairs_ = KeptRepairs();
+    kept_.assign(repairs_.size(), true);
+}
+
+std::optional<std::size_t> RepairList::Step(std::optional<std::size_t> row, bool forward) const
+{
+    if (repairs_.empty()) {
+        return std::nullopt;
+    }
+    if (!row) {
+        return forward ? 0 : repairs_.size() - 1;
+    }
+    if (forward) {
+        return *row + 1 < repairs_.size() ? std::optional(*row + 1) : std::nullopt;
+    }
+    return *row > 0 ? std::optional(*row - 1) : std::nullopt;
+}
+
+std::string TimeText(std::uint32_t firstFrame, std::uint32_t sampleRate)
+{
+    const std::uint64_t rate = sampleRate == 0 ? 1 : sampleRate;
+    const std::uint64_t ms = (firstFrame == 0 ? 0 : firstFrame - 1) * std::uint64_t{1000} / rate;
+    char text[32];
+    std::snprintf(text,
+                  sizeof text,
+                  "%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%03" PRIu64,
+                  ms / 3600000,
+                  ms / 60000 % 60,
+                  ms / 1000 % 60,
+                  ms % 1000);
+    return text;
+}
+
+std::string MillisecondsText(std::uint32_t frames, std::uint32_t sampleRate)
+{
+    const std::uint64_t rate = sampleRate == 0 ? 1 : sampleRate;
+    // Hundredths of a millisecond, rounded to the nearest.
+    const std::uint64_t hundredths = (frames * std::uint64_t{200000} + rate) / (2 * rate);
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRIu64 ".%02" PRIu64, hundredths / 100, hundredths % 100);
+    return text;
+}
+
+} // namespace review

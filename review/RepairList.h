@@ -1,0 +1,50 @@
+#pragma once
+
+#include "review/Repair.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace review {
+
+// The repairs under review, in time order, each either kept or to be taken back. Main thread.
+class RepairList
+{
+public:
+    explicit RepairList(std::vector<Repair> repairs);
+
+    std::size_t Count() const { return repairs_.size(); }
+
+    const Repair& At(std::size_t row) const { return repairs_[row]; }
+
+    bool Kept(std::size_t row) const { return kept_[row]; }
+
+    void SetKept(std::size_t row, bool kept) { kept_[row] = kept; }
+
+    // Whether any repair is to be taken back, so that saving would change the result.
+    bool AnyTakenBack() const;
+
+    std::vector<Repair> KeptRepairs() const;
+    std::vector<Repair> TakenBack() const;
+
+    // Once the taken-back repairs are saved, the result no longer holds them: only the kept
+    // ones stay in the list.
+    void DropTakenBack();
+
+    // The row after (forward) or before `row` in time; from no row, the first or the last.
+    // Nullopt past either end.
+    std::optional<std::size_t> Step(std::optional<std::size_t> row, bool forward) const;
+
+private:
+    std::vector<Repair> repairs_;
+    std::vector<bool> kept_;
+};
+
+// How the list shows a repair: its start as h:mm:ss.mmm ("0:01:02.345", milliseconds rounded
+// down), and its length in milliseconds with two decimals ("0.57").
+std::string TimeText(std::uint32_t firstFrame, std::uint32_t sampleRate);
+std::string MillisecondsText(std::uint32_t frames, std::uint32_t sampleRate);
+
+} // namespace review

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "review/SpanSet.h"
+
+#include <string>
+
+namespace review {
+
+enum class TakeBackResult
+{
+    Saved,
+    SourceUnreadable,
+    ResultUnreadable,
+    LayoutsDiffer, // not the same format or number of frames
+    SpanOutside,   // a span reaches past the last frame
+    ResultReadOnly,
+    WriteFailed,
+};
+
+// Rewrites the result with the spans taken back: every byte as the result holds it, except the
+// samples of each span's channel, which are the source's. Written through the same safe save
+// as a job's result: a new file beside the result, synced, then renamed over it in one step, so
+// the result names its old file until the new one stands whole; on any failure the result is
+// left as it was and nothing is left beside it. Runs on any thread, in constant memory.
+TakeBackResult
+TakeBack(const std::string& sourcePath, const std::string& resultPath, const SpanSet& spans);
+
+// The text a person is shown for an outcome other than Saved.
+std::string TakeBackMessage(TakeBackResult result,
+                            const std::string& sourcePath,
+                            const std::string& resultPath);
+
+} // namespace review

@@ -1,0 +1,113 @@
+#include "review/WavAudio.h"
+
+#include "platform/FileServices.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace review {
+
+namespace {
+
+constexpr float kInt16Scale = 1.0f / 32768.0f;
+
+} // namespace
+
+bool IsReadable(const wave::FormatFields& format)
+{
+    return format.IsProcessable();
+}
+
+void DecodeFrames(const wave::FormatFields&,
+                  const std::uint8_t* bytes,
+                  std::size_t count,
+                  Frame* out)
+{
+    // 16-bit stereo, little-endian, left first: the only format a job accepts today.
+    for (std::size_t i = 0; i < count; ++i, bytes += 4) {
+        const auto left = static_cast<std::int16_t>(wave::ReadU16(bytes));
+        const auto right = static_cast<std::int16_t>(wave::ReadU16(bytes + 2));
+        out[i] = Frame{left * kInt16Scale, right * kInt16Scale};
+    }
+}
+
+std::unique_ptr<WavAudio> WavAudio::Open(const std::string& path, OpenError* why)
+{
+    const auto fail = [why](OpenError error) {
+        if (why != nullptr) {
+            *why = error;
+        }
+        return nullptr;
+    };
+    auto stream = platform::Files().OpenRead(path);
+    if (!stream) {
+        return fail(OpenError::CannotOpen);
+    }
+    std::uint8_t riff[wave::kRiffHeaderSize];
+    if (stream->Read(riff, sizeof riff) != sizeof riff || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0) {
+        return fail(OpenError::NotWave);
+    }
+    const auto format = wave::ReadFormatFields(*stream);
+    if (!format) {
+        return fail(OpenError::NotWave);
+    }
+    if (!IsReadable(*format)) {
+        return fail(OpenError::FormatNotReadable);
+    }
+    wave::FindChunk(*stream, "data");
+    std::uint8_t header[wave::kChunkHeaderSize];
+    if (stream->Eof() || !stream->SeekRelative(-static_cast<std::int64_t>(sizeof header)) ||
+        stream->Read(header, sizeof header) != sizeof header) {
+        return fail(OpenError::NotWave);
+    }
+    const std::uint64_t dataOffset = stream->Position();
+    const std::uint64_t fileSize = platform::Files().FileSize(path).value_or(dataOffset);
+    const std::uint64_t held = fileSize > dataOffset ? fileSize - dataOffset : 0;
+    const std::uint64_t bytes = std::min<std::uint64_t>(wave::ReadU32(header + 4), held);
+    return std::unique_ptr<WavAudio>(
+        new WavAudio(std::move(stream), *format, dataOffset, bytes / format->blockAlign));
+}
+
+WavAudio::WavAudio(std::unique_ptr<platform::ByteStream> stream,
+                   wave::FormatFields format,
+                   std::uint64_t dataOffset,
+                   std::uint64_t frames)
+    : stream_(std::move(stream))
+    , format_(format)
+    , dataOffset_(dataOffset)
+    , frames_(frames)
+{}
+
+std::size_t WavAudio::ReadBytes(std::uint64_t first, std::size_t count, std::uint8_t* out)
+{
+    if (first >= frames_) {
+        return 0;
+    }
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, frames_ - first));
+    const std::uint64_t offset = dataOffset_ + first * format_.blockAlign;
+    const std::uint64_t here = stream_->Position();
+    stream_->SeekRelative(static_cast<std::int64_t>(offset) - static_cast<std::int64_t>(here));
+    const std::size_t read = stream_->Read(out, count * format_.blockAlign);
+    if (stream_->Eof()) {
+        stream_->Rewind(); // a later read starts clean
+    }
+    return read / format_.blockAlign;
+}
+
+std::size_t WavAudio::Read(std::uint64_t first, std::size_t count, Frame* out)
+{
+    scratch_.resize(count * format_.blockAlign);
+    const std::size_t read = ReadBytes(first, count, scratch_.data());
+    DecodeFrames(format_, scratch_.data(), read, out);
+    return read;
+}
+
+std::vector<Frame> WavAudio::Read(std::uint64_t first, std::size_t count)
+{
+    std::vector<Frame> frames(count);
+    frames.resize(Read(first, count, frames.data()));
+    return frames;
+}
+
+} // namespace review

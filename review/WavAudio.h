@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/ByteStream.h"
+#include "wave/Wave.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace review {
+
+// One sample frame as shown and played: each channel scaled to -1 .. 1.
+struct Frame
+{
+    float left = 0.0f;
+    float right = 0.0f;
+};
+
+// The one place that knows how samples are laid out: decodes `count` frames of the format from
+// bytes into out. Only formats that IsReadable accepts.
+void DecodeFrames(const wave::FormatFields& format,
+                  const std::uint8_t* bytes,
+                  std::size_t count,
+                  Frame* out);
+
+bool IsReadable(const wave::FormatFields& format);
+
+// The audio of one WAV file, read a frame range at a time through the installed file services.
+// Frames are indexed from 0 here (frame number - 1). One object is used by one thread at a time;
+// a worker opens its own.
+class WavAudio
+{
+public:
+    enum class OpenError
+    {
+        CannotOpen,
+        NotWave,
+        FormatNotReadable,
+    };
+
+    // Opens the file and finds its format and data; nullopt and why on failure.
+    static std::unique_ptr<WavAudio> Open(const std::string& path, OpenError* why = nullptr);
+
+    const wave::FormatFields& Format() const { return format_; }
+
+    std::uint32_t SampleRate() const { return format_.sampleRate; }
+
+    // Whole frames the data chunk holds: its stated size, cut to what the file really has.
+    std::uint64_t FrameCount() const { return frames_; }
+
+    // Byte offset of frame 0 in the file.
+    std::uint64_t DataOffset() const { return dataOffset_; }
+
+    // Reads up to count frames from frame `first`; returns the frames read (fewer at the end of
+    // the data or on a read error).
+    std::size_t Read(std::uint64_t first, std::size_t count, Frame* out);
+    std::vector<Frame> Read(std::uint64_t first, std::size_t count);
+
+    // The same frames as they are stored, Format().blockAlign bytes each.
+    std::size_t ReadBytes(std::uint64_t first, std::size_t count, std::uint8_t* out);
+
+private:
+    WavAudio(std::unique_ptr<platform::ByteStream> stream,
+             wave::FormatFields format,
+             std::uint64_t dataOffset,
+             std::uint64_t frames);
+
+    std::unique_ptr<platform::ByteStream> stream_;
+    wave::FormatFields format_;
+    std::uint64_t dataOffset_;
+    std::uint64_t frames_;
+    std::vector<std::uint8_t> scratch_;
+};
+
+} // namespace review

@@ -1,0 +1,140 @@
+#include "review/Labels.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using review::ParseLabels;
+using review::Repair;
+
+struct RoundTrip
+{
+    const char* name;
+    Repair repair;
+    std::uint32_t rate;
+};
+
+class LabelsRoundTrip : public testing::TestWithParam<RoundTrip>
+{
+};
+
+// Every frame range written at any common rate reads back as the very same frames.
+TEST_P(LabelsRoundTrip, ReadsBackTheFramesWritten)
+{
+    const RoundTrip& c = GetParam();
+    const std::string line =
+        review::LabelLine(c.repair.pass, c.repair.channel, c.repair.first, c.repair.last, c.rate);
+    const auto parsed = ParseLabels(line, c.rate);
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(parsed.repairs.size(), 1u);
+    EXPECT_EQ(parsed.repairs[0], c.repair);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates,
+    LabelsRoundTrip,
+    testing::Values(RoundTrip{"FirstFrameOfTheFile", {1, 25, 1, 1}, 44100},
+                    RoundTrip{"OneFrame", {44101, 44101, 2, 1}, 44100},
+                    RoundTrip{"Pass3Right", {1000001, 1000040, 2, 3}, 48000},
+                    RoundTrip{"HighRate", {7654321, 7654400, 1, 2}, 192000},
+                    RoundTrip{"NearMegahertz", {999983, 1000100, 1, 2}, 999999},
+                    RoundTrip{"OddRate", {12345, 12399, 2, 1}, 11025},
+                    RoundTrip{
+                        "LastFrameOfAFourGigabyteFile", {4294967000u, 4294967295u, 1, 1}, 44100},
+                    RoundTrip{"LowRate", {3, 9, 1, 2}, 8000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Labels, ManyLinesKeepTheirOrder)
+{
+    const std::vector<Repair> repairs{{500, 520, 2, 2}, {100, 124, 1, 1}, {300, 330, 2, 1}};
+    EXPECT_EQ(ParseLabels(review::LabelsText(repairs, 44100), 44100).repairs, repairs);
+}
+
+struct Edited
+{
+    const char* name;
+    const char* text;
+    std::vector<Repair> repairs;
+};
+
+class LabelsEditedByHand : public testing::TestWithParam<Edited>
+{
+};
+
+TEST_P(LabelsEditedByHand, AreRead)
+{
+    const auto parsed = ParseLabels(GetParam().text, 1000);
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.repairs, GetParam().repairs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms,
+    LabelsEditedByHand,
+    testing::Values(
+        Edited{"FewerDecimals", "1.5\t2\tpass 1 left\n", {{1501, 2000, 1, 1}}},
+        Edited{"NoFinalLineFeed", "0.000\t0.010\tpass 2 right", {{1, 10, 2, 2}}},
+        Edited{"CarriageReturns",
+               "0.1\t0.2\tpass 1 left\r\n0.3\t0.4\tpass 3 right\r\n",
+               {{101, 200, 1, 1}, {301, 400, 2, 3}}},
+        Edited{"EmptyLines", "\n0.1\t0.2\tpass 1 left\n\n\n", {{101, 200, 1, 1}}},
+        Edited{"RoundedToTheNearestFrame", "0.1004\t0.1996\tpass 1 left\n", {{101, 200, 1, 1}}},
+        Edited{
+            "MoreDecimalsThanNanoseconds", "0.0009999999999\t0.002\tpass 1 left\n", {{2, 2, 1, 1}}},
+        Edited{"Empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Broken
+{
+    const char* name;
+    const char* text;
+    const char* error;
+};
+
+class LabelsThatCannotBeRead : public testing::TestWithParam<Broken>
+{
+};
+
+TEST_P(LabelsThatCannotBeRead, NameTheLineAndTheReason)
+{
+    const auto parsed = ParseLabels(GetParam().text, 1000);
+    EXPECT_EQ(parsed.error, GetParam().error);
+    EXPECT_TRUE(parsed.repairs.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines,
+    LabelsThatCannotBeRead,
+    testing::Values(
+        Broken{"SpacesForTabs",
+               "0.1 0.2 pass 1 left\n",
+               "line 1: expected start, end and label separated by tabs"},
+        Broken{"NegativeTime",
+               "0.1\t0.2\tpass 1 left\n-0.1\t0.2\tpass 1 left\n",
+               "line 2: the times must be seconds such as 1.000907"},
+        Broken{"TextForTime",
+               "\n\nabc\t0.2\tpass 1 left\n",
+               "line 3: the times must be seconds such as 1.000907"},
+        Broken{"JustAPoint",
+               ".\t0.2\tpass 1 left\n",
+               "line 1: the times must be seconds such as 1.000907"},
+        Broken{
+            "NoChannel",
+            "0.1\t0.2\tpass 1\n",
+            "line 1: the label must be \"pass 1 left\" or the like (pass 1 to 3, left or right)"},
+        Broken{
+            "PassFour",
+            "0.1\t0.2\tpass 4 left\n",
+            "line 1: the label must be \"pass 1 left\" or the like (pass 1 to 3, left or right)"},
+        Broken{"Backwards",
+               "0.3\t0.2\tpass 1 left\n",
+               "line 1: the span ends before a whole frame has begun"},
+        Broken{"ShorterThanAFrame",
+               "0.1001\t0.1003\tpass 1 left\n",
+               "line 1: the span ends before a whole frame has begun"},
+        Broken{"PastAnyFile",
+               "0.1\t4294968\tpass 1 left\n",
+               "line 1: the span lies beyond the end of any WAV file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,340 @@
+#include "ui/review/ReviewWindow.h"
+
+#include "platform/FileServices.h"
+#include "review/Labels.h"
+#include "tests/review/RepairedRecording.h"
+#include "tests/support/WavBuilder.h"
+#include "ui/review/DetailView.h"
+#include "ui/review/OverviewStrip.h"
+#include "ui/review/PassShades.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using review::Repair;
+using ui::DetailView;
+using ui::ReviewWindow;
+
+namespace {
+
+constexpr std::uint32_t kFrames = 30000;
+
+// Refuses the last step of every save, as a full disk or a refused rename would.
+class RefusingFiles : public platform::FileServices
+{
+public:
+    bool ReplaceFile(const std::string&, const std::string&) override { return false; }
+};
+
+} // namespace
+
+class ReviewWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void ListRowsAreTheRepairsOfTheJob();
+    void DetailViewShadesTheSpan_data();
+    void DetailViewShadesTheSpan();
+    void SelectionAndKeysMoveTheView();
+    void OverviewIsComputedAndMovesTheView();
+    void HomeEndAndWheel();
+    void UntickedRepairsAreTakenBackBySave();
+    void FailedSaveLeavesTheResult_data();
+    void FailedSaveLeavesTheResult();
+    void ExportWritesTheKeptRepairs();
+    void WithoutAudioOutputPlayingIsDisabled();
+    void UnreadableSourceIsRefused();
+
+private:
+    template <class Widget> Widget* Control(const char* name)
+    {
+        auto* widget = window_->findChild<Widget*>(QString::fromLatin1(name));
+        if (widget == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return widget;
+    }
+
+    void Open();
+    void SelectRow(int row);
+    double ViewCentre();
+
+    static double Centre(const Repair& r) { return (r.first - 1.0 + r.last) / 2.0; }
+
+    QTemporaryDir dir_;
+    review_test::RepairedRecording recording_;
+    std::vector<Repair> sorted_;
+    std::unique_ptr<ReviewWindow> window_;
+};
+
+void ReviewWindowTest::init()
+{
+    recording_ = review_test::MakeRepairedRecording(
+        dir_.path().toStdString(), kFrames, {5000, 12000, 20000}, {7000, 25000}, 2);
+    sorted_ = recording_.repairs;
+    std::sort(sorted_.begin(), sorted_.end());
+    QVERIFY(sorted_.size() >= 5);
+    Open();
+}
+
+void ReviewWindowTest::cleanup()
+{
+    window_.reset();
+    ::chmod(recording_.result.c_str(), 0644);
+}
+
+void ReviewWindowTest::Open()
+{
+    QString error;
+    window_ = ReviewWindow::Open(
+        {recording_.source, recording_.result, recording_.repairs}, QAudioDevice(), &error);
+    QVERIFY2(window_, qPrintable(error));
+    window_->resize(1000, 640);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+void ReviewWindowTest::SelectRow(int row)
+{
+    auto* list = Control<QTableView>("RepairList");
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+double ReviewWindowTest::ViewCentre()
+{
+    auto* view = Control<DetailView>("DetailView1");
+    return view->FirstFrame() + view->VisibleFrames() / 2;
+}
+
+void ReviewWindowTest::ListRowsAreTheRepairsOfTheJob()
+{
+    auto* model = Control<QTableView>("RepairList")->model();
+    QCOMPARE(model->rowCount(), static_cast<int>(recording_.repairs.size()));
+    const QStringList headers{"Time", "Channel", "Pass", "Frames", "ms", "keep"};
+    for (int c = 0; c < headers.size(); ++c) {
+        QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), headers[c]);
+    }
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const Repair& r = sorted_[static_cast<std::size_t>(row)];
+        const auto text = [&](int column) { return model->index(row, column).data().toString(); };
+        QCOMPARE(text(0), QString::fromStdString(review::TimeText(r.first, 44100)));
+        QCOMPARE(text(1), r.channel == 1 ? QString("Left") : QString("Right"));
+        QCOMPARE(text(2), QString::number(r.pass));
+        QCOMPARE(text(3), QString::number(r.Length()));
+        QCOMPARE(text(4), QString::fromStdString(review::MillisecondsText(r.Length(), 44100)));
+        QCOMPARE(model->index(row, 5).data(Qt::CheckStateRole).toInt(),
+                 static_cast<int>(Qt::Checked));
+    }
+    // The clicks are where the job found them: 1 pass-1 repair per click.
+    QCOMPARE(
+        std::count_if(sorted_.begin(), sorted_.end(), [](const Repair& r) { return r.pass == 1; }),
+        5);
+}
+
+void ReviewWindowTest::DetailViewShadesTheSpan_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<double>("framesPerPixel");
+    QTest::newRow("first repair, a frame a pixel") << 0 << 1.0;
+    QTest::newRow("second repair, zoomed in") << 1 << 0.5;
+    QTest::newRow("last repair, a frame a pixel") << -1 << 1.0;
+    QTest::newRow("third repair, two frames a pixel") << 2 << 2.0;
+}
+
+// At a known zoom, the span's shade covers exactly the pixel columns of its frames, in its
+// channel's lane and in its pass's colour.
+void ReviewWindowTest::DetailViewShadesTheSpan()
+{
+    QFETCH(int, index);
+    QFETCH(double, framesPerPixel);
+    const Repair& r = sorted_[index < 0 ? sorted_.size() - 1 : static_cast<std::size_t>(index)];
+    auto* view = Control<DetailView>("DetailView1");
+    constexpr int kLeftMargin = 100; // pixels before the span begins
+    view->SetView(r.first - 1.0 - kLeftMargin * framesPerPixel, framesPerPixel);
+    QCOMPARE(view->FirstFrame(), r.first - 1.0 - kLeftMargin * framesPerPixel);
+    const QImage image = view->grab().toImage();
+    const int lastColumn =
+        kLeftMargin + static_cast<int>(std::ceil(r.Length() / framesPerPixel)) - 1;
+    const int y = r.channel == 1 ? 2 : view->height() / 2 + 2; // near the top of the lane
+    const QColor shade = ui::PassShade(r.pass);
+    QCOMPARE(image.pixelColor(kLeftMargin, y), shade);
+    QCOMPARE(image.pixelColor(lastColumn, y), shade);
+    QCOMPARE(image.pixelColor(kLeftMargin - 1, y), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(lastColumn + 1, y), QColor(Qt::white));
+    // The other channel's lane is not shaded there (no repair of the fixture overlaps in both).
+    const int other = r.channel == 1 ? view->height() / 2 + 2 : 2;
+    QCOMPARE(image.pixelColor(kLeftMargin, other), QColor(Qt::white));
+}
+
+void ReviewWindowTest::SelectionAndKeysMoveTheView()
+{
+    auto* list = Control<QTableView>("RepairList");
+    // The window opens on the first repair.
+    QCOMPARE(list->selectionModel()->selectedRows().first().row(), 0);
+    QCOMPARE(ViewCentre(), Centre(sorted_[0]));
+
+    SelectRow(3);
+    QCOMPARE(ViewCentre(), Centre(sorted_[3]));
+    QTest::keyClick(window_.get(), Qt::Key_N);
+    QCOMPARE(list->selectionModel()->selectedRows().first().row(), 4);
+    QCOMPARE(ViewCentre(), Centre(sorted_[4]));
+    QTest::keyClick(window_.get(), Qt::Key_P);
+    QTest::keyClick(window_.get(), Qt::Key_P);
+    QCOMPARE(list->selectionModel()->selectedRows().first().row(), 2);
+    QCOMPARE(ViewCentre(), Centre(sorted_[2]));
+    // P at the first repair stays there.
+    SelectRow(0);
+    QTest::keyClick(window_.get(), Qt::Key_P);
+    QCOMPARE(list->selectionModel()->selectedRows().first().row(), 0);
+}
+
+void ReviewWindowTest::OverviewIsComputedAndMovesTheView()
+{
+    auto* strip = Control<ui::OverviewStrip>("OverviewStrip1");
+    QTRY_VERIFY(strip->HasEnvelope());
+    auto* view = Control<DetailView>("DetailView1");
+    // The box shows where the detail view is.
+    const QRectF box = strip->VisibleBox();
+    QCOMPARE(box.left(), view->FirstFrame() * strip->width() / kFrames);
+    // A click elsewhere centres the view there.
+    const int x = strip->width() * 3 / 4;
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(x, strip->height() / 2));
+    QCOMPARE(ViewCentre(), x * static_cast<double>(kFrames) / strip->width());
+}
+
+void ReviewWindowTest::HomeEndAndWheel()
+{
+    auto* view = Control<DetailView>("DetailView1");
+    view->SetView(10000, 4.0);
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(view->FirstFrame(), kFrames - view->VisibleFrames());
+    QTest::keyClick(view, Qt::Key_Home);
+    QCOMPARE(view->FirstFrame(), 0.0);
+
+    // One notch in at a pointer: the frame under it stays under it.
+    view->SetView(10000, 4.0);
+    const QPoint at(300, 20);
+    const double under = view->FirstFrame() + at.x() * view->FramesPerPixel();
+    QWheelEvent wheel(
+        at, view->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    QCOMPARE(view->FramesPerPixel(), 4.0 / 1.25);
+    QCOMPARE(view->FirstFrame() + at.x() * view->FramesPerPixel(), under);
+
+    // Dragging 50 pixels right shows frames 50 pixels earlier.
+    const double before = view->FirstFrame();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(400, 50));
+    QMouseEvent move(QEvent::MouseMove,
+                     QPointF(450, 50),
+                     view->mapToGlobal(QPointF(450, 50)),
+                     Qt::NoButton,
+                     Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(450, 50));
+    QCOMPARE(view->FirstFrame(), before - 50 * view->FramesPerPixel());
+}
+
+void ReviewWindowTest::UntickedRepairsAreTakenBackBySave()
+{
+    auto* list = Control<QTableView>("RepairList");
+    auto* save = Control<QPushButton>("BtnSave");
+    QVERIFY(!save->isEnabled());
+    const auto resultBefore = testing_support::ReadFile(recording_.result);
+    std::vector<Repair> untick{sorted_[1], sorted_[3]};
+    for (const int row : {1, 3}) {
+        list->setCurrentIndex(list->model()->index(row, 5));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(list->model()->index(row, 5).data(Qt::CheckStateRole).toInt(),
+                 static_cast<int>(Qt::Unchecked));
+    }
+    QVERIFY(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    const auto source = testing_support::FramesOf(testing_support::ReadFile(recording_.source));
+    QCOMPARE(testing_support::ReadFile(recording_.result),
+             review_test::TakenBack(resultBefore, source, untick));
+    // The result no longer holds those repairs.
+    QCOMPARE(list->model()->rowCount(), static_cast<int>(sorted_.size() - 2));
+    QVERIFY(!save->isEnabled());
+}
+
+void ReviewWindowTest::FailedSaveLeavesTheResult_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only result") << true;
+    QTest::newRow("rename refused") << false;
+}
+
+void ReviewWindowTest::FailedSaveLeavesTheResult()
+{
+    QFETCH(bool, readOnly);
+    RefusingFiles refusing;
+    std::optional<platform::ScopedFileServices> scope;
+    if (readOnly) {
+        QCOMPARE(::chmod(recording_.result.c_str(), 0444), 0);
+    } else {
+        scope.emplace(refusing);
+    }
+    auto* list = Control<QTableView>("RepairList");
+    list->setCurrentIndex(list->model()->index(0, 5));
+    QTest::keyClick(list, Qt::Key_Space);
+    const auto resultBefore = testing_support::ReadFile(recording_.result);
+    QVERIFY(!window_->Save());
+    QCOMPARE(testing_support::ReadFile(recording_.result), resultBefore);
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), (QStringList{"result.wav", "source.wav"}));
+    // Nothing was taken back: the tick and Save stay for another try.
+    QCOMPARE(list->model()->rowCount(), static_cast<int>(sorted_.size()));
+    QVERIFY(Control<QPushButton>("BtnSave")->isEnabled());
+}
+
+void ReviewWindowTest::ExportWritesTheKeptRepairs()
+{
+    auto* list = Control<QTableView>("RepairList");
+    list->setCurrentIndex(list->model()->index(2, 5));
+    QTest::keyClick(list, Qt::Key_Space);
+    const QString path = dir_.filePath("kept.txt");
+    QVERIFY(window_->ExportLabels(path));
+    std::vector<Repair> kept = sorted_;
+    kept.erase(kept.begin() + 2);
+    const auto bytes = testing_support::ReadFile(path.toStdString());
+    QCOMPARE(std::string(bytes.begin(), bytes.end()), review::LabelsText(kept, 44100));
+}
+
+void ReviewWindowTest::WithoutAudioOutputPlayingIsDisabled()
+{
+    const QString why = "No audio output device was found, so nothing can be played.";
+    for (const char* name : {"BtnPlay", "RbSource", "RbResult", "RbDifference", "CbLoop"}) {
+        auto* control = Control<QWidget>(name);
+        QVERIFY2(!control->isEnabled(), name);
+        QCOMPARE(control->toolTip(), why);
+    }
+    // The rest works: keys move, and B still switches what would be heard.
+    QTest::keyClick(window_.get(), Qt::Key_N);
+    QCOMPARE(Control<QTableView>("RepairList")->selectionModel()->selectedRows().first().row(), 1);
+    QTest::keyClick(window_.get(), Qt::Key_B);
+    QVERIFY(Control<QRadioButton>("RbSource")->isChecked());
+    QTest::keyClick(window_.get(), Qt::Key_B);
+    QVERIFY(Control<QRadioButton>("RbResult")->isChecked());
+}
+
+void ReviewWindowTest::UnreadableSourceIsRefused()
+{
+    QString error;
+    const std::string missing = dir_.filePath("gone.wav").toStdString();
+    QVERIFY(!ReviewWindow::Open({missing, recording_.result, {}}, QAudioDevice(), &error));
+    QCOMPARE(error, QString("Can't open file \"%1\".").arg(QString::fromStdString(missing)));
+}
+
+QTEST_MAIN(ReviewWindowTest)
+#include "ReviewWindowTest.moc"

@@ -1,0 +1,258 @@
+#include "ui/review/DetailView.h"
+
+#include "ui/review/PassShades.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+constexpr std::size_t kBlockFrames = 16384;
+const QColor kSourceColour(150, 150, 150);
+const QColor kResultColours[2] = {QColor(20, 80, 200), QColor(0, 130, 60)};
+// One notch of the wheel zooms by this factor.
+constexpr double kZoomStep = 1.25;
+
+} // namespace
+
+// One column per pixel when zoomed out; one per frame when zoomed in, so that each column is
+// then the frame's own sample.
+struct DetailView::Visible
+{
+    std::uint64_t first = 0;
+    std::uint64_t count = 0;
+    review::Envelope source;
+    review::Envelope result;
+};
+
+DetailView::DetailView(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumHeight(160);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+DetailView::~DetailView() = default;
+
+void DetailView::SetRecording(std::unique_ptr<review::WavAudio> source,
+                              std::unique_ptr<review::WavAudio> result,
+                              const review::RepairList* repairs)
+{
+    source_ = std::move(source);
+    result_ = std::move(result);
+    repairs_ = repairs;
+    RepairsChanged();
+    SetView(first_, framesPerPixel_);
+}
+
+void DetailView::RepairsChanged()
+{
+    takenBack_ = review::SpanSet(repairs_ != nullptr ? repairs_->TakenBack()
+                                                     : std::vector<review::Repair>{});
+    update();
+}
+
+double DetailView::TotalFrames() const
+{
+    return result_ ? static_cast<double>(result_->FrameCount()) : 0.0;
+}
+
+double DetailView::MaxFramesPerPixel() const
+{
+    const double rate = result_ ? result_->SampleRate() : 44100.0;
+    return std::max(kMinFramesPerPixel, kMaxSeconds * rate / std::max(1, width()));
+}
+
+void DetailView::SetView(double firstFrame, double framesPerPixel)
+{
+    framesPerPixel_ = std::clamp(framesPerPixel, kMinFramesPerPixel, MaxFramesPerPixel());
+    const double last = std::max(0.0, TotalFrames() - VisibleFrames());
+    first_ = std::clamp(firstFrame, 0.0, last);
+    shownWidth_ = width();
+    update();
+    emit ViewChanged(first_, VisibleFrames());
+}
+
+void DetailView::CentreOn(double frame)
+{
+    SetView(frame - VisibleFrames() / 2, framesPerPixel_);
+}
+
+DetailView::Visible DetailView::Read(std::uint64_t first, std::uint64_t count, std::size_t columns)
+{
+    Visible visible{first, count, {}, {}};
+    review::EnvelopeBuilder source(count, columns);
+    review::EnvelopeBuilder result(count, columns);
+    std::vector<review::Frame> s;
+    std::vector<review::Frame> r;
+    for (std::uint64_t done = 0; done < count;) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBlockFrames, count - done));
+        s = source_->Read(first + done, want);
+        r = result_->Read(first + done, want);
+        const std::size_t got = std::min(s.size(), r.size());
+        if (got == 0) {
+            break;
+        }
+        s.resize(got);
+        r.resize(got);
+        takenBack_.Restore(first + done, s, r);
+        source.Add(s.data(), got);
+        result.Add(r.data(), got);
+        done += got;
+    }
+    visible.source = source.Take();
+    visible.result = result.Take();
+    return visible;
+}
+
+void DetailView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (!source_ || !result_ || width() <= 0) {
+        return;
+    }
+    const auto first = static_cast<std::uint64_t>(std::floor(first_));
+    const auto end = std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(std::ceil(first_ + VisibleFrames())) + 1, result_->FrameCount());
+    if (end <= first) {
+        return;
+    }
+    const std::uint64_t count = end - first;
+    const bool lines = framesPerPixel_ < kLinesBelow;
+    const Visible visible = Read(
+        first, count, lines ? static_cast<std::size_t>(count) : static_cast<std::size_t>(width()));
+    const int half = height() / 2;
+    PaintLane(painter, QRect(0, 0, width(), half), 1, visible);
+    PaintLane(painter, QRect(0, half, width(), height() - half), 2, visible);
+    painter.setPen(QColor(200, 200, 200));
+    painter.drawLine(0, half, width(), half);
+}
+
+void DetailView::PaintLane(QPainter& painter,
+                           const QRect& lane,
+                           int channel,
+                           const Visible& visible)
+{
+    const auto x = [this](double frame) { return (frame - first_) / framesPerPixel_; };
+    // Shading first, so the waveforms lie on top of it.
+    if (repairs_ != nullptr) {
+        for (std::size_t row = 0; row < repairs_->Count(); ++row) {
+            const review::Repair& r = repairs_->At(row);
+            if (r.channel != channel || r.last < first_ ||
+                r.first - 1.0 > first_ + VisibleFrames()) {
+                continue;
+            }
+            const double x0 = x(r.first - 1.0);
+            const double x1 = x(r.last);
+            const QRectF span(x0, lane.top(), std::max(1.0, x1 - x0), lane.height());
+            const QColor shade = PassShade(r.pass);
+            painter.fillRect(span,
+                             repairs_->Kept(row) ? QBrush(shade)
+                                                 : QBrush(shade.darker(130), Qt::BDiagPattern));
+        }
+    }
+    const double middle = lane.top() + lane.height() / 2.0;
+    const double scale = lane.height() / 2.0 - 2.0;
+    const auto y = [&](float sample) { return middle - sample * scale; };
+    const int side = channel - 1;
+    const bool lines = framesPerPixel_ < kLinesBelow;
+    for (const bool isResult : {false, true}) {
+        const review::Envelope& envelope = isResult ? visible.result : visible.source;
+        painter.setPen(QPen(isResult ? kResultColours[side] : kSourceColour, 1));
+        if (lines) {
+            QPainterPath path;
+            for (std::size_t i = 0; i < envelope.size(); ++i) {
+                const QPointF point(x(visible.first + i + 0.5), y(envelope[i][side].high));
+                if (i == 0) {
+                    path.moveTo(point);
+                } else {
+                    path.lineTo(point);
+                }
+            }
+            painter.drawPath(path);
+            if (framesPerPixel_ <= 0.25) {
+                painter.setBrush(painter.pen().color());
+                for (std::size_t i = 0; i < envelope.size(); ++i) {
+                    painter.drawEllipse(
+                        QPointF(x(visible.first + i + 0.5), y(envelope[i][side].high)), 1.5, 1.5);
+                }
+                painter.setBrush(Qt::NoBrush);
+            }
+        } else {
+            // Columns were read from the first whole frame on; the view may begin inside it.
+            const double shift = x(static_cast<double>(visible.first));
+            for (std::size_t c = 0; c < envelope.size(); ++c) {
+                const review::Extent& e = envelope[c][side];
+                if (!e.Empty()) {
+                    const double px = shift + c;
+                    painter.drawLine(QPointF(px, y(e.high)), QPointF(px, y(e.low)));
+                }
+            }
+        }
+    }
+}
+
+void DetailView::wheelEvent(QWheelEvent* event)
+{
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0.0) {
+        return;
+    }
+    // The frame under the pointer stays under it.
+    const double px = event->position().x();
+    const double under = first_ + px * framesPerPixel_;
+    const double zoomed = std::clamp(
+        framesPerPixel_ * std::pow(kZoomStep, -notches), kMinFramesPerPixel, MaxFramesPerPixel());
+    SetView(under - px * zoomed, zoomed);
+    event->accept();
+}
+
+void DetailView::mousePressEvent(QMouseEvent* event)
+{
+    dragStart_ = event->position();
+    dragFirst_ = first_;
+    setFocus();
+}
+
+void DetailView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        SetView(dragFirst_ - (event->position().x() - dragStart_.x()) * framesPerPixel_,
+                framesPerPixel_);
+    }
+}
+
+void DetailView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Home:
+        SetView(0.0, framesPerPixel_);
+        break;
+    case Qt::Key_End:
+        SetView(TotalFrames(), framesPerPixel_);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void DetailView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // What was in the middle stays there.
+    SetView(first_ + (shownWidth_ - width()) * framesPerPixel_ / 2, framesPerPixel_);
+}
+
+} // namespace ui

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "review/Envelope.h"
+#include "review/RepairList.h"
+#include "review/SpanSet.h"
+#include "review/WavAudio.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace ui {
+
+// Both channels of a stretch of the recording, left above right: the source in grey under the
+// result in colour, each repaired span shaded by its pass (hatched when it is to be taken back,
+// and then the result shows the source there, as saving would write it). Zoomed in far enough,
+// the samples are points joined by lines. The wheel zooms around the pointer, dragging scrolls,
+// Home and End go to the ends. Reads only the frames on screen, at each paint. GUI thread.
+//
+// Positions are in frames counted from 0, fractional: frame number n covers n - 1 .. n.
+class DetailView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DetailView(QWidget* parent = nullptr);
+    ~DetailView() override;
+
+    // The files shown and the repairs shaded; the list stays the caller's and must outlive this
+    // view's use of it. Call RepairsChanged after a tick changed.
+    void SetRecording(std::unique_ptr<review::WavAudio> source,
+                      std::unique_ptr<review::WavAudio> result,
+                      const review::RepairList* repairs);
+    void RepairsChanged();
+
+    // Sets the frame at the left edge and the zoom, within the limits below.
+    void SetView(double firstFrame, double framesPerPixel);
+    void CentreOn(double frame);
+
+    double FirstFrame() const { return first_; }
+
+    double FramesPerPixel() const { return framesPerPixel_; }
+
+    double VisibleFrames() const { return width() * framesPerPixel_; }
+
+    // Zoomed in to at most this many frames a pixel, samples become points joined by lines.
+    static constexpr double kLinesBelow = 1.0;
+    static constexpr double kMinFramesPerPixel = 1.0 / 64;
+    // The widest view: this many seconds across, so a paint never reads much.
+    static constexpr double kMaxSeconds = 30.0;
+
+signals:
+    void ViewChanged(double firstFrame, double visibleFrames);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Visible; // what one paint reads
+    Visible Read(std::uint64_t first, std::uint64_t count, std::size_t columns);
+    void PaintLane(QPainter& painter, const QRect& lane, int channel, const Visible& visible);
+    double MaxFramesPerPixel() const;
+    double TotalFrames() const;
+
+    std::unique_ptr<review::WavAudio> source_;
+    std::unique_ptr<review::WavAudio> result_;
+    const review::RepairList* repairs_ = nullptr;
+    review::SpanSet takenBack_{{}};
+    double first_ = 0.0;
+    double framesPerPixel_ = 8.0;
+    int shownWidth_ = 0; // the width first_ was last set for
+    QPointF dragStart_;
+    double dragFirst_ = 0.0;
+};
+
+} // namespace ui

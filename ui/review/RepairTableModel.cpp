@@ -1,0 +1,104 @@
+#include "ui/review/RepairTableModel.h"
+
+namespace ui {
+
+RepairTableModel::RepairTableModel(review::RepairList& list,
+                                   std::uint32_t sampleRate,
+                                   QObject* parent)
+    : QAbstractTableModel(parent)
+    , list_(list)
+    , sampleRate_(sampleRate)
+{}
+
+int RepairTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(list_.Count());
+}
+
+int RepairTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant RepairTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) {
+        return {};
+    }
+    const auto row = static_cast<std::size_t>(index.row());
+    const review::Repair& r = list_.At(row);
+    if (role == Qt::CheckStateRole && index.column() == KeepColumn) {
+        return list_.Kept(row) ? Qt::Checked : Qt::Unchecked;
+    }
+    if (role == Qt::TextAlignmentRole && index.column() != ChannelColumn) {
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    switch (index.column()) {
+    case TimeColumn:
+        return QString::fromStdString(review::TimeText(r.first, sampleRate_));
+    case ChannelColumn:
+        return r.channel == 1 ? tr("Left") : tr("Right");
+    case PassColumn:
+        return r.pass;
+    case FramesColumn:
+        return static_cast<qulonglong>(r.Length());
+    case MillisecondsColumn:
+        return QString::fromStdString(review::MillisecondsText(r.Length(), sampleRate_));
+    default:
+        return {};
+    }
+}
+
+QVariant RepairTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    switch (section) {
+    case TimeColumn:
+        return tr("Time");
+    case ChannelColumn:
+        return tr("Channel");
+    case PassColumn:
+        return tr("Pass");
+    case FramesColumn:
+        return tr("Frames");
+    case MillisecondsColumn:
+        return tr("ms");
+    case KeepColumn:
+        return tr("keep");
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags RepairTableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.column() == KeepColumn) {
+        flags |= Qt::ItemIsUserCheckable;
+    }
+    return flags;
+}
+
+bool RepairTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.column() != KeepColumn || role != Qt::CheckStateRole) {
+        return false;
+    }
+    list_.SetKept(static_cast<std::size_t>(index.row()), value.toInt() == Qt::Checked);
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    emit KeepChanged();
+    return true;
+}
+
+void RepairTableModel::Reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+} // namespace ui

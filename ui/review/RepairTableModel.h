@@ -1,0 +1,47 @@
+#pragma once
+
+#include "review/RepairList.h"
+
+#include <QAbstractTableModel>
+
+namespace ui {
+
+// The list of repairs as a table: time, channel, pass, length in frames and in ms, and a
+// "keep" check box. It shows the RepairList it is given, which stays the caller's. GUI thread.
+class RepairTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        TimeColumn,
+        ChannelColumn,
+        PassColumn,
+        FramesColumn,
+        MillisecondsColumn,
+        KeepColumn,
+        ColumnCount,
+    };
+
+    RepairTableModel(review::RepairList& list, std::uint32_t sampleRate, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // The list changed as a whole (repairs dropped after a save).
+    void Reload();
+
+signals:
+    void KeepChanged();
+
+private:
+    review::RepairList& list_;
+    std::uint32_t sampleRate_;
+};
+
+} // namespace ui

@@ -1,0 +1,315 @@
+#include "ui/review/ReviewWindow.h"
+
+#include "platform/Services.h"
+#include "review/Labels.h"
+#include "review/ListeningClip.h"
+#include "review/SafeSave.h"
+#include "review/TakeBack.h"
+#include "ui/review/RepairPlayer.h"
+#include "ui/review/RepairTableModel.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QShortcut>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+// The zoom a review opens with: about a tenth of a second across a window of usual width.
+constexpr double kOpeningSeconds = 0.1;
+constexpr double kUsualWidth = 800;
+constexpr int kOverviewPollMs = 50;
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+QString WhyNotOpened(const std::string& path, review::WavAudio::OpenError why)
+{
+    const QString name = QString::fromStdString(path);
+    switch (why) {
+    case review::WavAudio::OpenError::CannotOpen:
+        return ReviewWindow::tr("Can't open file \"%1\".").arg(name);
+    case review::WavAudio::OpenError::NotWave:
+    case review::WavAudio::OpenError::FormatNotReadable:
+        break;
+    }
+    return ReviewWindow::tr("File \"%1\" is not a compatible format.").arg(name);
+}
+
+} // namespace
+
+std::unique_ptr<ReviewWindow>
+ReviewWindow::Open(const review::ReviewedJob& job, const QAudioDevice& output, QString* error)
+{
+    review::WavAudio::OpenError why{};
+    auto source = review::WavAudio::Open(job.source, &why);
+    if (!source) {
+        *error = WhyNotOpened(job.source, why);
+        return nullptr;
+    }
+    auto result = review::WavAudio::Open(job.result, &why);
+    if (!result) {
+        *error = WhyNotOpened(job.result, why);
+        return nullptr;
+    }
+    return std::unique_ptr<ReviewWindow>(
+        new ReviewWindow(job, std::move(source), std::move(result), output));
+}
+
+ReviewWindow::ReviewWindow(review::ReviewedJob job,
+                           std::unique_ptr<review::WavAudio> source,
+                           std::unique_ptr<review::WavAudio> result,
+                           const QAudioDevice& output)
+    : job_(std::move(job))
+    , sampleRate_(result->SampleRate())
+    , frameCount_(result->FrameCount())
+    , list_(job_.repairs)
+    , model_(new RepairTableModel(list_, sampleRate_, this))
+    , player_(new RepairPlayer(output, sampleRate_, this))
+{
+    setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(
+        tr("Review Repairs - %1").arg(QFileInfo(QString::fromStdString(job_.result)).fileName()));
+
+    RepairList->setModel(model_);
+    RepairList->verticalHeader()->hide();
+    RepairList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    OverviewStrip1->SetRecording(frameCount_, &list_);
+    DetailView1->SetRecording(std::move(source), std::move(result), &list_);
+    DetailView1->SetView(0.0, kOpeningSeconds * sampleRate_ / kUsualWidth);
+
+    connect(DetailView1, &DetailView::ViewChanged, OverviewStrip1, &OverviewStrip::SetVisibleRange);
+    connect(OverviewStrip1, &OverviewStrip::CentreRequested, DetailView1, &DetailView::CentreOn);
+    connect(RepairList->selectionModel(),
+            &QItemSelectionModel::selectionChanged,
+            this,
+            &ReviewWindow::RepairListSelect);
+    connect(model_, &RepairTableModel::KeepChanged, this, &ReviewWindow::KeepChange);
+    connect(BtnPlay, &QPushButton::clicked, this, &ReviewWindow::BtnPlayClick);
+    connect(RbSource, &QRadioButton::toggled, this, &ReviewWindow::ListenChange);
+    connect(RbResult, &QRadioButton::toggled, this, &ReviewWindow::ListenChange);
+    connect(RbDifference, &QRadioButton::toggled, this, &ReviewWindow::ListenChange);
+    connect(CbLoop, &QCheckBox::toggled, this, &ReviewWindow::CbLoopChange);
+    connect(BtnSave, &QPushButton::clicked, this, &ReviewWindow::BtnSaveClick);
+    connect(BtnExport, &QPushButton::clicked, this, &ReviewWindow::BtnExportClick);
+    connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(player_, &RepairPlayer::Stopped, this, &ReviewWindow::Stabilize);
+    connect(new QShortcut(Qt::Key_N, this), &QShortcut::activated, this, &ReviewWindow::NextRepair);
+    connect(
+        new QShortcut(Qt::Key_P, this), &QShortcut::activated, this, &ReviewWindow::PreviousRepair);
+    connect(new QShortcut(Qt::Key_B, this),
+            &QShortcut::activated,
+            this,
+            &ReviewWindow::ToggleSourceResult);
+
+    // The overview streams the source once on its own thread; the strip shows its progress.
+    overview_ = std::make_unique<review::OverviewWorker>(job_.source, frameCount_);
+    connect(&overviewTimer_, &QTimer::timeout, this, &ReviewWindow::OverviewTick);
+    overviewTimer_.start(kOverviewPollMs);
+
+    if (list_.Count() > 0) {
+        SelectRow(0);
+    }
+    Stabilize();
+}
+
+ReviewWindow::~ReviewWindow() = default;
+
+std::optional<std::size_t> ReviewWindow::SelectedRow() const
+{
+    const QModelIndexList rows = RepairList->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(rows.first().row());
+}
+
+void ReviewWindow::SelectRow(std::size_t row)
+{
+    const QModelIndex index = model_->index(static_cast<int>(row), 0);
+    RepairList->selectionModel()->select(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    RepairList->setCurrentIndex(index);
+    RepairList->scrollTo(index);
+}
+
+void ReviewWindow::RepairListSelect()
+{
+    if (const auto row = SelectedRow()) {
+        const review::Repair& r = list_.At(*row);
+        DetailView1->CentreOn((r.first - 1.0 + r.last) / 2.0);
+    }
+    Stabilize();
+}
+
+void ReviewWindow::KeepChange()
+{
+    DetailView1->RepairsChanged();
+    Stabilize();
+}
+
+void ReviewWindow::NextRepair()
+{
+    if (const auto row = list_.Step(SelectedRow(), true)) {
+        SelectRow(*row);
+    }
+}
+
+void ReviewWindow::PreviousRepair()
+{
+    if (const auto row = list_.Step(SelectedRow(), false)) {
+        SelectRow(*row);
+    }
+}
+
+review::Listen ReviewWindow::Listening() const
+{
+    if (RbSource->isChecked()) {
+        return review::Listen::Source;
+    }
+    return RbDifference->isChecked() ? review::Listen::Difference : review::Listen::Result;
+}
+
+void ReviewWindow::BtnPlayClick()
+{
+    if (player_->Playing()) {
+        player_->Stop();
+        return;
+    }
+    const auto row = SelectedRow();
+    if (!row) {
+        return;
+    }
+    // The repair with a second on either side, the result as saving would write it.
+    const review::Repair& r = list_.At(*row);
+    const std::uint64_t first = r.first - 1 > sampleRate_ ? r.first - 1 - sampleRate_ : 0;
+    const std::uint64_t end =
+        std::min<std::uint64_t>(std::uint64_t{r.last} + sampleRate_, frameCount_);
+    auto source = review::WavAudio::Open(job_.source);
+    auto result = review::WavAudio::Open(job_.result);
+    if (!source || !result) {
+        ShowFailure(review::TakeBackMessage(!source ? review::TakeBackResult::SourceUnreadable
+                                                    : review::TakeBackResult::ResultUnreadable,
+                                            job_.source,
+                                            job_.result));
+        return;
+    }
+    auto sourceFrames = source->Read(first, static_cast<std::size_t>(end - first));
+    auto resultFrames = result->Read(first, static_cast<std::size_t>(end - first));
+    review::SpanSet(list_.TakenBack()).Restore(first, sourceFrames, resultFrames);
+    player_->SetListen(Listening());
+    player_->SetLoop(CbLoop->isChecked());
+    player_->Play(review::ListeningClip(std::move(sourceFrames), std::move(resultFrames)));
+    Stabilize();
+}
+
+void ReviewWindow::ListenChange()
+{
+    player_->SetListen(Listening());
+}
+
+void ReviewWindow::ToggleSourceResult()
+{
+    (RbSource->isChecked() ? RbResult : RbSource)->setChecked(true);
+}
+
+void ReviewWindow::CbLoopChange()
+{
+    player_->SetLoop(CbLoop->isChecked());
+}
+
+bool ReviewWindow::Save()
+{
+    const review::TakeBackResult result =
+        review::TakeBack(job_.source, job_.result, review::SpanSet(list_.TakenBack()));
+    if (result != review::TakeBackResult::Saved) {
+        ShowFailure(review::TakeBackMessage(result, job_.source, job_.result));
+        return false;
+    }
+    // The result now holds the source there: those repairs are gone from it.
+    list_.DropTakenBack();
+    model_->Reload();
+    DetailView1->RepairsChanged();
+    Stabilize();
+    return true;
+}
+
+void ReviewWindow::BtnSaveClick()
+{
+    Save();
+}
+
+bool ReviewWindow::ExportLabels(const QString& path)
+{
+    const std::string text = review::LabelsText(list_.KeptRepairs(), sampleRate_);
+    const bool saved = review::SafeSave(Utf8(path), [&text](platform::ByteStream& out) {
+        return out.Write(text.data(), text.size());
+    });
+    if (!saved) {
+        ShowFailure(Utf8(tr("Could not write the labels file \"%1\".").arg(path)));
+    }
+    return saved;
+}
+
+void ReviewWindow::BtnExportClick()
+{
+    const QFileInfo result(QString::fromStdString(job_.result));
+    const QString path =
+        QFileDialog::getSaveFileName(this,
+                                     tr("Export Labels"),
+                                     result.dir().filePath(result.completeBaseName() + ".txt"),
+                                     tr("Labels (*.txt)"));
+    if (!path.isEmpty()) {
+        ExportLabels(path);
+    }
+}
+
+void ReviewWindow::OverviewTick()
+{
+    if (!overview_->Finished()) {
+        OverviewStrip1->SetProgress(overview_->Progress());
+        return;
+    }
+    overviewTimer_.stop();
+    if (auto envelope = overview_->Result()) {
+        OverviewStrip1->SetEnvelope(std::move(*envelope));
+    }
+    overview_.reset();
+}
+
+void ReviewWindow::ShowFailure(const std::string& text)
+{
+    platform::CurrentServices().ShowMessage(text, platform::MessageIcon::Error);
+}
+
+void ReviewWindow::Stabilize()
+{
+    const bool selected = SelectedRow().has_value();
+    BtnPlay->setEnabled(player_->Available() && (selected || player_->Playing()));
+    BtnPlay->setText(player_->Playing() ? tr("&Stop") : tr("&Play"));
+    const QString unavailable = player_->Unavailable();
+    BtnPlay->setToolTip(!unavailable.isEmpty() ? unavailable
+                                               : tr("Play the selected repair with one second "
+                                                    "around it (B switches source and result)"));
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{RbSource, RbResult, RbDifference, CbLoop}) {
+        control->setEnabled(player_->Available());
+        control->setToolTip(unavailable);
+    }
+    BtnSave->setEnabled(list_.AnyTakenBack());
+    BtnSave->setToolTip(list_.AnyTakenBack()
+                            ? tr("Write the result with the unticked repairs taken back")
+                            : tr("Nothing to save: every repair is kept"));
+    const std::size_t taken = list_.TakenBack().size();
+    LabelInfo->setText(tr("%n repair(s)", "", static_cast<int>(list_.Count())) +
+                       (taken > 0 ? tr(", %1 to be taken back").arg(taken) : QString()));
+}
+
+} // namespace ui

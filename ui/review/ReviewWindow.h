@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ui_ReviewWindow.h"
+
+#include "review/ListeningClip.h"
+#include "review/Overview.h"
+#include "review/RepairList.h"
+#include "review/ReviewedJob.h"
+
+#include <QAudioDevice>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace ui {
+
+class RepairPlayer;
+class RepairTableModel;
+
+// The review of one completed job: the overview strip, the detail view, the list of repairs
+// with their "keep" ticks, listening, Save (the result with the unticked repairs taken back)
+// and the export of the kept repairs' labels. Its controls are members named as on the form.
+// GUI thread; the overview is computed on a worker of its own.
+class ReviewWindow : public QWidget, private Ui_ReviewWindow
+{
+    Q_OBJECT
+
+public:
+    // Opens a review of the job on the audio output (null: none); null and why when the
+    // source or the result cannot be read.
+    static std::unique_ptr<ReviewWindow>
+    Open(const review::ReviewedJob& job, const QAudioDevice& output, QString* error);
+    ~ReviewWindow() override;
+
+    const review::RepairList& Repairs() const { return list_; }
+
+    // Writes the result with the unticked repairs taken back; the failure, if any, has been
+    // shown.
+    bool Save();
+    // Writes the kept repairs as a labels file; false (and shown) when it cannot be written.
+    bool ExportLabels(const QString& path);
+
+private slots:
+    void RepairListSelect();
+    void KeepChange();
+    void BtnPlayClick();
+    void ListenChange();
+    void CbLoopChange();
+    void BtnSaveClick();
+    void BtnExportClick();
+    void NextRepair();
+    void PreviousRepair();
+    void ToggleSourceResult(); // key B
+    void OverviewTick();
+
+private:
+    ReviewWindow(review::ReviewedJob job,
+                 std::unique_ptr<review::WavAudio> source,
+                 std::unique_ptr<review::WavAudio> result,
+                 const QAudioDevice& output);
+
+    std::optional<std::size_t> SelectedRow() const;
+    void SelectRow(std::size_t row);
+    review::Listen Listening() const;
+    // Every enabled state and the info line, decided in one place.
+    void Stabilize();
+    void ShowFailure(const std::string& text);
+
+    review::ReviewedJob job_;
+    std::uint32_t sampleRate_;
+    std::uint64_t frameCount_;
+    review::RepairList list_;
+    RepairTableModel* model_;
+    RepairPlayer* player_;
+    std::unique_ptr<review::OverviewWorker> overview_;
+    QTimer overviewTimer_;
+};
+
+} // namespace ui
