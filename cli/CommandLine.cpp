@@ -64,6 +64,12 @@ public:
         if (done_) {
             return result_;
         }
+        if (result_.options.outputDirectory) {
+            return Batch(std::move(operands));
+        }
+        if (result_.options.jobs) {
+            return Fail(text::kJobsNeedBatch);
+        }
         if (operands.size() < 2) {
             return Fail(operands.empty() ? text::kMissingOperands : text::kMissingTarget);
         }
@@ -77,6 +83,23 @@ public:
     }
 
 private:
+    ParsedCommandLine Batch(std::vector<std::string> sources)
+    {
+        if (sources.empty()) {
+            return Fail(text::kMissingSources);
+        }
+        // One labels file cannot describe several targets, nor restore several results.
+        if (result_.options.labelsPath) {
+            return Fail(text::kLabelsInBatch);
+        }
+        if (result_.options.revertLabels) {
+            return Fail(text::kRevertInBatch);
+        }
+        result_.action = Action::Run;
+        result_.options.sources = std::move(sources);
+        return result_;
+    }
+
     ParsedCommandLine Fail(const std::string& error)
     {
         result_.action = Action::UsageError;
@@ -151,6 +174,14 @@ private:
             if (auto value = Value(name, attached)) {
                 result_.options.tempDirectory = *value;
             }
+        } else if (name == "--output-dir") {
+            if (auto value = Value(name, attached)) {
+                OutputDirectory(*value);
+            }
+        } else if (name == "--jobs") {
+            if (auto value = Value(name, attached)) {
+                Jobs(name, *value);
+            }
         } else if (name == "--labels") {
             FileOption(name, attached, text::kLabelsNeedName, result_.options.labelsPath);
         } else if (name == "--revert") {
@@ -189,11 +220,21 @@ private:
             case 'h':
                 Finish(Action::Help);
                 break;
-            case 'n': {
+            case 'n':
+            case 'j':
+            case 'o': {
+                // The rest of the cluster, if any, is the value.
+                const std::string option{'-', arg[i]};
                 const std::optional<std::string> attached =
                     i + 1 < arg.size() ? std::optional(arg.substr(i + 1)) : std::nullopt;
-                if (auto value = Value("-n", attached)) {
-                    PassCount("-n", *value);
+                if (auto value = Value(option, attached)) {
+                    if (arg[i] == 'n') {
+                        PassCount(option, *value);
+                    } else if (arg[i] == 'j') {
+                        Jobs(option, *value);
+                    } else {
+                        OutputDirectory(*value);
+                    }
                 }
                 return;
             }
@@ -213,6 +254,25 @@ private:
         }
         result_.options.passCount = static_cast<int>(*n);
         result_.options.passCountGiven = true;
+    }
+
+    void Jobs(const std::string& option, const std::string& value)
+    {
+        const auto n = ParseNumber(value);
+        if (!n || *n < 1 || *n > kMaxJobs) {
+            Fail(text::Format(text::kBadJobs, {option, std::to_string(kMaxJobs), value}));
+            return;
+        }
+        result_.options.jobs = static_cast<int>(*n);
+    }
+
+    void OutputDirectory(const std::string& value)
+    {
+        if (value.empty()) {
+            Fail(text::kOutputDirNeedsName);
+            return;
+        }
+        result_.options.outputDirectory = value;
     }
 
     void PassOption(const std::string& option, int index, const std::string& value)

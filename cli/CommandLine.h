@@ -14,6 +14,9 @@ namespace cli {
 
 inline constexpr const char* kVersionText = "tamrel-cli " TAMREL_VERSION;
 
+// The most jobs a batch runs at once.
+inline constexpr int kMaxJobs = 1024;
+
 // Exit codes of the tool.
 inline constexpr int kExitComplete = 0;
 inline constexpr int kExitError = 1;
@@ -40,6 +43,11 @@ struct Options
     bool json = false;
     std::string source;
     std::string target;
+    // Batch mode (-o DIR): each of sources is cleaned into outputDirectory under its own name,
+    // jobs at once (nullopt: one per core); source and target then stay empty.
+    std::optional<std::string> outputDirectory;
+    std::optional<int> jobs;
+    std::vector<std::string> sources;
 
     friend bool operator==(const Options&, const Options&) = default;
 };

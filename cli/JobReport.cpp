@@ -9,11 +9,6 @@ namespace cli {
 
 namespace {
 
-std::string Pops(std::uint64_t n)
-{
-    return std::to_string(n) + (n == 1 ? messages::kOnePop : messages::kPops);
-}
-
 std::string Frames(std::uint64_t n)
 {
     return std::to_string(n) + (n == 1 ? messages::kOneFrame : messages::kFrames);
@@ -39,6 +34,25 @@ std::string JsonEscaped(const std::string& text)
 }
 
 } // namespace
+
+std::string Pops(std::uint64_t n)
+{
+    return std::to_string(n) + (n == 1 ? messages::kOnePop : messages::kPops);
+}
+
+std::string JsonString(const std::string& text)
+{
+    return "\"" + JsonEscaped(text) + "\"";
+}
+
+std::string JsonStrings(const std::vector<std::string>& texts)
+{
+    std::string json = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        json += (i == 0 ? "" : ",") + JsonString(texts[i]);
+    }
+    return json + "]";
+}
 
 JobRecorder::JobRecorder(engine::StatusRoutine& next, std::function<void(engine::JobStatus)> shown)
     : next_(next)
@@ -122,11 +136,11 @@ std::string ShortSourceWarning(const SourceLength& length)
                             {Frames(length.promised), std::to_string(length.held)});
 }
 
-std::string JsonReport(engine::JobStatus outcome,
-                       const std::vector<PassFigures>& passes,
-                       const std::vector<std::string>& warnings)
+std::string JsonOutcome(engine::JobStatus outcome,
+                        const std::vector<PassFigures>& passes,
+                        const std::vector<std::string>& warnings)
 {
-    std::string json = "{\"status\":\"" + OutcomeName(outcome) + "\",\"passes\":[";
+    std::string json = "\"status\":\"" + OutcomeName(outcome) + "\",\"passes\":[";
     for (std::size_t i = 0; i < passes.size(); ++i) {
         const PassFigures& p = passes[i];
         json += (i == 0 ? "" : ",");
@@ -134,17 +148,17 @@ std::string JsonReport(engine::JobStatus outcome,
                 ",\"left\":" + std::to_string(p.left) + ",\"right\":" + std::to_string(p.right) +
                 "}";
     }
-    json += "],\"warnings\":[";
-    for (std::size_t i = 0; i < warnings.size(); ++i) {
-        json += (i == 0 ? "\"" : ",\"") + JsonEscaped(warnings[i]) + "\"";
-    }
-    return json + "]}";
+    return json + "],\"warnings\":" + JsonStrings(warnings);
 }
 
-std::string Summary(engine::JobStatus outcome,
-                    const std::vector<PassFigures>& passes,
-                    const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
-                    const std::vector<std::string>& warnings)
+std::string JsonReport(engine::JobStatus outcome,
+                       const std::vector<PassFigures>& passes,
+                       const std::vector<std::string>& warnings)
+{
+    return "{" + JsonOutcome(outcome, passes, warnings) + "}";
+}
+
+std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes)
 {
     std::uint64_t left = 0;
     std::uint64_t right = 0;
@@ -164,7 +178,15 @@ std::string Summary(engine::JobStatus outcome,
         text = messages::kErrorSummary;
         break;
     }
-    text += '\n';
+    return text;
+}
+
+std::string Summary(engine::JobStatus outcome,
+                    const std::vector<PassFigures>& passes,
+                    const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
+                    const std::vector<std::string>& warnings)
+{
+    std::string text = OutcomeLine(outcome, passes) + '\n';
     for (const PassFigures& p : passes) {
         const engine::PassParameters& q = parameters[static_cast<std::size_t>(p.pass - 1)];
         text += messages::Format(messages::kPassSummary,

@@ -92,11 +92,30 @@ std::string OutcomeName(engine::JobStatus outcome);
 // The warning for a source that holds fewer frames than its header promises.
 std::string ShortSourceWarning(const SourceLength& length);
 
+// text as a JSON string, quotes included.
+std::string JsonString(const std::string& text);
+
+// A list of JSON strings: ["...",...].
+std::string JsonStrings(const std::vector<std::string>& texts);
+
+// The members of a job's JSON report without the braces:
+// "status":"complete","passes":[{"pass":1,"frames":F,"left":L,"right":R},...],"warnings":[...]
+std::string JsonOutcome(engine::JobStatus outcome,
+                        const std::vector<PassFigures>& passes,
+                        const std::vector<std::string>& warnings);
+
 // {"status":"complete","passes":[{"pass":1,"frames":F,"left":L,"right":R},...],
 //  "warnings":["...",...]}
 std::string JsonReport(engine::JobStatus outcome,
                        const std::vector<PassFigures>& passes,
                        const std::vector<std::string>& warnings);
+
+// The outcome with the pops of all passes, without a line break, e.g. "Complete: 3 pops found in
+// the left channel, 2 in the right."
+std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes);
+
+// "1 pop", "2 pops".
+std::string Pops(std::uint64_t n);
 
 // A few lines for a person: the outcome with the pops of all passes, one line per pass, then
 // one line per warning.

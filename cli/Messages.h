@@ -33,9 +33,42 @@ inline constexpr const char* kPresetNeedsName = "option --preset needs a preset 
 inline constexpr const char* kUnknownPreset =
     "unknown preset '%s'; the presets are %s (see --list-presets)";
 inline constexpr const char* kQuotedName = "'%s'";
+inline constexpr const char* kMissingSources = "missing SOURCE: -o DIR needs one or more sources";
+inline constexpr const char* kJobsNeedBatch =
+    "option -j runs several files at once; it needs -o DIR";
+inline constexpr const char* kBadJobs = "option %s must be a whole number from 1 to %s, not '%s'";
+inline constexpr const char* kOutputDirNeedsName = "option -o needs a folder name";
+inline constexpr const char* kLabelsInBatch =
+    "--labels writes the labels of one job; it can't be used with -o DIR";
+inline constexpr const char* kRevertInBatch =
+    "--revert restores the spans of one result; it can't be used with -o DIR";
 inline constexpr const char* kShoulders = "shoulders";
 inline constexpr const char* kPopWindow = "pop window";
 inline constexpr const char* kSensitivity = "sensitivity";
+
+// Why a batch cannot run as given, each printed after kPrefix and followed by kTryHelp.
+inline constexpr const char* kBatchNoFileName = "the source '%s' names no file";
+inline constexpr const char* kBatchSameName =
+    "the sources '%s' and '%s' would both be cleaned into '%s'; run them in separate batches "
+    "or rename one";
+inline constexpr const char* kBatchTargetIsAnotherSource =
+    "the source '%s' would be cleaned into '%s', which is the source '%s'";
+
+// A batch, each line on standard error after kPrefix.
+inline constexpr const char* kBatchNotAFolder = "the output folder \"%s\" is not a folder";
+// After kPrefix and the source's name.
+inline constexpr const char* kBatchTargetIsSource =
+    "the target \"%s\" is this source itself; -y allows writing over it";
+
+// A batch's report on standard output: after each file's name, its outcome line (the first line
+// of its summary); then the total.
+inline constexpr const char* kBatchFileLine = "%s: %s";
+inline constexpr const char* kBatchFileWarning = "%s: Warning: %s";
+inline constexpr const char* kBatchTotal =
+    "Total: %s: %s complete, %s failed, %s aborted, %s not started; %s found in the left "
+    "channel, %s in the right.";
+inline constexpr const char* kOneFile = " file";
+inline constexpr const char* kFiles = " files";
 
 // The overwrite question on standard error.
 inline constexpr const char* kAnswerChoices = " [y/N] ";
@@ -81,9 +114,11 @@ inline constexpr const char* kWarning = "Warning: ";
 // "%s" is the folder the help pages are installed in.
 inline constexpr const char* kHelp =
     "Usage: tamrel-cli [options] SOURCE TARGET\n"
+    "       tamrel-cli [options] -o DIR SOURCE...\n"
     "       tamrel-cli --revert LABELS SOURCE RESULT\n"
     "Removes clicks and pops from a 16-bit stereo PCM WAV file SOURCE and writes the\n"
-    "repaired audio to TARGET.\n"
+    "repaired audio to TARGET; with -o, cleans each SOURCE into the folder DIR under\n"
+    "its own file name.\n"
     "\n"
     "Supported files: RIFF WAVE files of uncompressed PCM, 2 channels, 16 bits per\n"
     "sample, at any sample rate above 0 Hz; the name must contain \".wav\" in any\n"
@@ -113,13 +148,25 @@ inline constexpr const char* kHelp =
     "  --labels FILE      write every repaired span as a label track (start, end and\n"
     "                     label, tab-separated, times in seconds); FILE is replaced\n"
     "                     only when the job completes, '-' is standard output\n"
+    "  -o, --output-dir DIR\n"
+    "                     clean each SOURCE into DIR under its own file name; a\n"
+    "                     source in DIR is written over only with -y, and two sources\n"
+    "                     with one file name refuse the batch (--labels is refused)\n"
+    "  -j, --jobs N       with -o, files cleaned at once, 1 to 1024 (default: one per\n"
+    "                     processor); one line (or JSON object) per file, then a total\n"
     "  --revert LABELS    run no job: restore in RESULT, from SOURCE, the spans that\n"
     "                     the labels file LABELS lists (as --labels writes them)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
     "Exit status: 0 complete, 1 error, 2 aborted (Ctrl-C, or overwrite declined),\n"
-    "64 usage error.\n"
+    "64 usage error. With -o: 0 when every file completed, 1 when any failed, 2 when\n"
+    "the batch was aborted (Ctrl-C stops every running job and starts no new one).\n"
+    "\n"
+    "More machines: GNU parallel hands each file to tamrel-cli on the hosts named,\n"
+    "copies it there and the result back, for example\n"
+    "  parallel --sshlogin 8/host1,8/host2,: --trc {.}.clean.wav \\\n"
+    "      tamrel-cli -q {} {.}.clean.wav ::: album/*.wav\n"
     "\n"
     "The help pages (the parameters, the messages and what to do about each) are\n"
     "installed with the window, starting at\n"

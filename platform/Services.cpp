@@ -24,6 +24,7 @@ public:
 };
 
 std::atomic<Services*> installed{nullptr};
+thread_local Services* threadServices = nullptr;
 
 } // namespace
 
@@ -34,9 +35,28 @@ void InstallServices(Services* services)
 
 Services& CurrentServices()
 {
+    if (threadServices != nullptr) {
+        return *threadServices;
+    }
     static InlineServices fallback;
     Services* services = installed.load();
     return services != nullptr ? *services : fallback;
+}
+
+ThreadServicesScope::ThreadServicesScope(Services& services)
+    : previous_(threadServices)
+{
+    threadServices = &services;
+}
+
+ThreadServicesScope::~ThreadServicesScope()
+{
+    threadServices = previous_;
+}
+
+Services* ThreadServices()
+{
+    return threadServices;
 }
 
 } // namespace platform

@@ -48,6 +48,26 @@ public:
 // The installed services. Installing null restores the default, which runs main-thread work on
 // the calling thread and writes messages to standard error (answering questions with No).
 void InstallServices(Services* services);
+// The calling thread's own services if it has any, else the installed ones.
 Services& CurrentServices();
+
+// Services that only the calling thread sees, in front of the installed ones, for the lifetime
+// of this object. A platform::Thread started meanwhile keeps them for its whole life, so a
+// program that runs several jobs at once gives each job its own (whose messages are whose, how
+// its questions are answered) while they share one main thread.
+class ThreadServicesScope
+{
+public:
+    explicit ThreadServicesScope(Services& services);
+    ~ThreadServicesScope();
+    ThreadServicesScope(const ThreadServicesScope&) = delete;
+    ThreadServicesScope& operator=(const ThreadServicesScope&) = delete;
+
+private:
+    Services* previous_;
+};
+
+// The calling thread's own services; null when it has none.
+Services* ThreadServices();
 
 } // namespace platform

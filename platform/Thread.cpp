@@ -3,6 +3,7 @@
 #include "Services.h"
 
 #include <condition_variable>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -50,6 +51,7 @@ void Thread::Start()
         std::lock_guard lock(liveGuard);
         ++liveThreads;
     }
+    services_ = ThreadServices();
     std::lock_guard lock(startGuard_);
     thread_ = std::thread([this] { Run(); });
 }
@@ -58,6 +60,10 @@ void Thread::Run()
 {
     osThreadId_.store(static_cast<int>(::gettid()));
     ApplyPriority();
+    std::optional<ThreadServicesScope> services;
+    if (services_ != nullptr) {
+        services.emplace(*services_);
+    }
     Execute();
     if (freeOnTerminate_) {
         {

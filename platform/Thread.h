@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class Services;
+
 enum class ThreadPriority
 {
     Idle,
@@ -53,10 +55,13 @@ protected:
 
     bool FreeOnTerminate() const { return freeOnTerminate_; }
 
+    // Starts Execute on a new thread, which sees the calling thread's own services, if any
+    // (ThreadServicesScope), for its whole life.
     void Start();
     virtual void Execute() = 0;
 
-    // Runs work on the main thread through the installed services; the worker waits.
+    // Runs work on the main thread through this thread's services (CurrentServices); the worker
+    // waits.
     void Synchronize(const std::function<void()>& work);
 
 private:
@@ -69,6 +74,7 @@ private:
     std::atomic<ThreadPriority> priority_{ThreadPriority::Normal};
     std::atomic<int> osThreadId_{0};
     bool freeOnTerminate_ = false;
+    Services* services_ = nullptr; // the starting thread's own services, kept for this one
 };
 
 } // namespace platform

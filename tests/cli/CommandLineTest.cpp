@@ -24,6 +24,17 @@ Options Expected(const std::function<void(Options&)>& change)
     return o;
 }
 
+// A batch into "out" of sources (a.wav and b.wav unless given).
+Options Batch(const std::function<void(Options&)>& change,
+              std::vector<std::string> sources = {"a.wav", "b.wav"})
+{
+    Options o;
+    o.outputDirectory = "out";
+    o.sources = std::move(sources);
+    change(o);
+    return o;
+}
+
 struct ParseCase
 {
     const char* name;
@@ -95,6 +106,25 @@ const ParseCase kParseCases[] = {
          o.target = "--json";
      })},
     {"LoneDashIsAnOperand", {"-", "out.wav"}, Expected([](Options& o) { o.source = "-"; })},
+    {"BatchOfOne", {"-o", "out", "in.wav"}, Batch([](Options&) {}, {"in.wav"})},
+    {"BatchSourcesAnywhere",
+     {"a.wav", "--output-dir=out", "b.wav", "-n1", "c.wav"},
+     Batch(
+         [](Options& o) {
+             o.passCount = 1;
+             o.passCountGiven = true;
+         },
+         {"a.wav", "b.wav", "c.wav"})},
+    {"BatchJobs", {"-j", "4", "-o", "out", "a.wav", "b.wav"}, Batch([](Options& o) {
+         o.jobs = 4;
+     })},
+    {"BatchClusterWithAttachedValues", {"-yj2", "-oout", "a.wav", "b.wav"}, Batch([](Options& o) {
+         o.assumeYes = true;
+         o.jobs = 2;
+     })},
+    {"BatchJobsLong", {"--jobs=1024", "-o", "out", "a.wav", "b.wav"}, Batch([](Options& o) {
+         o.jobs = 1024;
+     })},
 };
 
 class ParseTest : public testing::TestWithParam<ParseCase>
@@ -213,6 +243,25 @@ const UsageErrorCase kUsageErrors[] = {
      "option --pass1: the shoulders '99999999999999999999' is not a whole number"},
     {"FlagWithValue", {"--yes=1", "a", "b"}, "option --yes takes no value"},
     {"EmptyLabels", {"--labels=", "a", "b"}, "option --labels needs a file name"},
+    {"BatchWithoutSources", {"-o", "out"}, "missing SOURCE: -o DIR needs one or more sources"},
+    {"BatchWithoutFolder", {"a.wav", "-o"}, "option -o needs a value"},
+    {"BatchIntoEmptyName", {"--output-dir=", "a.wav"}, "option -o needs a folder name"},
+    {"JobsWithoutBatch",
+     {"-j", "2", "a.wav", "b.wav"},
+     "option -j runs several files at once; it needs -o DIR"},
+    {"JobsZero",
+     {"-j0", "-o", "out", "a"},
+     "option -j must be a whole number from 1 to 1024, not '0'"},
+    {"JobsTooMany",
+     {"--jobs", "1025", "-o", "out", "a"},
+     "option --jobs must be a whole number from 1 to 1024, not '1025'"},
+    {"JobsText", {"-j", "all", "-o", "out", "a"}, "option -j must be a whole number"},
+    {"LabelsInBatch",
+     {"--labels", "l.txt", "-o", "out", "a"},
+     "--labels writes the labels of one job; it can't be used with -o DIR"},
+    {"RevertInBatch",
+     {"--revert", "l.txt", "-o", "out", "a"},
+     "--revert restores the spans of one result; it can't be used with -o DIR"},
     {"EmptyRevert", {"--revert=", "a", "b"}, "option --revert needs a labels file name"},
     {"RevertWithoutValue", {"a", "b", "--revert"}, "option --revert needs a value"},
 };
