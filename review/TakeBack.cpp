@@ -2,7 +2,6 @@
 
 #include "engine/FilterThread.h"
 #include "platform/FileServices.h"
-#include "review/SafeSave.h"
 
 #include <algorithm>
 #include <optional>
@@ -109,12 +108,16 @@ TakeBack(const std::string& sourcePath, const std::string& resultPath, const Spa
         })) {
         return TakeBackResult::SpanOutside;
     }
-    if (files.ReadOnly(resultPath)) {
+    if (!files.MayReplace(resultPath)) {
         return TakeBackResult::ResultReadOnly;
     }
-    const bool saved = SafeSave(resultPath, [&](platform::ByteStream& out) {
-        return WriteRestored(*source, *result, *resultBytes, spans, out);
-    });
+    // The result keeps its permissions and owner, as a job's result takes the target's.
+    const bool saved = files.WriteWholeFile(
+        resultPath,
+        [&](platform::ByteStream& out) {
+            return WriteRestored(*source, *result, *resultBytes, spans, out);
+        },
+        platform::NewFileAccess::LikeReplaced);
     if (!saved) {
         return TakeBackResult::WriteFailed;
     }

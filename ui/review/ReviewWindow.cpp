@@ -1,9 +1,9 @@
 #include "ui/review/ReviewWindow.h"
 
+#include "platform/FileServices.h"
 #include "platform/Services.h"
 #include "review/Labels.h"
 #include "review/ListeningClip.h"
-#include "review/SafeSave.h"
 #include "review/TakeBack.h"
 #include "ui/review/RepairPlayer.h"
 #include "ui/review/RepairTableModel.h"
@@ -249,9 +249,8 @@ void ReviewWindow::BtnSaveClick()
 bool ReviewWindow::ExportLabels(const QString& path)
 {
     const std::string text = review::LabelsText(list_.KeptRepairs(), sampleRate_);
-    const bool saved = review::SafeSave(Utf8(path), [&text](platform::ByteStream& out) {
-        return out.Write(text.data(), text.size());
-    });
+    const bool saved =
+        platform::Files().WriteWholeFile(Utf8(path), text, platform::NewFileAccess::LikeReplaced);
     if (!saved) {
         ShowFailure(Utf8(tr("Could not write the labels file \"%1\".").arg(path)));
     }
