@@ -2,6 +2,7 @@
 
 #include "engine/FilterThread.h"
 #include "platform/FileServices.h"
+#include "review/Messages.h"
 
 #include <algorithm>
 #include <optional>
@@ -132,20 +133,17 @@ TakeBackMessage(TakeBackResult result, const std::string& sourcePath, const std:
     case TakeBackResult::Saved:
         return {};
     case TakeBackResult::SourceUnreadable:
-        return FormatMessage("Can't read the source \"%s\".", sourcePath);
+        return FormatMessage(messages::kSourceUnreadable, sourcePath);
     case TakeBackResult::ResultUnreadable:
-        return FormatMessage("Can't read the result \"%s\".", resultPath);
+        return FormatMessage(messages::kResultUnreadable, resultPath);
     case TakeBackResult::LayoutsDiffer:
-        return FormatMessage("\"%s\" does not hold the same kind and number of sample frames as "
-                             "the source, so no repair can be taken back.",
-                             resultPath);
+        return FormatMessage(messages::kLayoutsDiffer, resultPath);
     case TakeBackResult::SpanOutside:
-        return "A repair to take back reaches past the end of the recording.";
+        return messages::kSpanOutside;
     case TakeBackResult::ResultReadOnly:
-        return FormatMessage("\"%s\" is read-only; it was not changed.", resultPath);
+        return FormatMessage(messages::kResultReadOnly, resultPath);
     case TakeBackResult::WriteFailed:
-        return FormatMessage("Could not write \"%s\" (is the disk full?); it was not changed.",
-                             resultPath);
+        return FormatMessage(messages::kWriteFailed, resultPath);
     }
     return {};
 }
