@@ -84,6 +84,15 @@ inline constexpr const char* kLabelsOnJsonOutput =
 inline constexpr const char* kDanglingLink = "it is a symbolic link that leads nowhere";
 inline constexpr const char* kLabelsWriteFailed = "error writing the labels file \"%s\": %s";
 
+// --revert: its own refusals, each printed after kPrefix (the take-back's own stand in
+// review/Messages.h), and its summary on standard output.
+inline constexpr const char* kCantReadLabels = "can't read the labels file \"%s\"";
+// The second "%s" is the reason from the labels parser: "line N: ...".
+inline constexpr const char* kBadLabels = "the labels file \"%s\", %s";
+inline constexpr const char* kRestored = "Restored %s%s from the source.";
+inline constexpr const char* kOneSpan = " span";
+inline constexpr const char* kSpans = " spans";
+
 // The summary on standard output.
 inline constexpr const char* kCompleteSummary =
     "Complete: %s found in the left channel, %s in the right.";

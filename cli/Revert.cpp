@@ -1,5 +1,6 @@
 #include "cli/Revert.h"
 
+#include "cli/Messages.h"
 #include "platform/FileServices.h"
 #include "review/Labels.h"
 #include "review/TakeBack.h"
@@ -14,7 +15,7 @@ namespace {
 
 int Fail(const std::string& text)
 {
-    std::fprintf(stderr, "tamrel-cli: %s\n", text.c_str());
+    std::fprintf(stderr, "%s%s\n", messages::kPrefix, text.c_str());
     return kExitError;
 }
 
@@ -43,7 +44,7 @@ int Revert(const Options& options)
     const std::string& labelsPath = *options.revertLabels;
     const auto text = ReadText(labelsPath);
     if (!text) {
-        return Fail("can't read the labels file \"" + labelsPath + "\"");
+        return Fail(messages::Format(messages::kCantReadLabels, {labelsPath}));
     }
     // Label times are in seconds; the source's rate turns them back into frames.
     const auto source = review::WavAudio::Open(options.source);
@@ -53,7 +54,7 @@ int Revert(const Options& options)
     }
     const auto labels = review::ParseLabels(*text, source->SampleRate());
     if (!labels.error.empty()) {
-        return Fail("the labels file \"" + labelsPath + "\", " + labels.error);
+        return Fail(messages::Format(messages::kBadLabels, {labelsPath, labels.error}));
     }
     const review::TakeBackResult result =
         review::TakeBack(options.source, options.target, review::SpanSet(labels.repairs));
@@ -61,9 +62,11 @@ int Revert(const Options& options)
         return Fail(review::TakeBackMessage(result, options.source, options.target));
     }
     if (!options.quiet) {
-        std::printf("Restored %zu span%s from the source.\n",
-                    labels.repairs.size(),
-                    labels.repairs.size() == 1 ? "" : "s");
+        const std::size_t count = labels.repairs.size();
+        const std::string summary = messages::Format(
+            messages::kRestored,
+            {std::to_string(count), count == 1 ? messages::kOneSpan : messages::kSpans});
+        std::printf("%s\n", summary.c_str());
     }
     return std::fflush(stdout) == 0 ? kExitComplete : kExitError;
 }

@@ -373,7 +373,9 @@ bool FileServices::MayReplace(const std::string& path)
     if (::lstat(target.c_str(), &st) != 0) {
         return errno == ENOENT;
     }
-    return S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+    // faccessat alone lets root write anything: the owner's bit is what says read-only.
+    return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0 &&
+           ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 std::optional<std::string> FileServices::MoveAside(const std::string& path,
@@ -393,7 +395,9 @@ std::optional<std::string> FileServices::MoveAside(const std::string& path,
     return std::nullopt;
 }
 
-bool FileServices::WriteWholeFile(const std::string& path, std::string_view bytes)
+bool FileServices::WriteWholeFile(const std::string& path,
+                                  const std::function<bool(ByteStream&)>& write,
+                                  NewFileAccess access)
 {
     const std::string target = LinkTarget(path);
     const std::string directory = DirectoryOf(target);
@@ -402,31 +406,37 @@ bool FileServices::WriteWholeFile(const std::string& path, std::string_view byte
     }
     const auto slash = target.find_last_of('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    // Beside the target, so the rename below never crosses file systems.
+    // Beside the target, so that putting it in place never crosses file systems.
     const auto temporary = CreateUniqueFile(directory, name + ".new-");
     if (!temporary) {
         return false;
     }
     auto out = OpenWrite(*temporary);
-    bool written = out && out->Write(bytes.data(), bytes.size()) && out->Sync();
+    bool written = out && write(*out) && out->Sync();
     written = out && out->Close() && written;
-    if (!written || ::rename(temporary->c_str(), target.c_str()) != 0) {
-        Remove(*temporary);
-        return false;
+    out.reset();
+    if (written && access == NewFileAccess::LikeReplaced) {
+        written = ReplaceFile(*temporary, target);
+    } else if (written) {
+        // The rename has taken effect once it returns; a file system that cannot sync a
+        // directory does not make the write a failure.
+        written = ::rename(temporary->c_str(), target.c_str()) == 0;
+        if (written) {
+            SyncPath(directory, O_RDONLY | O_DIRECTORY);
+        }
     }
-    // The rename has taken effect; a file system that cannot sync a directory does not make
-    // the write a failure.
-    SyncPath(directory, O_RDONLY | O_DIRECTORY);
-    return true;
+    if (!written) {
+        Remove(*temporary);
+    }
+    return written;
 }
 
-bool FileServices::ReadOnly(const std::string& path)
+bool FileServices::WriteWholeFile(const std::string& path,
+                                  std::string_view bytes,
+                                  NewFileAccess access)
 {
-    struct stat st
-    {
-    };
-
-    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+    return WriteWholeFile(
+        path, [bytes](ByteStream& out) { return out.Write(bytes.data(), bytes.size()); }, access);
 }
 
 bool FileServices::Remove(const std::string& path)

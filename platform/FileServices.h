@@ -3,6 +3,7 @@
 #include "ByteStream.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,13 @@ enum class FileKind
     BlockDevice,
     Socket,
     DanglingLink, // a symbolic link that leads to nothing (or to itself)
+};
+
+// Who may use a file that WriteWholeFile puts in place.
+enum class NewFileAccess
+{
+    OwnerOnly,    // its owner alone, whatever the file it replaces allowed
+    LikeReplaced, // as ReplaceFile leaves it: the replaced file's permissions and owner
 };
 
 // The file operations the engine needs, behind one interface so that tests can make any of them
@@ -63,8 +71,9 @@ public:
     virtual bool DirectoryExists(const std::string& path);
 
     // Whether a new file may be put in place of path, links followed: yes when nothing has that
-    // name; otherwise only a regular file that this process may write, because a rename gets
-    // past a file's permissions and a read-only file says that its owner wants it left alone.
+    // name; otherwise only a regular file that this process may write and whose owner's write
+    // permission is set. A rename gets past a file's permissions, and a file marked read-only
+    // says that its owner wants it left alone, which a privileged user is held to as well.
     virtual bool MayReplace(const std::string& path);
 
     // Renames the file at path (the file a link leads to) to the first of "<path><suffix>",
@@ -73,16 +82,18 @@ public:
     virtual std::optional<std::string> MoveAside(const std::string& path,
                                                  const std::string& suffix);
 
-    // Makes bytes the whole contents of path in one step: missing directories are made
-    // owner-only, a new owner-only file beside path (CreateUniqueFile, OpenWrite) is written,
-    // synced and renamed over it, and the directory is synced. A link at path leads to the file
-    // replaced and stays a link. Refused when MayReplace refuses. On failure path is as it was
-    // and nothing is left beside it. Built on the operations above, so their faults reach it.
-    bool WriteWholeFile(const std::string& path, std::string_view bytes);
-
-    // Whether path names an existing file marked read-only: its owner's write permission is
-    // cleared (which even a privileged user's tools respect).
-    virtual bool ReadOnly(const std::string& path);
+    // Makes what write puts into a stream the whole contents of path in one step: missing
+    // directories are made owner-only, a new owner-only file beside the file path leads to
+    // (CreateUniqueFile, OpenWrite) is written, synced and closed, then put in place with one
+    // rename, as it is (OwnerOnly) or through ReplaceFile (LikeReplaced), and the directory is
+    // synced. A link at path leads to the file replaced and stays a link. Refused when MayReplace
+    // refuses. Until the new file stands path names its old one; when write or any step fails, path
+    // is as it was, nothing is left beside it, and the result is false. Built on the operations
+    // above, so their faults reach it.
+    bool WriteWholeFile(const std::string& path,
+                        const std::function<bool(ByteStream&)>& write,
+                        NewFileAccess access);
+    bool WriteWholeFile(const std::string& path, std::string_view bytes, NewFileAccess access);
 
     // Deletes the file; false when there was none or it could not be deleted.
     virtual bool Remove(const std::string& path);

@@ -426,7 +426,7 @@ bool SettingsStore::Save() const
             text += Escape(value.name) + '=' + Escape(value.text) + '\n';
         }
     }
-    return Files().WriteWholeFile(path_, text);
+    return Files().WriteWholeFile(path_, text, NewFileAccess::OwnerOnly);
 }
 
 const SettingsStore::Value* SettingsStore::Find(const std::string& section,

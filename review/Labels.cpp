@@ -1,5 +1,7 @@
 #include "review/Labels.h"
 
+#include "review/Messages.h"
+
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
@@ -80,21 +82,21 @@ std::string ParseLine(std::string_view line, std::uint32_t rate, Repair& repair)
     const std::size_t tab1 = line.find('\t');
     const std::size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
     if (tab2 == std::string_view::npos) {
-        return "expected start, end and label separated by tabs";
+        return messages::labels::kNoTabs;
     }
     const auto start = FrameBoundary(line.substr(0, tab1), rate);
     const auto end = FrameBoundary(line.substr(tab1 + 1, tab2 - tab1 - 1), rate);
     if (!start || !end) {
-        return "the times must be seconds such as 1.000907";
+        return messages::labels::kBadTimes;
     }
     if (!ParseLabelText(line.substr(tab2 + 1), repair)) {
-        return "the label must be \"pass 1 left\" or the like (pass 1 to 3, left or right)";
+        return messages::labels::kBadLabel;
     }
     if (*end <= *start) {
-        return "the span ends before a whole frame has begun";
+        return messages::labels::kEmptySpan;
     }
     if (*end > UINT32_MAX) {
-        return "the span lies beyond the end of any WAV file";
+        return messages::labels::kSpanTooFar;
     }
     repair.first = static_cast<std::uint32_t>(*start + 1);
     repair.last = static_cast<std::uint32_t>(*end);

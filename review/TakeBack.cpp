@@ -2,7 +2,7 @@
 
 #include "engine/FilterThread.h"
 #include "platform/FileServices.h"
-#include "review/SafeSave.h"
+#include "review/Messages.h"
 
 #include <algorithm>
 #include <optional>
@@ -109,12 +109,16 @@ TakeBack(const std::string& sourcePath, const std::string& resultPath, const Spa
         })) {
         return TakeBackResult::SpanOutside;
     }
-    if (files.ReadOnly(resultPath)) {
+    if (!files.MayReplace(resultPath)) {
         return TakeBackResult::ResultReadOnly;
     }
-    const bool saved = SafeSave(resultPath, [&](platform::ByteStream& out) {
-        return WriteRestored(*source, *result, *resultBytes, spans, out);
-    });
+    // The result keeps its permissions and owner, as a job's result takes the target's.
+    const bool saved = files.WriteWholeFile(
+        resultPath,
+        [&](platform::ByteStream& out) {
+            return WriteRestored(*source, *result, *resultBytes, spans, out);
+        },
+        platform::NewFileAccess::LikeReplaced);
     if (!saved) {
         return TakeBackResult::WriteFailed;
     }
@@ -129,20 +133,17 @@ TakeBackMessage(TakeBackResult result, const std::string& sourcePath, const std:
     case TakeBackResult::Saved:
         return {};
     case TakeBackResult::SourceUnreadable:
-        return FormatMessage("Can't read the source \"%s\".", sourcePath);
+        return FormatMessage(messages::kSourceUnreadable, sourcePath);
     case TakeBackResult::ResultUnreadable:
-        return FormatMessage("Can't read the result \"%s\".", resultPath);
+        return FormatMessage(messages::kResultUnreadable, resultPath);
     case TakeBackResult::LayoutsDiffer:
-        return FormatMessage("\"%s\" does not hold the same kind and number of sample frames as "
-                             "the source, so no repair can be taken back.",
-                             resultPath);
+        return FormatMessage(messages::kLayoutsDiffer, resultPath);
     case TakeBackResult::SpanOutside:
-        return "A repair to take back reaches past the end of the recording.";
+        return messages::kSpanOutside;
     case TakeBackResult::ResultReadOnly:
-        return FormatMessage("\"%s\" is read-only; it was not changed.", resultPath);
+        return FormatMessage(messages::kResultReadOnly, resultPath);
     case TakeBackResult::WriteFailed:
-        return FormatMessage("Could not write \"%s\" (is the disk full?); it was not changed.",
-                             resultPath);
+        return FormatMessage(messages::kWriteFailed, resultPath);
     }
     return {};
 }

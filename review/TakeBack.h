@@ -11,9 +11,9 @@ enum class TakeBackResult
     Saved,
     SourceUnreadable,
     ResultUnreadable,
-    LayoutsDiffer, // not the same format or number of frames
-    SpanOutside,   // a span reaches past the last frame
-    ResultReadOnly,
+    LayoutsDiffer,  // not the same format or number of frames
+    SpanOutside,    // a span reaches past the last frame
+    ResultReadOnly, // marked read-only, or not this process's to write (FileServices::MayReplace)
     WriteFailed,
 };
 

@@ -51,13 +51,14 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMREL_TESTS=ON
 cmake --build build -j"$jobs"
 run_ctest --test-dir build
 
-# Sanitizers: what reads and writes the files (wave, platform, engine), the whole jobs of the
-# reliability tests (tamrel-cli included) and the fuzz corpus. No window.
-sanitized_tests=(wave engine platform reliability fuzz)
+# Sanitizers: what reads and writes the files (wave, platform, engine), the review's take-back
+# and frame reading, the tool's runs (tamrel-cli included), the whole jobs of the reliability
+# tests and the fuzz corpus. No window.
+sanitized_tests=(wave engine platform review cli reliability fuzz)
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAMREL_SANITIZE=ON -DTAMREL_GUI=OFF -DTAMREL_BENCH=OFF
 cmake --build build-sanitize -j"$jobs" --target \
-    wave_tests engine_tests platform_tests reliability_tests \
+    wave_tests engine_tests platform_tests review_tests cli_tests reliability_tests \
     fuzz_byte_stream fuzz_chunks fuzz_filter_pass fuzz_job
 for dir in "${sanitized_tests[@]}"; do
     run_ctest --test-dir "build-sanitize/tests/$dir"

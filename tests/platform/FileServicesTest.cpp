@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"read_only_file",
                     [](const fs::path& d) { return File(d / "f.ini", kReadOnly); },
                     false},
+        ReplaceCase{"read_only_for_its_owner_though_others_may_write",
+                    [](const fs::path& d) {
+                        return File(d / "f.ini", kEveryoneWrites & ~fs::perms::owner_write);
+                    },
+                    false},
         ReplaceCase{"link_to_writable_file",
                     [](const fs::path& d) {
                         fs::create_symlink(File(d / "f.ini", kEveryoneWrites), d / "link");
@@ -144,6 +151,56 @@ INSTANTIATE_TEST_SUITE_P(
                         return d / "closed" / "new.ini";
                     },
                     false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Root may write any file, yet a file its owner marked read-only is left alone by root too.
+TEST(MayReplaceInThisProcess, RefusesAReadOnlyFileOfOurOwn)
+{
+    const fs::path path = fs::path(::testing::TempDir()) / "own-read-only.ini";
+    File(path, kReadOnly);
+    EXPECT_FALSE(platform::FileServices().MayReplace(path.string()));
+    fs::remove(path);
+}
+
+struct AccessCase
+{
+    const char* label;
+    platform::NewFileAccess access;
+    unsigned mode; // of the file written in place of one with mode 0640
+};
+
+class WriteWholeFileAccess : public ::testing::TestWithParam<AccessCase>
+{
+};
+
+TEST_P(WriteWholeFileAccess, GivesTheNewFileItsPermissions)
+{
+    std::string pattern = (fs::path(::testing::TempDir()) / "whole-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const fs::path path = dir / "f.txt";
+    std::ofstream(path) << "old";
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+    ASSERT_TRUE(platform::FileServices().WriteWholeFile(path.string(), "new", GetParam().access));
+
+    struct stat st
+    {
+    };
+
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, GetParam().mode);
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accesses,
+    WriteWholeFileAccess,
+    ::testing::Values(AccessCase{"owner_only", platform::NewFileAccess::OwnerOnly, 0600},
+                      AccessCase{"like_replaced", platform::NewFileAccess::LikeReplaced, 0640}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -5,6 +5,7 @@
 // killed at chosen moments.
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <chrono>
 #include <cstdint>
@@ -50,12 +51,8 @@ private:
     std::string error_;
 };
 
-bool RunningAsRoot();
-
-// For cases about permissions, which root is not held back by: runs the current test again in a
-// child of this test program as the user nobody, with a folder of nobody's own as its temporary
-// directory, and fails unless it passed there. Call it as root only.
-void RunAsOrdinaryUser();
+using testing_support::RunAsOrdinaryUser;
+using testing_support::RunningAsRoot;
 
 // The page size tmpfs counts in, and the pages a file of `bytes` occupies.
 std::uint64_t PageSize();

@@ -2,12 +2,12 @@
 
 #include "tests/engine/EngineFixtures.h"
 #include "tests/review/RepairedRecording.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -108,6 +108,7 @@ struct Fault
     const char* name;
     std::function<void(engine_test::FaultyFiles&, TakeBackFiles&)> make;
     TakeBackResult expected;
+    bool asOrdinaryUser = false; // about permissions, which root is not held back by
 };
 
 class TakeBackFaults : public TakeBackFiles, public testing::WithParamInterface<Fault>
@@ -123,9 +124,13 @@ public:
 // A save that cannot be made leaves the old result as it was, and nothing beside it.
 TEST_P(TakeBackFaults, LeaveTheResultAsItWas)
 {
+    if (GetParam().asOrdinaryUser && testing_support::RunningAsRoot()) {
+        testing_support::RunAsOrdinaryUser();
+        return;
+    }
     engine_test::FaultyFiles files;
     GetParam().make(files, *this);
-    if (HasFatalFailure() || IsSkipped()) {
+    if (HasFatalFailure()) {
         return;
     }
     const auto before = dir.Entries();
@@ -157,12 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
               TakeBackResult::ResultReadOnly},
         Fault{"ReadOnlyDirectory",
               [](engine_test::FaultyFiles&, TakeBackFiles& t) {
-                  if (::geteuid() == 0) {
-                      GTEST_SKIP() << "root is not held back by file permissions";
-                  }
                   ASSERT_EQ(::chmod(static_cast<TakeBackFaults&>(t).Dir().path().c_str(), 0555), 0);
               },
-              TakeBackResult::WriteFailed},
+              TakeBackResult::WriteFailed,
+              true},
         Fault{"SourceGone",
               [](engine_test::FaultyFiles&, TakeBackFiles& t) {
                   auto& self = static_cast<TakeBackFaults&>(t);

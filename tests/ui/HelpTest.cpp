@@ -4,6 +4,7 @@
 #include "platform/Help.h"
 
 #include "engine/Messages.h"
+#include "review/Messages.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowTexts.h"
 
@@ -317,6 +318,7 @@ void HelpTest::builtInHelpIsWhole()
 void HelpTest::everyMessageIsExplained_data()
 {
     namespace m = engine::messages;
+    namespace r = review::messages;
     QTest::addColumn<QString>("message");
     for (const char* text : {m::kOverwriteSource,
                              m::kNotWav,
@@ -339,7 +341,19 @@ void HelpTest::everyMessageIsExplained_data()
                              ui::texts::kNoDirectory,
                              ui::texts::kTempDirTooLong.c_str(),
                              ui::texts::kModifyPreset,
-                             ui::texts::kNotValidWave}) {
+                             ui::texts::kNotValidWave,
+                             r::kSourceUnreadable,
+                             r::kResultUnreadable,
+                             r::kLayoutsDiffer,
+                             r::kSpanOutside,
+                             r::kResultReadOnly,
+                             r::kWriteFailed,
+                             r::kLabelsNotWritten,
+                             r::labels::kNoTabs,
+                             r::labels::kBadTimes,
+                             r::labels::kBadLabel,
+                             r::labels::kEmptySpan,
+                             r::labels::kSpanTooFar}) {
         const QString message = QString::fromLatin1(text);
         QTest::addRow("%s", qPrintable(message.simplified().left(48))) << message;
     }

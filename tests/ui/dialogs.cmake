@@ -14,5 +14,6 @@ foreach(test AboutTest OptionsTest HelpTest)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         TIMEOUT 120)
 endforeach()
-# The help must explain every message of the engine, so its test reads the engine's texts.
-target_link_libraries(HelpTest PRIVATE tamrel_engine)
+# The help must explain every message of the engine and of the review, so its test reads their
+# texts.
+target_link_libraries(HelpTest PRIVATE tamrel_engine tamrel_review)

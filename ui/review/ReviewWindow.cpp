@@ -1,9 +1,12 @@
 #include "ui/review/ReviewWindow.h"
 
+#include "engine/FilterThread.h"
+#include "engine/Messages.h"
+#include "platform/FileServices.h"
 #include "platform/Services.h"
 #include "review/Labels.h"
 #include "review/ListeningClip.h"
-#include "review/SafeSave.h"
+#include "review/Messages.h"
 #include "review/TakeBack.h"
 #include "ui/review/RepairPlayer.h"
 #include "ui/review/RepairTableModel.h"
@@ -29,17 +32,13 @@ std::string Utf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
+// In the words a job uses for the same file.
 QString WhyNotOpened(const std::string& path, review::WavAudio::OpenError why)
 {
-    const QString name = QString::fromStdString(path);
-    switch (why) {
-    case review::WavAudio::OpenError::CannotOpen:
-        return ReviewWindow::tr("Can't open file \"%1\".").arg(name);
-    case review::WavAudio::OpenError::NotWave:
-    case review::WavAudio::OpenError::FormatNotReadable:
-        break;
-    }
-    return ReviewWindow::tr("File \"%1\" is not a compatible format.").arg(name);
+    const char* text = why == review::WavAudio::OpenError::CannotOpen
+                           ? engine::messages::kCantOpen
+                           : engine::messages::kNotCompatible;
+    return QString::fromStdString(engine::FormatMessage(text, path));
 }
 
 } // namespace
@@ -249,11 +248,10 @@ void ReviewWindow::BtnSaveClick()
 bool ReviewWindow::ExportLabels(const QString& path)
 {
     const std::string text = review::LabelsText(list_.KeptRepairs(), sampleRate_);
-    const bool saved = review::SafeSave(Utf8(path), [&text](platform::ByteStream& out) {
-        return out.Write(text.data(), text.size());
-    });
+    const bool saved =
+        platform::Files().WriteWholeFile(Utf8(path), text, platform::NewFileAccess::LikeReplaced);
     if (!saved) {
-        ShowFailure(Utf8(tr("Could not write the labels file \"%1\".").arg(path)));
+        ShowFailure(engine::FormatMessage(review::messages::kLabelsNotWritten, Utf8(path)));
     }
     return saved;
 }
