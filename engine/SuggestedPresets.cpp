@@ -9,8 +9,11 @@ namespace {
 // Measured on real recordings with added clicks, crackle and thumps (bench/quality): narrow pop
 // windows keep each repair close to its click, and moderate sensitivities spare the music's own
 // sharp sounds. The clicks chain reaches further; the crackle chain is narrower and gentler.
+// The clicks chain's first pass stays below 50, which takes speech onsets after digital silence
+// for pops, and its last pass, whose short shoulders see a percussive hit as a pop, acts only on
+// strong remnants.
 constexpr std::array<SuggestedPreset, 2> kSuggested{{
-    {"Suggested: clicks", 3, {{{150, 5, 50}, {150, 8, 45}, {50, 3, 45}}}},
+    {"Suggested: clicks", 3, {{{150, 5, 40}, {150, 8, 45}, {50, 3, 20}}}},
     {"Suggested: crackle", 3, {{{40, 3, 45}, {30, 3, 40}, {20, 3, 35}}}},
 }};
 

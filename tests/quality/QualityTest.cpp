@@ -189,7 +189,7 @@ std::vector<SettingRow> SettingRows()
 {
     return {
         {"Defaults", 2, DefaultPasses(), false, {667792758, 1351, 264464}},
-        {"SuggestedClicks", 3, SuggestedPasses("Suggested: clicks"), true, {40498495, 125, 264464}},
+        {"SuggestedClicks", 3, SuggestedPasses("Suggested: clicks"), true, {46028201, 103, 264464}},
         {"SuggestedCrackle",
          3,
          SuggestedPasses("Suggested: crackle"),
