@@ -123,14 +123,14 @@ const RunCase kRuns[] = {
      44100,
      {"--preset", "Suggested: clicks"},
      0,
-     {"150,5,50", "150,8,45", "50,3,45"},
+     {"150,5,40", "150,8,45", "50,3,20"},
      ""},
     {"SuggestedClicksScaledTo48k",
      kRock,
      48000,
      {"--preset=Suggested: clicks"},
      0,
-     {"163,5,50", "163,9,45", "54,3,45"},
+     {"163,5,40", "163,9,45", "54,3,20"},
      ""},
     {"SuggestedCrackleAt96kInAnyCase",
      {},
@@ -144,7 +144,7 @@ const RunCase kRuns[] = {
      48000,
      {"-n", "1", "--preset", "Suggested: clicks"},
      0,
-     {"163,5,50"},
+     {"163,5,40"},
      ""},
     {"GivenPassOverridesThePresets",
      {},
@@ -264,19 +264,19 @@ const ListCase kLists[] = {
     {"OnlySuggestedWithoutSettings",
      {},
      {"--list-presets"},
-     "Suggested: clicks\tsuggested\t3 passes\t150,5,50 150,8,45 50,3,45\n"
+     "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\n"
      "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\n"},
     {"StoredAfterSuggestedAlphabetically",
      {"zed=1,100,20,50,70,21,66,30,7,60", "Alpha=2,300,50,80,60,20,65,20,6,65"},
      {"--list-presets"},
-     "Suggested: clicks\tsuggested\t3 passes\t150,5,50 150,8,45 50,3,45\n"
+     "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\n"
      "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\n"
      "Alpha\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\n"
      "zed\tuser\t1 pass\t100,20,50 [70,21,66] [30,7,60]\n"},
     {"StoredOneOfASuggestedNameListedAsTheUsers",
      {"SUGGESTED: crackle=3,41,3,45,30,3,40,20,3,35", "Short=1,200", "Empty="},
      {"--list-presets"},
-     "Suggested: clicks\tsuggested\t3 passes\t150,5,50 150,8,45 50,3,45\n"
+     "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\n"
      "Empty\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\n"
      "Short\tuser\t1 pass\t200,50,80 [60,20,65] [20,6,65]\n"
      "SUGGESTED: crackle\tuser\t3 passes\t41,3,45 30,3,40 20,3,35\n"},
@@ -284,7 +284,7 @@ const ListCase kLists[] = {
     {"NeedsNoOperandsAndRunsNoJob",
      {},
      {"-n", "1", "--list-presets", "in.wav"},
-     "Suggested: clicks\tsuggested\t3 passes\t150,5,50 150,8,45 50,3,45\n"
+     "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\n"
      "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\n"},
 };
 

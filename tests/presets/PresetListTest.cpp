@@ -121,7 +121,7 @@ TEST_F(PresetListTest, SuggestedNumbersAreScaledForTheRateWhateverTheStart)
     PresetNumbers start{1, {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}}};
     const auto at48k = presets::EntryNumbers(*clicks, 48000, start);
     ASSERT_TRUE(at48k);
-    EXPECT_EQ(*at48k, (PresetNumbers{3, {{{163, 5, 50}, {163, 9, 45}, {54, 3, 45}}}}));
+    EXPECT_EQ(*at48k, (PresetNumbers{3, {{{163, 5, 40}, {163, 9, 45}, {54, 3, 20}}}}));
     EXPECT_FALSE(fs::exists(dir_ / "Tamrel.ini")) << "nothing of a suggested preset is stored";
 }
 

@@ -183,9 +183,9 @@ private:
 
 namespace {
 
-const QStringList kClicks44k{"150,5,50", "150,8,45", "50,3,45"};
-const QStringList kClicks48k{"163,5,50", "163,9,45", "54,3,45"};
-const QStringList kClicks96k{"327,11,50", "327,17,45", "109,7,45"};
+const QStringList kClicks44k{"150,5,40", "150,8,45", "50,3,20"};
+const QStringList kClicks48k{"163,5,40", "163,9,45", "54,3,20"};
+const QStringList kClicks96k{"327,11,40", "327,17,45", "109,7,20"};
 const QStringList kCrackle44k{"40,3,45", "30,3,40", "20,3,35"};
 const QStringList kCrackle48k{"44,3,45", "33,3,40", "22,3,35"};
 const QStringList kCrackle96k{"87,7,45", "65,7,40", "44,7,35"};
@@ -552,7 +552,7 @@ void PresetTest::suggestedNeverStoredButExitPresetKeepsThem()
     // The exit stores what is shown as "Last exit", the user's preset, and records the name.
     TForm1& form = harness_->Restart();
     QCOMPARE(StoredNames(), std::vector<std::string>{"Last exit"});
-    QCOMPARE(Stored("Last exit"), std::string("3,163,5,50,163,9,45,54,3,45"));
+    QCOMPARE(Stored("Last exit"), std::string("3,163,5,40,163,9,45,54,3,20"));
     QCOMPARE(AllEntries(), (QStringList{"*Suggested: clicks", "*Suggested: crackle", "Last exit"}));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Suggested: clicks"));
     QCOMPARE(ShownPasses(), kClicks48k);
@@ -567,7 +567,7 @@ void PresetTest::suggestedNeverStoredButExitPresetKeepsThem()
     QCOMPARE(harness_->Form().windowTitle(),
              QStringLiteral("Tamrel - Suggested: clicks (modified)"));
     NameSource(44100);
-    QCOMPARE(ShownPasses(), (QStringList{"326,11,50", "327,17,45", "109,7,45"}));
+    QCOMPARE(ShownPasses(), (QStringList{"326,11,40", "327,17,45", "109,7,20"}));
     QCOMPARE(StoredNames(), std::vector<std::string>{"Last exit"});
 }
 

@@ -376,12 +376,12 @@ const SuggestedLoadCase kSuggestedLoads[] = {
      "Suggested: clicks",
      44100,
      "Tamrel - Suggested: clicks",
-     {{{150, 5, 50}, {150, 8, 45}, {50, 3, 45}}}},
+     {{{150, 5, 40}, {150, 8, 45}, {50, 3, 20}}}},
     {"ClicksAt96kOtherCase",
      "SUGGESTED: CLICKS",
      96000,
      "Tamrel - Suggested: clicks",
-     {{{327, 11, 50}, {327, 17, 45}, {109, 7, 45}}}},
+     {{{327, 11, 40}, {327, 17, 45}, {109, 7, 20}}}},
     {"CrackleAt48k",
      "Suggested: crackle",
      48000,
@@ -465,7 +465,7 @@ class ExitAfterSuggested : public PresetStoreTest,
 
 TEST_P(ExitAfterSuggested, FollowsTheRateOnlyWhenTheTitleShowedItUnchanged)
 {
-    Settings().WriteString("Presets", "Last exit", "3,163,5,50,163,9,45,54,3,45");
+    Settings().WriteString("Presets", "Last exit", "3,163,5,40,163,9,45,54,3,20");
     Settings().WriteString("Path", "Last preset", GetParam().recorded);
     if (GetParam().storedAlso != nullptr) {
         Settings().WriteString("Presets", GetParam().storedAlso, "1");
@@ -473,7 +473,7 @@ TEST_P(ExitAfterSuggested, FollowsTheRateOnlyWhenTheTitleShowedItUnchanged)
     PassParameterState state = Defaults();
     ASSERT_TRUE(Store().Load("Last exit", state));
     EXPECT_EQ(state.Title(), std::string("Tamrel - ") + GetParam().recorded);
-    EXPECT_EQ(state.Pass(1), (PassParameters{163, 5, 50}));
+    EXPECT_EQ(state.Pass(1), (PassParameters{163, 5, 40}));
     EXPECT_FALSE(state.AtDefaults);
     EXPECT_EQ(state.AtSuggested,
               GetParam().follows ? engine::FindSuggestedPreset("Suggested: clicks") : nullptr);
