@@ -458,7 +458,8 @@ TEST_F(JobRuns, PassesChainAndTheLastOutputBecomesTheTarget)
         job->RunHere();
         ASSERT_EQ(status.postings.back().status, JobStatus::Complete);
 
-        ReferenceResult expected{frames};
+        ReferenceResult expected;
+        expected.frames = frames;
         std::vector<JobStatus> stages;
         for (int pass = 1; pass <= count; ++pass) {
             expected = ReferenceFilter(expected.frames,
@@ -635,7 +636,8 @@ TEST_F(JobRuns, PassThreeWritesAFreshFileNotANameUsedBefore)
 
     EXPECT_EQ(status.postings.back().status, JobStatus::Complete);
     EXPECT_TRUE(services.shown.empty());
-    ReferenceResult expected{frames};
+    ReferenceResult expected;
+    expected.frames = frames;
     for (const PassParameters& p : passes) {
         expected = ReferenceFilter(expected.frames, p.Shoulders, p.PopWindow, p.Sensitivity);
     }
