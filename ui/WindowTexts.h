@@ -27,10 +27,22 @@ inline constexpr const char* kSaveAs = "S&ave As";
 inline constexpr const char* kModifyPreset =
     "Are you sure you want to modify this existing Preset?";
 
+// The command line: tamrel [FILE].
+inline constexpr const char* kProgramDescription =
+    "Removes clicks and pops from 16-bit stereo WAV recordings.";
+inline constexpr const char* kFileArgument = "file";
+inline constexpr const char* kFileArgumentHelp = "The recording to clean, named as the source.";
+inline constexpr const char* kFileArgumentSyntax = "[file]";
+inline constexpr const char* kTooManyFiles = "tamrel: name at most one file, the source.";
+
+// Asked when the window is closed while a job runs.
+inline constexpr const char* kAbortAndExit = "A job is running. Abort it and exit?";
+
 // The file dialogs.
 inline constexpr const char* kOpenTitle = "Open";
 inline constexpr const char* kSaveTitle = "Save As";
 inline constexpr const char* kFileFilter = "Audio files (*.wav)";
+inline constexpr const char* kAllFilesFilter = "All files (*)";
 inline constexpr const char* kDefaultExtension = "wav";
 
 // The format line under the source name.
