@@ -1039,12 +1039,20 @@ void MainWindowTest::fileDialogsOfferAllFilesAndShowAllColumns()
         auto* details = dialog->findChild<QTreeView*>("treeView");
         QVERIFY(details != nullptr);
         QTRY_VERIFY(details->isVisible());
+        QTRY_COMPARE(details->model()->rowCount(details->rootIndex()), 1);
+        // Size, type and date each show their whole heading and text (the view's own measure of
+        // a column's texts is public in its base only), and no column runs past the view.
         QHeaderView* header = details->header();
         QVERIFY(header->count() >= 4);
-        // Size, type and date each show their whole heading, and no column runs past the view.
         for (int column = 1; column < header->count(); ++column) {
-            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
-                     qPrintable(QString::number(column)));
+            const int needed =
+                std::max(header->sectionSizeHint(column),
+                         static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column));
+            QTRY_VERIFY2(header->sectionSize(column) >= needed,
+                         qPrintable(QStringLiteral("column %1 has %2 of %3")
+                                        .arg(column)
+                                        .arg(header->sectionSize(column))
+                                        .arg(needed)));
         }
         QVERIFY2(header->length() <= details->viewport()->width(),
                  qPrintable(QStringLiteral("columns need %1, view has %2")
