@@ -481,33 +481,52 @@ int SettingsStore::ReadInteger(const std::string& section,
     return number;
 }
 
+void SettingsStore::Store(const std::string& section,
+                          const std::string& name,
+                          const std::string& value)
+{
+    Section* target = nullptr;
+    for (Section& s : sections_) {
+        if (SameName(s.name, section)) {
+            target = &s;
+            break;
+        }
+    }
+    if (target == nullptr) {
+        target = &sections_.emplace_back(Section{section, {}});
+    }
+    Value* existing = nullptr;
+    for (Value& v : target->values) {
+        if (SameName(v.name, name)) {
+            existing = &v;
+            break;
+        }
+    }
+    if (existing != nullptr) {
+        existing->name = name;
+        existing->text = value;
+    } else {
+        target->values.push_back(Value{name, value});
+    }
+}
+
 bool SettingsStore::WriteString(const std::string& section,
                                 const std::string& name,
                                 const std::string& value)
 {
     try {
-        Section* target = nullptr;
-        for (Section& s : sections_) {
-            if (SameName(s.name, section)) {
-                target = &s;
-                break;
-            }
-        }
-        if (target == nullptr) {
-            target = &sections_.emplace_back(Section{section, {}});
-        }
-        Value* existing = nullptr;
-        for (Value& v : target->values) {
-            if (SameName(v.name, name)) {
-                existing = &v;
-                break;
-            }
-        }
-        if (existing != nullptr) {
-            existing->name = name;
-            existing->text = value;
-        } else {
-            target->values.push_back(Value{name, value});
+        Store(section, name, value);
+        return Save();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SettingsStore::WriteStrings(const std::vector<Entry>& entries)
+{
+    try {
+        for (const Entry& entry : entries) {
+            Store(entry.Section, entry.Name, entry.Text);
         }
         return Save();
     } catch (...) {

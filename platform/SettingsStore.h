@@ -39,6 +39,18 @@ public:
     // value is then still held by this object for later reads.
     bool WriteString(const std::string& section, const std::string& name, const std::string& value);
 
+    // One value for WriteStrings.
+    struct Entry
+    {
+        std::string Section;
+        std::string Name;
+        std::string Text;
+    };
+
+    // Stores every value as WriteString does, in order, and writes the file once: each write
+    // waits for the disk to take it, which a program's exit must not do many times over.
+    bool WriteStrings(const std::vector<Entry>& entries);
+
     // Stores the number as decimal text, as WriteString does.
     bool WriteInteger(const std::string& section, const std::string& name, int value);
 
@@ -63,6 +75,7 @@ private:
     };
 
     void Load();
+    void Store(const std::string& section, const std::string& name, const std::string& value);
     bool Save() const;
     const Value* Find(const std::string& section, const std::string& name) const;
 

@@ -6,7 +6,7 @@ EnabledControls Enabled(const WindowFacts& facts)
 {
     const bool idle = facts.Job == JobPhase::Idle;
     EnabledControls enabled;
-    enabled.Go = facts.SourceNamed && facts.TargetNamed && (idle || facts.NamesChangedDuringJob);
+    enabled.Go = idle && facts.SourceNamed && facts.TargetNamed;
     enabled.Abort = facts.Job == JobPhase::Running;
     enabled.Exit = idle;
     enabled.NextPass = facts.PassCount > 1;

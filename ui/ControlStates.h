@@ -14,10 +14,8 @@ enum class JobPhase
 // What the main window's enabled states depend on.
 struct WindowFacts
 {
+    // Go stays off for the whole job, whatever happens to the names meanwhile: one job at a time.
     JobPhase Job = JobPhase::Idle;
-    // The names stay editable while a job runs, and a change applies the Go rule again, which
-    // looks only at the names; Go itself starts no second job.
-    bool NamesChangedDuringJob = false;
     bool SourceNamed = false; // Edit1 is not empty (blanks count)
     bool TargetNamed = false; // Edit2 is not empty
     std::int32_t PassCount = 2;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
@@ -41,6 +42,40 @@ protected:
 private:
     QWidget* widget_;
     std::function<void()> handler_;
+};
+
+// Takes Enter from the window's shortcuts while the edit has the focus, and presses the button.
+class EnterWatch : public QObject
+{
+public:
+    EnterWatch(QLineEdit* edit, QAbstractButton* button)
+        : QObject(edit)
+        , button_(button)
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        const bool shortcut = event->type() == QEvent::ShortcutOverride;
+        if (!shortcut && event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
+            return false;
+        }
+        // Accepting the override keeps the shortcut from firing; the key press then follows.
+        event->accept();
+        if (!shortcut && button_->isEnabled()) {
+            button_->click();
+        }
+        return true;
+    }
+
+private:
+    QAbstractButton* button_;
 };
 
 } // namespace
@@ -86,6 +121,11 @@ void PressWithKey(QWidget* window, const QKeySequence& key, QAbstractButton* but
             button->click();
         }
     });
+}
+
+void PressWithEnterIn(QLineEdit* edit, QAbstractButton* button)
+{
+    new EnterWatch(edit, button);
 }
 
 } // namespace ui

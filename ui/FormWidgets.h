@@ -31,4 +31,8 @@ void OnClick(QWidget* widget, std::function<void()> handler);
 // The key presses button from anywhere in window, only while button is enabled.
 void PressWithKey(QWidget* window, const QKeySequence& key, QAbstractButton* button);
 
+// Enter (either key) in edit presses button, only while button is enabled, and never reaches
+// the window's own Enter key.
+void PressWithEnterIn(QLineEdit* edit, QAbstractButton* button);
+
 } // namespace ui

@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -439,18 +440,34 @@ QUrl HelpViewer::Document() const
     return QUrl::fromLocalFile(info.absoluteFilePath());
 }
 
+QRect BesideOwner(const QRect& screen, const QRect& owner, const QSize& size, int minimumWidth)
+{
+    constexpr int kGap = 8;
+    const int roomRight = screen.right() - owner.right() - kGap;
+    const int roomLeft = owner.left() - screen.left() - kGap;
+    const bool right =
+        size.width() <= roomRight || (size.width() > roomLeft && roomRight >= roomLeft);
+    const int room = right ? roomRight : roomLeft;
+    const int width = std::clamp(room, std::min(minimumWidth, size.width()), size.width());
+    const int left = right ? std::min(owner.right() + 1 + kGap, screen.right() + 1 - width)
+                           : std::max(owner.left() - kGap - width, screen.left());
+    const int height = std::min(size.height(), screen.height());
+    const int top = std::clamp(owner.top(), screen.top(), screen.bottom() + 1 - height);
+    return QRect(left, top, width, height);
+}
+
 void HelpViewer::PlaceBesideOwner(HelpWindow& window) const
 {
-    // To the right of the program's window where the screen has room, so that both can be seen.
+    // Beside the program's window, so that both can be seen.
     if (!owner_ || !owner_->isVisible() || owner_->screen() == nullptr) {
         return;
     }
-    const QRect screen = owner_->screen()->availableGeometry();
-    const QRect owner = owner_->frameGeometry();
-    const QPoint beside(owner.right() + 8, owner.top());
-    if (beside.x() + window.width() <= screen.right()) {
-        window.move(beside);
-    }
+    const QRect place = BesideOwner(owner_->screen()->availableGeometry(),
+                                    owner_->frameGeometry(),
+                                    window.size(),
+                                    window.minimumSizeHint().width());
+    window.resize(place.size());
+    window.move(place.topLeft());
 }
 
 HelpWindow& HelpViewer::OpenWindow()
@@ -484,6 +501,17 @@ void HelpViewer::Finder()
 void HelpViewer::HelpOnHelp()
 {
     OpenWindow().ShowHelpOnHelp();
+}
+
+void HelpViewer::Topic(const QString& topic)
+{
+    HelpWindow& window = OpenWindow();
+    const QUrl url = Document().resolved(QUrl(topic));
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
+        window.ShowContents();
+    } else {
+        window.ShowTopic(url);
+    }
 }
 
 void HelpViewer::Quit()

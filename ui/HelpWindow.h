@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -138,6 +140,12 @@ private:
     QTextBrowser* Browser;
 };
 
+// Where a window of size goes beside owner on screen, all in global coordinates: right of the
+// owner where it fits, else left of it; where neither side has room, on the side with more room,
+// narrowed to fit down to minimumWidth, and at that side's screen edge past that. Its top is the
+// owner's, moved up as far as the screen needs.
+QRect BesideOwner(const QRect& screen, const QRect& owner, const QSize& size, int minimumWidth);
+
 // The help commands on Qt: shows the file under the help file name when it is an HTML document,
 // else the built-in copy. The help window is made at the first command, owned by owner, and
 // closed by Quit or when the viewer goes. Main thread only.
@@ -152,6 +160,10 @@ public:
     void Finder() override;
     void HelpOnHelp() override;
     void Quit() override;
+
+    // Shows a topic of the document: a page with an optional anchor ("parameters.html#shoulders"),
+    // found beside the contents page; the contents where the page is not there.
+    void Topic(const QString& topic);
 
     // The document the commands show now: the help file when it is there and readable as HTML
     // (a file with NUL bytes near its start, such as an old binary help file, is not), else the

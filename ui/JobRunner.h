@@ -41,6 +41,9 @@ public:
     // then.
     void AbortThenClose(QWidget* window);
 
+    // A window waits to be closed at the running job's end.
+    bool Closing() const { return !closeWhenEnded_.isNull(); }
+
     void ShowJobStatus(engine::TFilterThread& job) override;
 
 private:

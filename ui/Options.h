@@ -10,7 +10,7 @@ class Ui_TForm5;
 // The Options dialog: where jobs put their temporary files, the system's temporary directory or
 // one of the user's. It starts from the current setting and writes it itself when the user
 // confirms with OK; Cancel and the close command change nothing. Only the selected choice is a
-// tab stop, so Tab from "Use Windows Temp Directory" leads straight into the directory box, and
+// tab stop, so Tab from "Use System Temp Directory" leads straight into the directory box, and
 // entering the box selects "User Specified". Its warnings go through the installed message-box
 // service. GUI thread only.
 class TForm5 : public QDialog

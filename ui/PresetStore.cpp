@@ -32,10 +32,19 @@ int ReadInteger(const platform::SettingsStore& store, Setting setting)
     return store.ReadInteger(key.Section, key.Name, std::atoi(key.Default));
 }
 
-void Write(platform::SettingsStore& store, Setting setting, const std::string& text)
+platform::SettingsStore::Entry Entry(Setting setting, const std::string& text)
 {
     const SettingKey& key = Key(setting);
-    store.WriteString(key.Section, key.Name, text);
+    return {key.Section, key.Name, text};
+}
+
+std::vector<platform::SettingsStore::Entry> SettingsEntries(const WindowSettings& settings)
+{
+    return {Entry(Setting::CurrentDisk, Key(Setting::CurrentDisk).Default),
+            Entry(Setting::CurrentPath, settings.CurrentPath),
+            Entry(Setting::TempDir, settings.TempDir),
+            Entry(Setting::Version, version::kVersionText),
+            Entry(Setting::HelpHints, settings.HelpHints ? "1" : "0")};
 }
 
 const char* PresetSection()
@@ -58,6 +67,19 @@ const engine::SuggestedPreset* SuggestedShown(const platform::SettingsStore& sto
                                                                         : nullptr;
 }
 
+// The preset's value; saving the exit preset records the name the title showed first.
+std::vector<platform::SettingsStore::Entry> PresetEntries(const std::string& name,
+                                                          const PassParameterState& state)
+{
+    std::vector<platform::SettingsStore::Entry> entries;
+    if (name == texts::kExitPreset) {
+        entries.push_back(
+            Entry(Setting::LastPreset, state.Title().substr(std::strlen(texts::kTitlePrefix))));
+    }
+    entries.push_back({PresetSection(), name, presets::FormatPreset(NumbersOf(state))});
+    return entries;
+}
+
 } // namespace
 
 PresetStore::PresetStore(std::string settingsPath)
@@ -76,12 +98,7 @@ WindowSettings PresetStore::ReadSettings() const
 
 void PresetStore::WriteSettings(const WindowSettings& settings) const
 {
-    platform::SettingsStore store(path_);
-    Write(store, Setting::CurrentDisk, Key(Setting::CurrentDisk).Default);
-    Write(store, Setting::CurrentPath, settings.CurrentPath);
-    Write(store, Setting::TempDir, settings.TempDir);
-    Write(store, Setting::Version, version::kVersionText);
-    Write(store, Setting::HelpHints, settings.HelpHints ? "1" : "0");
+    platform::SettingsStore(path_).WriteStrings(SettingsEntries(settings));
 }
 
 bool PresetStore::RestoreSettings() const
@@ -93,7 +110,7 @@ bool PresetStore::RestoreSettings() const
     return settings.HelpHints;
 }
 
-void PresetStore::StoreSettings(bool hintsShown) const
+void PresetStore::StoreAtExit(bool hintsShown, PassParameterState& state) const
 {
     WindowSettings settings;
     std::error_code error;
@@ -101,7 +118,12 @@ void PresetStore::StoreSettings(bool hintsShown) const
     settings.CurrentPath = error ? "." : current.string();
     settings.TempDir = platform::TempDirectory();
     settings.HelpHints = hintsShown;
-    WriteSettings(settings);
+    std::vector<platform::SettingsStore::Entry> entries = SettingsEntries(settings);
+    for (platform::SettingsStore::Entry& entry : PresetEntries(texts::kExitPreset, state)) {
+        entries.push_back(std::move(entry));
+    }
+    platform::SettingsStore(path_).WriteStrings(entries);
+    state.NameTitle(texts::kExitPreset);
 }
 
 std::vector<presets::PresetEntry> PresetStore::Entries() const
@@ -139,11 +161,7 @@ bool PresetStore::Load(const std::string& name, PassParameterState& state) const
 
 void PresetStore::Save(const std::string& name, PassParameterState& state) const
 {
-    platform::SettingsStore store(path_);
-    if (name == texts::kExitPreset) {
-        Write(store, Setting::LastPreset, state.Title().substr(std::strlen(texts::kTitlePrefix)));
-    }
-    store.WriteString(PresetSection(), name, presets::FormatPreset(NumbersOf(state)));
+    platform::SettingsStore(path_).WriteStrings(PresetEntries(name, state));
     state.NameTitle(name);
     // The title now names a stored preset, whose numbers must stay those shown.
     state.AtSuggested = nullptr;

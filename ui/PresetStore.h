@@ -37,8 +37,9 @@ public:
     // current one (one that cannot be entered is ignored, without a message) and the temporary
     // directory is set. Returns whether the window shows its hints.
     bool RestoreSettings() const;
-    // Exit: writes the current directory, the temporary directory and the hint state.
-    void StoreSettings(bool hintsShown) const;
+    // Exit: writes the current directory, the temporary directory and the hint state, and saves
+    // state as the exit preset, as Save does, all in one write of the file.
+    void StoreAtExit(bool hintsShown, PassParameterState& state) const;
 
     // The presets the window lists: the suggested ones first, then the stored ones
     // alphabetically without regard to letter case (presets::ListPresets).

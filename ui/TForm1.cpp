@@ -5,8 +5,8 @@
 #include "platform/qt/QtServices.h"
 #include "ui/ControlStates.h"
 #include "ui/DecimalText.h"
-#include "ui/DesktopScrollKeys.h"
 #include "ui/FormWidgets.h"
+#include "ui/HelpTopics.h"
 #include "ui/PresetListItems.h"
 #include "ui/SourceFormatSummary.h"
 #include "ui/WindowTexts.h"
@@ -16,11 +16,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLayout>
+#include <QShortcut>
 #include <QStyle>
 
 using ui::SetEditText;
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(const QString& source, QWidget* parent)
     : QMainWindow(parent)
 {
     setupUi(this);
@@ -42,22 +43,26 @@ TForm1::TForm1(QWidget* parent)
     LoadPreset(QString::fromLatin1(ui::texts::kExitPreset));
     RefreshPresetList();
     FormCreate();
+    if (!source.isEmpty()) {
+        NameSource(source);
+    }
 }
 
 TForm1::~TForm1()
 {
     jobs_->WaitForEnd();
-    presets_.StoreSettings(hints_->Shown());
-    SavePreset(QString::fromLatin1(ui::texts::kExitPreset));
+    presets_.StoreAtExit(hints_->Shown(), state_);
     help_->Quit();
 }
 
 void TForm1::SetUpControls()
 {
     // The client area is fixed at 516 x 432; the window takes the menu bar on top of it and
-    // cannot be resized.
+    // cannot be resized, so the window manager is offered no maximise button either.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     N1 = Help1->insertSeparator(About1);
     N1->setObjectName(QStringLiteral("N1"));
@@ -73,13 +78,16 @@ void TForm1::SetUpControls()
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
-    // Enter presses Go and Esc presses Abort from any control, each only while enabled.
+    // Enter presses Go and Esc presses Abort from any control, each only while enabled; Enter
+    // in the preset name saves the preset instead.
     ui::PressWithKey(this, QKeySequence(Qt::Key_Return), BitBtn3);
     ui::PressWithKey(this, QKeySequence(Qt::Key_Enter), BitBtn3);
     ui::PressWithKey(this, QKeySequence(Qt::Key_Escape), BitBtn2);
-    for (QScrollBar* bar : {ScrollBar1, ScrollBar2, ScrollBar3}) {
-        ui::DesktopScrollKeys::Install(bar);
-    }
+    ui::PressWithEnterIn(Edit8, BtnAdd);
+    connect(new QShortcut(QKeySequence::HelpContents, this),
+            &QShortcut::activated,
+            this,
+            &TForm1::ShowFocusedTopic);
     Edit1->setFocus();
 }
 
@@ -140,7 +148,6 @@ void TForm1::Stabilize()
 
     ui::WindowFacts facts;
     facts.Job = jobs_->Phase();
-    facts.NamesChangedDuringJob = namesChangedDuringJob_;
     facts.SourceNamed = !Edit1->text().isEmpty();
     facts.TargetNamed = !Edit2->text().isEmpty();
     facts.PassCount = state_.PassCount;
@@ -161,15 +168,9 @@ void TForm1::Stabilize()
 
 // Names and files
 
-void TForm1::NameChange()
-{
-    namesChangedDuringJob_ = jobs_->Running();
-    Stabilize();
-}
-
 void TForm1::Edit1Change()
 {
-    NameChange();
+    Stabilize();
     ShowSourceFormat(Edit1->text());
 }
 
@@ -200,9 +201,14 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event)
 void TForm1::dropEvent(QDropEvent* event)
 {
     if (const QString file = ui::WavFileDialogs::DroppedFile(event->mimeData()); !file.isEmpty()) {
-        SetEditText(Edit1, fileDialogs_.SourceChosen(file));
+        NameSource(file);
         event->acceptProposedAction();
     }
+}
+
+void TForm1::NameSource(const QString& file)
+{
+    SetEditText(Edit1, fileDialogs_.SourceChosen(file));
 }
 
 void TForm1::ShowSourceFormat(const QString& name)
@@ -222,12 +228,10 @@ void TForm1::ShowSourceFormat(const QString& name)
 
 void TForm1::BitBtn3Click()
 {
-    // The status display's remembered values are shared by all jobs, so a second job must never
-    // start, even where a name change has enabled Go again meanwhile.
+    // The status display's remembered values are shared by all jobs: one job at a time.
     if (jobs_->Running()) {
         return;
     }
-    namesChangedDuringJob_ = false;
     status_->SetStageColour(engine::PanelColour::Running);
     StartJob();
     Stabilize();
@@ -257,11 +261,23 @@ void TForm1::BitBtn2Click()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (jobs_->Running()) {
-        jobs_->AbortThenClose(this);
-        Stabilize();
-        event->ignore();
+    // The job's postings reach into the window, so it closes only once the job has ended.
+    if (!jobs_->Running()) {
+        return;
     }
+    event->ignore();
+    if (jobs_->Closing() || platform::CurrentServices().ShowMessage(
+                                ui::texts::kAbortAndExit, platform::MessageIcon::Question) !=
+                                platform::MessageAnswer::Yes) {
+        return;
+    }
+    // The job may have ended while the question was up.
+    if (!jobs_->Running()) {
+        event->accept();
+        return;
+    }
+    jobs_->AbortThenClose(this);
+    Stabilize();
 }
 
 // Pass parameters
@@ -440,4 +456,16 @@ void TForm1::ShowHints(bool shown)
 {
     hints_->SetShown(shown);
     HelpHints1->setChecked(shown);
+}
+
+void TForm1::ShowFocusedTopic()
+{
+    for (QWidget* widget = QApplication::focusWidget(); widget != nullptr && widget != this;
+         widget = widget->parentWidget()) {
+        if (const char* topic = ui::HelpTopicOf(widget->objectName().toStdString())) {
+            help_->Topic(QString::fromLatin1(topic));
+            return;
+        }
+    }
+    help_->Contents();
 }

@@ -54,13 +54,16 @@
 //
 // Construction reads the settings (and may change the current directory), loads the default
 // parameters and then the exit preset "Last exit"; destruction waits for a running job to end,
-// writes the settings and stores the parameters as "Last exit" again.
+// then writes the settings and stores the parameters as "Last exit" again, in one write of the
+// settings file. Closing the window while a job runs asks first whether to abort it.
 class TForm1 : public QMainWindow, private Ui_TForm1
 {
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // source, unless empty, is named as the source once the window is set up, as a file dropped
+    // on it would be.
+    explicit TForm1(const QString& source = QString(), QWidget* parent = nullptr);
     ~TForm1() override;
 
     const ui::PassParameterState& Parameters() const { return state_; }
@@ -80,7 +83,7 @@ protected:
 private slots:
     void Edit1Change();
 
-    void Edit2Change() { NameChange(); }
+    void Edit2Change() { Stabilize(); }
 
     void Button1Click();
     void Button2Click();
@@ -166,7 +169,7 @@ private:
     QString SelectedPreset() const; // empty when no entry is selected
 
     void ShowSourceFormat(const QString& name);
-    void NameChange();
+    void NameSource(const QString& file);
     void StartJob();
 
     // Shows what the state decides: the title and every control's enabled state.
@@ -174,6 +177,7 @@ private:
     void SetUpControls();
     void ConnectHandlers();
     void ShowHints(bool shown);
+    void ShowFocusedTopic();
 
     QAction* N1 = nullptr; // the separator above "&About..."
 
@@ -189,7 +193,6 @@ private:
     ui::JobReview review_;
     std::unique_ptr<ui::StatusGroup> status_;
     std::unique_ptr<ui::JobRunner> jobs_;
-    bool namesChangedDuringJob_ = false; // looked at only while a job runs
 
     ui::HelpViewer* help_ = nullptr; // our child; it makes the help window at the first command
 };

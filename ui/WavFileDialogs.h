@@ -7,8 +7,9 @@ class QWidget;
 
 namespace ui {
 
-// The main window's Open and Save dialogs for WAV files. Each starts with the name last chosen
-// in it during this run and gives the chosen name in native form, or empty when cancelled. The
+// The main window's Open and Save dialogs for WAV files, which can also show all files. Each
+// opens in its detail view, wide enough for every column, starts with the name last chosen in it
+// during this run and gives the chosen name in native form, or empty when cancelled. The
 // Save dialog adds ".wav" to a name typed without extension and does not ask before naming an
 // existing file: replacing the target is the job's business. GUI thread.
 class WavFileDialogs

@@ -31,10 +31,22 @@ inline constexpr const char* kSuggestedPresetHint =
     "Suggested preset, built in: its widths follow the source's sample rate.\n"
     "Why and when to use it: Help > Contents > Choosing settings";
 
+// The command line: tamrel [FILE].
+inline constexpr const char* kProgramDescription =
+    "Removes clicks and pops from 16-bit stereo WAV recordings.";
+inline constexpr const char* kFileArgument = "file";
+inline constexpr const char* kFileArgumentHelp = "The recording to clean, named as the source.";
+inline constexpr const char* kFileArgumentSyntax = "[file]";
+inline constexpr const char* kTooManyFiles = "tamrel: name at most one file, the source.";
+
+// Asked when the window is closed while a job runs.
+inline constexpr const char* kAbortAndExit = "A job is running. Abort it and exit?";
+
 // The file dialogs.
 inline constexpr const char* kOpenTitle = "Open";
 inline constexpr const char* kSaveTitle = "Save As";
 inline constexpr const char* kFileFilter = "Audio files (*.wav)";
+inline constexpr const char* kAllFilesFilter = "All files (*)";
 inline constexpr const char* kDefaultExtension = "wav";
 
 // The format line under the source name.

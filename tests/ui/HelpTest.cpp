@@ -71,6 +71,8 @@ private slots:
     void builtInHelpIsWhole();
     void everyMessageIsExplained_data();
     void everyMessageIsExplained();
+    void placedBesideOwner_data();
+    void placedBesideOwner();
 
 private:
     QWidget owner_;
@@ -376,6 +378,34 @@ void HelpTest::everyMessageIsExplained()
             QVERIFY2(help.contains(fixed), qPrintable(fixed));
         }
     }
+}
+
+void HelpTest::placedBesideOwner_data()
+{
+    // A 1920 x 1080 screen and a help window of 640 x 560 that can narrow to 300, 8 pixels of gap
+    // beside the owner's frame.
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("room on the right") << QRect(100, 50, 516, 460) << QRect(624, 50, 640, 560);
+    QTest::newRow("room only on the left") << QRect(1300, 50, 516, 460) << QRect(652, 50, 640, 560);
+    QTest::newRow("neither: narrowed on the left, the wider side")
+        << QRect(500, 50, 1000, 460) << QRect(0, 50, 492, 560);
+    QTest::newRow("neither: narrowed on the right, the wider side")
+        << QRect(420, 50, 1000, 460) << QRect(1428, 50, 492, 560);
+    QTest::newRow("no room to narrow: at the screen's edge")
+        << QRect(100, 50, 1700, 460) << QRect(1620, 50, 300, 560);
+    QTest::newRow("low on the screen: moved up")
+        << QRect(100, 900, 516, 460) << QRect(624, 520, 640, 560);
+}
+
+void HelpTest::placedBesideOwner()
+{
+    QFETCH(QRect, owner);
+    QFETCH(QRect, placed);
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect place = ui::BesideOwner(screen, owner, QSize(640, 560), 300);
+    QCOMPARE(place, placed);
+    QVERIFY(screen.contains(place));
 }
 
 QTEST_MAIN(HelpTest)

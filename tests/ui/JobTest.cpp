@@ -1,3 +1,4 @@
+#include "ModalBoxAnswer.h"
 #include "WindowHarness.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempDirectory.h"
@@ -53,6 +54,8 @@ private slots:
     void abortDuringSecondPass();
     void questionWhileWindowStaysUsable_data();
     void questionWhileWindowStaysUsable();
+    void goStaysDisabledForWholeJob_data();
+    void goStaysDisabledForWholeJob();
     void closeDuringJob_data();
     void closeDuringJob();
 
@@ -269,12 +272,9 @@ void JobTest::questionWhileWindowStaysUsable()
     QCOMPARE(box->icon(), QMessageBox::Question);
     QVERIFY(!box->isModal());
 
-    // The window goes on working while the job waits: a name can change, which enables Go by
-    // its rule, but no second job starts.
+    // The window goes on working while the job waits: a name can change, but Go stays off.
     Control<QLineEdit>("Edit2")->setText(harness_->FilePath("other.wav"));
-    QVERIFY(Go()->isEnabled());
-    QTest::mouseClick(Go(), Qt::LeftButton);
-    QVERIFY(Go()->isEnabled());
+    QVERIFY(!Go()->isEnabled());
     QCOMPARE(WindowHarness::VisibleMessageBox(), box);
     QVERIFY(!Exit()->isEnabled());
     if (abortFirst) {
@@ -292,17 +292,51 @@ void JobTest::questionWhileWindowStaysUsable()
     QCOMPARE(file.readAll() == original, outcome != "Complete");
 }
 
+void JobTest::goStaysDisabledForWholeJob_data()
+{
+    QTest::addColumn<bool>("abortFirst");
+    QTest::addColumn<QString>("edited");
+    QTest::newRow("source edited while running") << false << "Edit1";
+    QTest::newRow("target edited while running") << false << "Edit2";
+    QTest::newRow("target edited while stopping") << true << "Edit2";
+}
+
+void JobTest::goStaysDisabledForWholeJob()
+{
+    QFETCH(bool, abortFirst);
+    QFETCH(QString, edited);
+    harness_->Start();
+    Name(harness_->WriteWav("long.wav", kLongRate, kLongFrames, 1000), harness_->FilePath("a.wav"));
+    Go()->click();
+    if (abortFirst) {
+        Abort()->click();
+    }
+    // Nothing has been handed to the window yet, so the job is still on.
+    auto* edit = Control<QLineEdit>(qPrintable(edited));
+    QTest::keyClick(edit, Qt::Key_X);
+    QVERIFY(harness_->Form().JobRunning());
+    QVERIFY(!Go()->isEnabled());
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(!Go()->isEnabled());
+
+    QTRY_VERIFY(!harness_->Form().JobRunning());
+    VerifyIdle();
+}
+
 void JobTest::closeDuringJob_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("closed while running") << "close";
-    QTest::newRow("closed while the job asks") << "close question";
-    QTest::newRow("destroyed while running") << "destroy";
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("closed while running, Yes") << "close" << true;
+    QTest::newRow("closed while running, No") << "close" << false;
+    QTest::newRow("closed while the job asks, Yes") << "close question" << true;
+    QTest::newRow("destroyed while running") << "destroy" << true;
 }
 
 void JobTest::closeDuringJob()
 {
     QFETCH(QString, how);
+    QFETCH(bool, agree);
     TForm1& form = harness_->Start();
     const QString source = harness_->WriteWav("long.wav", kLongRate, kLongFrames, 1000);
     const QString target = how == "close question" ? source : harness_->FilePath("clean.wav");
@@ -320,8 +354,22 @@ void JobTest::closeDuringJob()
     if (how == "close question") {
         QTRY_VERIFY(WindowHarness::VisibleMessageBox() != nullptr);
     }
+    testing_support::SeenMessage asked;
+    testing_support::AnswerNextMessageBox(asked, agree ? QMessageBox::Yes : QMessageBox::No);
     QVERIFY(!form.close());
+    QVERIFY(asked.shown);
+    QCOMPARE(asked.title, QStringLiteral("Tamrel"));
+    QCOMPARE(asked.text, QStringLiteral("A job is running. Abort it and exit?"));
+    QCOMPARE(asked.icon, QMessageBox::Question);
     QVERIFY(form.isVisible());
+    if (!agree) {
+        // The job goes on to its end and the window stays.
+        QTRY_COMPARE(Stage()->text(), QStringLiteral("Complete"));
+        QVERIFY(form.isVisible());
+        VerifyIdle();
+        QVERIFY(QFileInfo::exists(target));
+        return;
+    }
     QTRY_VERIFY(!form.isVisible());
     QVERIFY(WindowHarness::VisibleMessageBox() == nullptr);
     // The final posting reached the window before it closed.

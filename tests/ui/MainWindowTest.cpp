@@ -1,22 +1,29 @@
 #include "WindowHarness.h"
+#include "platform/FileServices.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempDirectory.h"
+#include "ui/HelpWindow.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QTreeView>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -55,12 +62,20 @@ int NeededWidth(const QWidget* widget)
     return widget->sizeHint().width();
 }
 
+const QStringList kFilters = {"Audio files (*.wav)", "All files (*)"};
+
 // Runs `handle` on the file dialog the window is about to open, once it is up.
 void OnFileDialog(const std::function<void(QFileDialog*)>& handle)
 {
     QTimer::singleShot(0, [handle] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         QVERIFY2(dialog != nullptr, "no file dialog is up");
+        // Closed after a failed check too, which would otherwise leave the test waiting.
+        const auto close = qScopeGuard([dialog] {
+            if (dialog->isVisible()) {
+                dialog->reject();
+            }
+        });
         handle(dialog);
     });
 }
@@ -102,6 +117,23 @@ private slots:
     void openDialog();
     void saveDialogAddsExtensionWithoutAsking();
     void droppedFileBecomesSource();
+    void enterInPresetNameSaves_data();
+    void enterInPresetNameSaves();
+    void altKeys_data();
+    void altKeys();
+    void barDirections_data();
+    void barDirections();
+    void focusedBarShowsFrame_data();
+    void focusedBarShowsFrame();
+    void f1ShowsTopicOfFocusedControl_data();
+    void f1ShowsTopicOfFocusedControl();
+    void helpOpensBesideWindow();
+    void fileDialogsOfferAllFilesAndShowAllColumns_data();
+    void fileDialogsOfferAllFilesAndShowAllColumns();
+    void fixedSizeOffersNoMaximise();
+    void exitWritesSettingsOnce();
+    void startsWithNamedSource_data();
+    void startsWithNamedSource();
 
 private:
     template <class Widget> Widget* Control(const char* name)
@@ -228,10 +260,10 @@ void MainWindowTest::controls_data()
                                       << "Pass 1"
                                       << "Current parameters are for this pass";
     QTest::newRow("Label3") << "Label3"
-                            << "S&houlders"
+                            << "Sho&ulders"
                             << "";
     QTest::newRow("Label6") << "Label6"
-                            << "P&op Window"
+                            << "Pop &Window"
                             << "";
     QTest::newRow("Label7") << "Label7"
                             << "S&ensitivity"
@@ -457,7 +489,7 @@ void MainWindowTest::handMovedBarMarksModifiedOnce()
     QCOMPARE(Control<QLineEdit>(qPrintable(field))->text(), QString::number(start + 1));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults (modified)"));
     QCOMPARE(form.Parameters().AtDefaults, false);
-    QTest::keyClick(scrollBar, Qt::Key_PageUp);
+    QTest::keyClick(scrollBar, Qt::Key_PageDown);
     QCOMPARE(Control<QLineEdit>(qPrintable(field))->text(), QString::number(start - 4));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults (modified)"));
 
@@ -689,7 +721,7 @@ void MainWindowTest::openDialog()
     QVERIFY(Control<QLabel>("Format")->text().isEmpty());
 
     OnFileDialog([first](QFileDialog* dialog) {
-        QCOMPARE(dialog->nameFilters(), QStringList{"Audio files (*.wav)"});
+        QCOMPARE(dialog->nameFilters(), kFilters);
         dialog->selectFile(first);
         static_cast<QDialog*>(dialog)->accept();
     });
@@ -718,7 +750,7 @@ void MainWindowTest::saveDialogAddsExtensionWithoutAsking()
     auto* edit = Control<QLineEdit>("Edit2");
 
     OnFileDialog([this](QFileDialog* dialog) {
-        QCOMPARE(dialog->nameFilters(), QStringList{"Audio files (*.wav)"});
+        QCOMPARE(dialog->nameFilters(), kFilters);
         dialog->setDirectory(harness_->FilesDir());
         dialog->selectFile("take");
         static_cast<QDialog*>(dialog)->accept();
@@ -757,5 +789,387 @@ void MainWindowTest::droppedFileBecomesSource()
              QApplication::palette().color(QPalette::Button));
 }
 
-QTEST_MAIN(MainWindowTest)
+void MainWindowTest::enterInPresetNameSaves_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Return") << int(Qt::Key_Return) << "Rock";
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "Rock";
+    QTest::newRow("Return with no name: nothing") << int(Qt::Key_Return) << "";
+}
+
+void MainWindowTest::enterInPresetNameSaves()
+{
+    QFETCH(int, key);
+    QFETCH(QString, name);
+    TForm1& form = harness_->Start();
+    // Go is enabled, so an Enter that reached it would start a job.
+    Control<QLineEdit>("Edit1")->setText(harness_->FilePath("missing.wav"));
+    Control<QLineEdit>("Edit2")->setText(harness_->FilePath("out.wav"));
+    auto* edit = Control<QLineEdit>("Edit8");
+    QTest::keyClicks(edit, name);
+    QTest::keyClick(edit, Qt::Key(key));
+
+    QVERIFY(!form.JobRunning());
+    QVERIFY(edit->text().isEmpty());
+    // The two suggested presets stand first; the user's own follow.
+    auto* list = Control<QListWidget>("LbPresets");
+    QCOMPARE(list->count(), name.isEmpty() ? 2 : 3);
+    if (!name.isEmpty()) {
+        QCOMPARE(list->item(2)->text(), name);
+        QCOMPARE(form.windowTitle(), "Tamrel - " + name);
+    }
+}
+
+void MainWindowTest::altKeys_data()
+{
+    // Either a menu opens or the focus moves to a control.
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("Alt+O: Options menu") << int(Qt::Key_O) << "Options1"
+                                         << "";
+    QTest::newRow("Alt+H: Help menu") << int(Qt::Key_H) << "Help1"
+                                      << "";
+    QTest::newRow("Alt+U: shoulders") << int(Qt::Key_U) << ""
+                                      << "ScrollBar1";
+    QTest::newRow("Alt+W: pop window") << int(Qt::Key_W) << ""
+                                       << "ScrollBar2";
+    QTest::newRow("Alt+E: sensitivity") << int(Qt::Key_E) << ""
+                                        << "ScrollBar3";
+}
+
+void MainWindowTest::altKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, menu);
+    QFETCH(QString, focused);
+    TForm1& form = harness_->Start();
+    QTest::keyClick(Control<QLineEdit>("Edit1"), Qt::Key(key), Qt::AltModifier);
+    if (!menu.isEmpty()) {
+        auto* opened = form.findChild<QMenu*>(menu);
+        QVERIFY(opened != nullptr);
+        QTRY_VERIFY(opened->isVisible());
+        opened->close();
+    } else {
+        QCOMPARE(QApplication::focusWidget(), Control<QWidget>(qPrintable(focused)));
+    }
+}
+
+void MainWindowTest::barDirections_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("change");
+    // Up is more, as the wheel turned up is; one notch of the wheel is one arrow step.
+    QTest::newRow("Right") << "ScrollBar2"
+                           << "Right" << 1;
+    QTest::newRow("Left") << "ScrollBar2"
+                          << "Left" << -1;
+    QTest::newRow("Up") << "ScrollBar2"
+                        << "Up" << 1;
+    QTest::newRow("Down") << "ScrollBar2"
+                          << "Down" << -1;
+    QTest::newRow("Page Up") << "ScrollBar2"
+                             << "PageUp" << 5;
+    QTest::newRow("Page Down") << "ScrollBar2"
+                               << "PageDown" << -5;
+    QTest::newRow("wheel up") << "ScrollBar2"
+                              << "WheelUp" << 1;
+    QTest::newRow("wheel down") << "ScrollBar2"
+                                << "WheelDown" << -1;
+    QTest::newRow("two notches at once") << "ScrollBar2"
+                                         << "WheelUp2" << 2;
+    QTest::newRow("half notches add up") << "ScrollBar2"
+                                         << "WheelHalfHalf" << 1;
+    QTest::newRow("wheel up, shoulders") << "ScrollBar1"
+                                         << "WheelUp" << 1;
+    QTest::newRow("wheel up, sensitivity") << "ScrollBar3"
+                                           << "WheelUp" << 1;
+}
+
+void MainWindowTest::barDirections()
+{
+    QFETCH(QString, bar);
+    QFETCH(QString, input);
+    QFETCH(int, change);
+    harness_->Start();
+    auto* scrollBar = Control<QScrollBar>(qPrintable(bar));
+    const int before = scrollBar->value();
+    const auto wheel = [scrollBar](int delta) {
+        const QPointF centre = scrollBar->rect().center();
+        QWheelEvent event(centre,
+                          scrollBar->mapToGlobal(centre),
+                          QPoint(),
+                          QPoint(0, delta),
+                          Qt::NoButton,
+                          Qt::NoModifier,
+                          Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(scrollBar, &event);
+    };
+    const QMap<QString, Qt::Key> keys = {{"Right", Qt::Key_Right},
+                                         {"Left", Qt::Key_Left},
+                                         {"Up", Qt::Key_Up},
+                                         {"Down", Qt::Key_Down},
+                                         {"PageUp", Qt::Key_PageUp},
+                                         {"PageDown", Qt::Key_PageDown}};
+    if (keys.contains(input)) {
+        QTest::keyClick(scrollBar, keys[input]);
+    } else if (input == "WheelUp") {
+        wheel(120);
+    } else if (input == "WheelDown") {
+        wheel(-120);
+    } else if (input == "WheelUp2") {
+        wheel(240);
+    } else if (input == "WheelHalfHalf") {
+        wheel(60);
+        QCOMPARE(scrollBar->value(), before);
+        wheel(60);
+    }
+    QCOMPARE(scrollBar->value() - before, change);
+    QCOMPARE(Control<QLineEdit>(qPrintable(bar == "ScrollBar1"   ? "Edit3"
+                                           : bar == "ScrollBar2" ? "Edit4"
+                                                                 : "Edit5"))
+                 ->text(),
+             QString::number(scrollBar->value()));
+}
+
+void MainWindowTest::focusedBarShowsFrame_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("shoulders") << "ScrollBar1";
+    QTest::newRow("pop window") << "ScrollBar2";
+    QTest::newRow("sensitivity") << "ScrollBar3";
+}
+
+void MainWindowTest::focusedBarShowsFrame()
+{
+    QFETCH(QString, bar);
+    harness_->Start();
+    auto* scrollBar = Control<QScrollBar>(qPrintable(bar));
+    const QColor mark = scrollBar->palette().color(QPalette::Highlight);
+    const auto edgeColour = [scrollBar] {
+        return scrollBar->grab().toImage().pixelColor(0, scrollBar->height() / 2);
+    };
+    QVERIFY(!scrollBar->hasFocus());
+    QVERIFY(edgeColour() != mark);
+    scrollBar->setFocus(Qt::MouseFocusReason);
+    QVERIFY(scrollBar->hasFocus());
+    QCOMPARE(edgeColour(), mark);
+    Control<QLineEdit>("Edit1")->setFocus();
+    QVERIFY(edgeColour() != mark);
+}
+
+void MainWindowTest::f1ShowsTopicOfFocusedControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("Edit1") << "Edit1"
+                           << "window.html#files";
+    QTest::newRow("Button2") << "Button2"
+                             << "window.html#files";
+    QTest::newRow("RadioButton3") << "RadioButton3"
+                                  << "passes.html#count";
+    QTest::newRow("ScrollBar1") << "ScrollBar1"
+                                << "parameters.html#shoulders";
+    QTest::newRow("ScrollBar2") << "ScrollBar2"
+                                << "parameters.html#popwindow";
+    QTest::newRow("ScrollBar3") << "ScrollBar3"
+                                << "parameters.html#sensitivity";
+    QTest::newRow("BtnNextPass") << "BtnNextPass"
+                                 << "passes.html#count";
+    QTest::newRow("BtnDefaults") << "BtnDefaults"
+                                 << "passes.html#defaults";
+    QTest::newRow("LbPresets") << "LbPresets"
+                               << "presets.html#load";
+    QTest::newRow("Edit8") << "Edit8"
+                           << "presets.html#save";
+    QTest::newRow("BtnAdd") << "BtnAdd"
+                            << "presets.html#save";
+    QTest::newRow("BitBtn1") << "BitBtn1"
+                             << "window.html#buttons";
+}
+
+void MainWindowTest::f1ShowsTopicOfFocusedControl()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, topic);
+    TForm1& form = harness_->Start();
+    // Disabled at start; F1 on them must still reach their topic.
+    Control<QLineEdit>("Edit8")->setText("x");
+    auto* widget = Control<QWidget>(qPrintable(control));
+    widget->setFocus();
+    QCOMPARE(QApplication::focusWidget(), widget);
+    QTest::keyClick(widget, Qt::Key_F1);
+
+    auto* help = form.findChild<ui::HelpWindow*>();
+    QVERIFY(help != nullptr);
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->Page(), ui::kBuiltInContents.resolved(QUrl(topic)));
+}
+
+void MainWindowTest::helpOpensBesideWindow()
+{
+    TForm1& form = harness_->Start();
+    form.move(200, 100);
+    QTest::keyClick(Control<QLineEdit>("Edit1"), Qt::Key_F1);
+    auto* help = form.findChild<ui::HelpWindow*>();
+    QVERIFY(help != nullptr);
+    QTRY_VERIFY(help->isVisible());
+    QVERIFY2(!help->frameGeometry().intersects(form.frameGeometry()),
+             qPrintable(QStringLiteral("help at %1,%2 %3x%4 over the window")
+                            .arg(help->x())
+                            .arg(help->y())
+                            .arg(help->width())
+                            .arg(help->height())));
+    QVERIFY(form.screen()->availableGeometry().contains(help->frameGeometry()));
+}
+
+void MainWindowTest::fileDialogsOfferAllFilesAndShowAllColumns_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Open") << "Button1";
+    QTest::newRow("Save") << "Button2";
+}
+
+void MainWindowTest::fileDialogsOfferAllFilesAndShowAllColumns()
+{
+    QFETCH(QString, button);
+    harness_->Start();
+    harness_->WriteWav("a long name of a recording from the attic.wav", 44100, 4);
+    OnFileDialog([this](QFileDialog* dialog) {
+        QCOMPARE(dialog->nameFilters(), kFilters);
+        dialog->setDirectory(harness_->FilesDir());
+        auto* details = dialog->findChild<QTreeView*>("treeView");
+        QVERIFY(details != nullptr);
+        QTRY_VERIFY(details->isVisible());
+        QTRY_COMPARE(details->model()->rowCount(details->rootIndex()), 1);
+        // Size, type and date each show their whole heading and text (the view's own measure of
+        // a column's texts is public in its base only), and no column runs past the view.
+        QHeaderView* header = details->header();
+        QVERIFY(header->count() >= 4);
+        for (int column = 1; column < header->count(); ++column) {
+            const int needed =
+                std::max(header->sectionSizeHint(column),
+                         static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column));
+            QTRY_VERIFY2(header->sectionSize(column) >= needed,
+                         qPrintable(QStringLiteral("column %1 has %2 of %3")
+                                        .arg(column)
+                                        .arg(header->sectionSize(column))
+                                        .arg(needed)));
+        }
+        QVERIFY2(header->length() <= details->viewport()->width(),
+                 qPrintable(QStringLiteral("columns need %1, view has %2")
+                                .arg(header->length())
+                                .arg(details->viewport()->width())));
+        dialog->reject();
+    });
+    QTest::mouseClick(Control<QPushButton>(qPrintable(button)), Qt::LeftButton);
+}
+
+void MainWindowTest::fixedSizeOffersNoMaximise()
+{
+    TForm1& form = harness_->Start();
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    form.showMaximized();
+    QCOMPARE(form.centralWidget()->size(), QSize(516, 432));
+}
+
+namespace {
+
+// Counts the writes of one file; each one waits for the disk to take it.
+class WriteCount : public platform::FileServices
+{
+public:
+    explicit WriteCount(std::string path)
+        : path_(std::move(path))
+    {}
+
+    bool MayReplace(const std::string& path) override
+    {
+        writes += path == path_ ? 1 : 0;
+        return FileServices::MayReplace(path);
+    }
+
+    int writes = 0;
+
+private:
+    std::string path_;
+    platform::ScopedFileServices scope_{*this};
+};
+
+} // namespace
+
+void MainWindowTest::exitWritesSettingsOnce()
+{
+    harness_->Start();
+    QTest::keyClick(Control<QScrollBar>("ScrollBar1"), Qt::Key_Right);
+    WriteCount count(harness_->SettingsPath());
+    harness_->Exit();
+    QCOMPARE(count.writes, 1);
+
+    // All of it is there: the settings and the exit preset with its title.
+    const platform::SettingsStore store(harness_->SettingsPath());
+    QCOMPARE(store.ReadString("Path", "Help Hints", ""), std::string("1"));
+    QCOMPARE(store.ReadString("Path", "Version", ""), std::string("Version 1.03a"));
+    QCOMPARE(store.ReadString("Path", "Last preset", ""), std::string("Defaults (modified)"));
+    QCOMPARE(store.ReadString("Presets", "Last exit", ""),
+             std::string("2,301,50,80,60,20,65,20,6,65"));
+}
+
+void MainWindowTest::startsWithNamedSource_data()
+{
+    QTest::addColumn<bool>("exitPresetAtDefaults");
+    QTest::newRow("first start") << true;
+    QTest::newRow("hand-set parameters kept") << false;
+}
+
+void MainWindowTest::startsWithNamedSource()
+{
+    // As when the file is dropped on the window: the source named and read, the target empty,
+    // and the defaults following the file's rate only while they are in force.
+    QFETCH(bool, exitPresetAtDefaults);
+    if (!exitPresetAtDefaults) {
+        harness_->Start();
+        QTest::keyClick(Control<QScrollBar>("ScrollBar1"), Qt::Key_Left);
+        harness_->Exit();
+    }
+    const QString file = harness_->WriteWav("named.wav", 22050, 16);
+    TForm1& form = harness_->Start(file);
+    QCOMPARE(Control<QLineEdit>("Edit1")->text(), file);
+    QVERIFY(Control<QLineEdit>("Edit2")->text().isEmpty());
+    QCOMPARE(Control<QLabel>("Format")->text(), QStringLiteral(" 22050 Hz, 16 bit, Stereo "));
+    QVERIFY(!Control<QPushButton>("BitBtn3")->isEnabled());
+    QCOMPARE(Values(),
+             exitPresetAtDefaults ? QStringLiteral("150,25,80") : QStringLiteral("299,50,80"));
+    QCOMPARE(form.windowTitle(),
+             exitPresetAtDefaults ? QStringLiteral("Tamrel - Defaults")
+                                  : QStringLiteral("Tamrel - Defaults (modified)"));
+
+    // The Open dialog then starts with it.
+    OnFileDialog([file](QFileDialog* dialog) {
+        QCOMPARE(dialog->selectedFiles(), QStringList{file});
+        dialog->reject();
+    });
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+}
+
+int main(int argc, char* argv[])
+{
+    // The offscreen platform's own screen is 800 pixels wide, too narrow for the help window
+    // beside the main window; the screens users have are wider.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TAMREL_WIDE_SCREEN);
+    }
+    QApplication application(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "MainWindowTest.moc"

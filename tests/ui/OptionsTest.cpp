@@ -3,6 +3,7 @@
 
 #include "ui/Options.h"
 
+#include "ModalBoxAnswer.h"
 #include "platform/TempDirectory.h"
 #include "platform/qt/QtServices.h"
 
@@ -18,38 +19,10 @@
 
 #include <memory>
 
+using testing_support::AnswerNextMessageBox;
+using testing_support::SeenMessage;
+
 namespace {
-
-// What a message box showed before the test answered it.
-struct SeenMessage
-{
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    bool shown = false;
-};
-
-// Answers the next message box with OK as soon as it is up, recording what it showed. The box
-// runs its own event loop inside the click that opens it, so the answer has to come from a
-// timer; it gives up after a few seconds so that a box that never comes fails the test.
-void AnswerNextMessageBox(SeenMessage& seen)
-{
-    auto* timer = new QTimer;
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
-    QObject::connect(timer, &QTimer::timeout, [timer, deadline, &seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr && !deadline->hasExpired()) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        if (box != nullptr) {
-            seen = {box->windowTitle(), box->text(), box->icon(), true};
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    timer->start(10);
-}
 
 std::string Path(const QString& text)
 {
@@ -176,6 +149,8 @@ void OptionsTest::opensFromSetting()
 
     auto dialog = Open();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Options"));
+    QCOMPARE(Radio(*dialog, "WindowsTemp")->text(), QStringLiteral("Use &System Temp Directory"));
+    QCOMPARE(Radio(*dialog, "UserTemp")->text(), QStringLiteral("&User Specified"));
     auto* chosen = Radio(*dialog, selected.toLatin1());
     QVERIFY(chosen->isChecked());
     QVERIFY(!Radio(*dialog, other.toLatin1())->isChecked());

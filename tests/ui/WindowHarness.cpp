@@ -59,10 +59,10 @@ WindowHarness::~WindowHarness()
     }
 }
 
-TForm1& WindowHarness::Start()
+TForm1& WindowHarness::Start(const QString& source)
 {
     Exit();
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<TForm1>(source);
     form_->show();
     form_->activateWindow();
     if (!QTest::qWaitForWindowActive(form_.get())) {

@@ -30,8 +30,8 @@ public:
     WindowHarness& operator=(const WindowHarness&) = delete;
 
     // Starts the program: constructs the main window (which reads the settings), shows it and
-    // makes it the active window.
-    TForm1& Start();
+    // makes it the active window; source, unless empty, as if named on the command line.
+    TForm1& Start(const QString& source = QString());
     // Ends the program: destroys the window (which writes the settings) and waits for every job
     // thread to be gone.
     void Exit();

@@ -63,12 +63,6 @@ WindowFacts Suggested(WindowFacts facts)
     return facts;
 }
 
-WindowFacts NamesChanged(WindowFacts facts)
-{
-    facts.NamesChangedDuringJob = true;
-    return facts;
-}
-
 // Columns of the expected states: Go, Abort, Exit, NextPass, Load, Delete, Add, ReviewRepairs.
 const StatesCase kCases[] = {
     {"WindowCreated", Facts(JobPhase::Idle, false, false), {false, false, true, true}},
@@ -77,15 +71,7 @@ const StatesCase kCases[] = {
     {"BothNamesIdle", Facts(JobPhase::Idle, true, true), {true, false, true, true}},
     {"Running", Facts(JobPhase::Running, true, true), {false, true, false, true}},
     {"Stopping", Facts(JobPhase::Stopping, true, true), {false, false, false, true}},
-    {"NameChangedWhileRunning",
-     NamesChanged(Facts(JobPhase::Running, true, true)),
-     {true, true, false, true}},
-    {"NameEmptiedWhileRunning",
-     NamesChanged(Facts(JobPhase::Running, true, false)),
-     {false, true, false, true}},
-    {"NameChangedWhileStopping",
-     NamesChanged(Facts(JobPhase::Stopping, true, true)),
-     {true, false, false, true}},
+    {"NameEmptiedWhileRunning", Facts(JobPhase::Running, true, false), {false, true, false, true}},
     {"OnePass", Facts(JobPhase::Idle, true, true, 1), {true, false, true, false}},
     {"ThreePasses", Facts(JobPhase::Idle, true, true, 3), {true, false, true, true}},
     {"OnePassWhileRunning", Facts(JobPhase::Running, true, true, 1), {false, true, false, false}},

@@ -204,10 +204,13 @@ TEST_F(PresetStoreTest, StartUpEntersTheStoredDirectoryAndExitRecordsTheCurrentO
     EXPECT_EQ(fs::current_path(), dir_ / "work");
 
     platform::SetTempDirectory("/t");
-    Store().StoreSettings(true);
+    PassParameterState state = Defaults();
+    Store().StoreAtExit(true, state);
     EXPECT_EQ(Settings().ReadString("Path", "Current Path", ""), (dir_ / "work").string());
     EXPECT_EQ(Settings().ReadString("Path", "Temp Dir", ""), "/t");
     EXPECT_EQ(Settings().ReadString("Path", "Help Hints", ""), "1");
+    EXPECT_EQ(Settings().ReadString("Path", "Last preset", ""), "Defaults");
+    EXPECT_EQ(Settings().ReadString("Presets", "Last exit", ""), "2,300,50,80,60,20,65,20,6,65");
 }
 
 TEST_F(PresetStoreTest, SaveWritesTheTenNumbersAndTitlesTheSet)
