@@ -30,10 +30,14 @@ public:
 // to the first byte and clears the end-of-file and error indicators, a read that comes up short
 // sets end-of-file (and the error indicator too when the backend failed), and a seek relative to
 // the current position may pass the end. A stream is used by one thread at a time. A stream either
-// reads or writes: the first write drops what was buffered for reading.
+// reads or writes: the first write drops what was buffered for reading. A read or write of at
+// least kBufferSize bytes moves what the buffer does not hold straight between the caller's
+// memory and the backend, without a copy through the buffer.
 class ByteStream
 {
 public:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
     explicit ByteStream(std::unique_ptr<StreamBackend> backend);
     ~ByteStream();
     ByteStream(const ByteStream&) = delete;
@@ -54,7 +58,7 @@ public:
     // Queues size bytes for writing; false (and the error indicator) once any write failed.
     bool Write(const void* data, std::size_t size)
     {
-        if (writing_ && size <= writeBuffer_.size() - writeFill_) {
+        if (writing_ && size < kBufferSize && size <= kBufferSize - writeFill_) {
             std::copy_n(
                 static_cast<const std::byte*>(data), size, writeBuffer_.data() + writeFill_);
             writeFill_ += size;
@@ -86,6 +90,7 @@ public:
 private:
     std::size_t ReadSlow(std::byte* buffer, std::size_t size);
     bool WriteSlow(const std::byte* data, std::size_t size);
+    bool WriteThrough(const std::byte* data, std::size_t size);
     void DropReadBuffer();
 
     std::unique_ptr<StreamBackend> backend_;
