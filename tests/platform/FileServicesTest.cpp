@@ -146,4 +146,67 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return std::string(info.param.label); });
 
+struct OverwriteCase
+{
+    const char* label;
+    std::size_t oldSize;
+    std::size_t written;
+    bool rewritesStart; // goes back to write its first bytes again, as a pass does its header
+    bool synced;        // looked at once synced, before it is closed
+};
+
+void PrintTo(const OverwriteCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class OpenWrite : public ::testing::TestWithParam<OverwriteCase>
+{
+};
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A file written over in place holds exactly what was written once synced or closed, whatever it
+// held before.
+TEST_P(OpenWrite, LeavesExactlyWhatWasWritten)
+{
+    const OverwriteCase& c = GetParam();
+    std::string pattern = (fs::path(::testing::TempDir()) / "overwrite-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path path = fs::path(pattern) / "out.wav";
+    std::ofstream(path, std::ios::binary) << std::string(c.oldSize, 'o');
+
+    auto stream = platform::FileServices().OpenWrite(path.string());
+    ASSERT_NE(stream, nullptr);
+    std::string expected(c.written, 'n');
+    ASSERT_TRUE(stream->Write(expected.data(), expected.size()));
+    if (c.rewritesStart) {
+        stream->Rewind();
+        ASSERT_TRUE(stream->Write("NN", 2));
+        expected.replace(0, 2, "NN");
+    }
+    if (c.synced) {
+        ASSERT_TRUE(stream->Sync());
+        EXPECT_EQ(Contents(path), expected) << "once synced";
+    }
+    ASSERT_TRUE(stream->Close());
+    EXPECT_EQ(Contents(path), expected);
+    fs::remove_all(pattern);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileServices,
+    OpenWrite,
+    ::testing::Values(OverwriteCase{"new_file", 0, 100, false, false},
+                      OverwriteCase{"longer_file_closed", 200000, 100, false, false},
+                      OverwriteCase{"longer_file_synced", 200000, 100, false, true},
+                      OverwriteCase{"shorter_file", 10, 100, false, false},
+                      OverwriteCase{"longer_file_start_rewritten", 5000, 100, true, true},
+                      OverwriteCase{"longer_file_nothing_written", 5000, 0, false, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 } // namespace
