@@ -76,12 +76,18 @@ bool ByteStream::WriteSlow(const std::byte* data, std::size_t size)
         writeFill_ = 0;
         writing_ = true;
     }
-    if (size >= kBufferSize) {
-        return WriteThrough(data, size);
-    }
     while (size > 0) {
         if (writeFill_ == kBufferSize && !Flush()) {
             return false;
+        }
+        if (writeFill_ == 0 && size >= kBufferSize) {
+            const std::size_t whole = size - size % kBufferSize;
+            if (!WriteThrough(data, whole)) {
+                return false;
+            }
+            data += whole;
+            size -= whole;
+            continue;
         }
         const std::size_t n = std::min(size, kBufferSize - writeFill_);
         std::memcpy(writeBuffer_.data() + writeFill_, data, n);
@@ -92,13 +98,10 @@ bool ByteStream::WriteSlow(const std::byte* data, std::size_t size)
     return !error_;
 }
 
-// The bytes queued before go first, then data straight from the caller's memory; a failure
-// counts as a lost write, as one of the buffer's would.
+// Whole buffers straight from the caller's memory, where the buffer would have written them; a
+// failure counts as a lost write, as one of the buffer's would.
 bool ByteStream::WriteThrough(const std::byte* data, std::size_t size)
 {
-    if (!Flush()) {
-        return false;
-    }
     if (!backend_->WriteAt(writeBufferOffset_, data, size)) {
         error_ = true;
         writeLost_ = true;

@@ -30,9 +30,12 @@ public:
 // to the first byte and clears the end-of-file and error indicators, a read that comes up short
 // sets end-of-file (and the error indicator too when the backend failed), and a seek relative to
 // the current position may pass the end. A stream is used by one thread at a time. A stream either
-// reads or writes: the first write drops what was buffered for reading. A read or write of at
-// least kBufferSize bytes moves what the buffer does not hold straight between the caller's
-// memory and the backend, without a copy through the buffer.
+// reads or writes: the first write drops what was buffered for reading. A read of at least
+// kBufferSize bytes takes what the buffer does not hold straight into the caller's memory. A
+// write of at least kBufferSize bytes fills the buffer up first and then sends whole buffers of
+// it straight from the caller's memory: the backend gets the writes, at the offsets and in the
+// multiples of the buffer's size, that the buffer would have given it (ext4 pays dearly for
+// writes that begin or end inside a page), without the copies.
 class ByteStream
 {
 public:

@@ -69,11 +69,18 @@ TEST(ByteStream, WritesAreReadableAfterCloseAndRewindOverwrites)
     EXPECT_EQ((*bytes)[99999], static_cast<std::byte>(99999 & 0xFF));
 }
 
-// Memory that notes where each transfer went to or came from, and fails reads that reach past
-// failFrom.
+// Memory that notes each transfer (where it went to or came from, its offset and size), and
+// fails reads that reach past failFrom.
 class WatchedBackend : public platform::StreamBackend
 {
 public:
+    struct Transfer
+    {
+        const void* memory;
+        std::uint64_t offset;
+        std::size_t size;
+    };
+
     WatchedBackend(std::shared_ptr<std::vector<std::byte>> bytes, std::uint64_t failFrom)
         : memory_(std::move(bytes))
         , failFrom_(failFrom)
@@ -81,17 +88,17 @@ public:
 
     std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override
     {
-        transfers.push_back(buffer);
+        transfers.push_back({buffer, offset, size});
         return offset + size > failFrom_ ? -1 : memory_.ReadAt(offset, buffer, size);
     }
 
     bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override
     {
-        transfers.push_back(data);
+        transfers.push_back({data, offset, size});
         return memory_.WriteAt(offset, data, size);
     }
 
-    std::vector<const void*> transfers;
+    std::vector<Transfer> transfers;
 
 private:
     platform::MemoryBackend memory_;
@@ -140,9 +147,10 @@ TEST_P(LargeRead, GoesStraightIntoTheCallersMemory)
     EXPECT_EQ(stream.Error(), c.error);
     EXPECT_EQ(stream.Position(), sizeof first + c.expected);
     ASSERT_FALSE(watched.transfers.empty());
-    for (const void* into : watched.transfers) {
-        EXPECT_GE(static_cast<const std::byte*>(into), large.data());
-        EXPECT_LT(static_cast<const std::byte*>(into), large.data() + large.size());
+    for (const auto& transfer : watched.transfers) {
+        const auto* into = static_cast<const std::byte*>(transfer.memory);
+        EXPECT_GE(into, large.data());
+        EXPECT_LT(into, large.data() + large.size());
     }
 
     stream.Rewind();
@@ -164,23 +172,28 @@ INSTANTIATE_TEST_SUITE_P(
         LargeReadCase{"BackendFails", 3 * kBuffer, 2 * kBuffer, kBuffer - 10, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Bytes queued before a large write reach the backend first, then the large write itself
-// straight from the caller's memory; small writes after it are buffered again.
-TEST(ByteStream, LargeWriteGoesStraightFromTheCallersMemoryInOrder)
+// A large write tops the buffer up and sends it, then whole buffers straight from the caller's
+// memory; the rest is buffered. The backend sees the offsets and sizes of whole buffers, as
+// through the buffer, and the bytes in order.
+TEST(ByteStream, LargeWriteGoesStraightInWholeBuffersFromTheCallersMemory)
 {
     auto bytes = std::make_shared<std::vector<std::byte>>();
     auto backend = std::make_unique<WatchedBackend>(bytes, kNoFailure);
     WatchedBackend& watched = *backend;
     platform::ByteStream stream(std::move(backend));
-    std::vector<std::uint8_t> data(kBuffer + 1000);
+    std::vector<std::uint8_t> data(3 * kBuffer + 1000);
     std::iota(data.begin(), data.end(), 0);
     ASSERT_TRUE(stream.Write(data.data(), 10));
-    ASSERT_TRUE(stream.Write(data.data() + 10, kBuffer));
-    EXPECT_EQ(stream.Position(), 10 + kBuffer);
-    ASSERT_EQ(watched.transfers.size(), 2u) << "the queued bytes, then the large write";
-    EXPECT_EQ(watched.transfers[1], data.data() + 10);
-    ASSERT_TRUE(stream.Write(data.data() + 10 + kBuffer, 990));
-    EXPECT_EQ(watched.transfers.size(), 2u) << "a small write is buffered";
+    ASSERT_TRUE(stream.Write(data.data() + 10, 3 * kBuffer));
+    EXPECT_EQ(stream.Position(), 10 + 3 * kBuffer);
+    ASSERT_EQ(watched.transfers.size(), 2u) << "the topped-up buffer, then the whole buffers";
+    EXPECT_EQ(watched.transfers[0].offset, 0u);
+    EXPECT_EQ(watched.transfers[0].size, kBuffer);
+    EXPECT_EQ(watched.transfers[1].memory, data.data() + kBuffer);
+    EXPECT_EQ(watched.transfers[1].offset, kBuffer);
+    EXPECT_EQ(watched.transfers[1].size, 2 * kBuffer);
+    ASSERT_TRUE(stream.Write(data.data() + 10 + 3 * kBuffer, 990));
+    EXPECT_EQ(watched.transfers.size(), 2u) << "the rest and a small write are buffered";
     EXPECT_TRUE(stream.Close());
     ASSERT_EQ(bytes->size(), data.size());
     EXPECT_EQ(std::memcmp(bytes->data(), data.data(), data.size()), 0);
