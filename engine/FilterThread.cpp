@@ -206,22 +206,19 @@ JobStatus TFilterThread::RunJob()
         return space;
     }
 
-    // Each pass reads the one before and the last output becomes the target. Two temporary files
-    // take turns: a pass writes over the one two passes back, which the job has kept, so that no
-    // name is given up while a later pass may still write to it (in a shared temporary directory
-    // someone else could take it), and the file system neither frees the old file's pages nor
-    // allocates a new one's. The one that does not hold the result goes once the last pass is
-    // done.
+    // Each pass reads the one before and the last output becomes the target. A pass's temporary
+    // input goes once the pass has ended. Every output is a fresh file made exclusively: a name
+    // used before may have been taken by someone else in a shared temporary directory since.
     std::string input = SourcePath;
     for (int pass = 1; pass <= PassCount; ++pass) {
         std::string& output = pass % 2 == 1 ? TempPath1 : TempPath2;
         Status = PassStatus(pass);
-        if (pass == 2 && !NameTempFile(output)) {
+        if (pass > 1 && !NameTempFile(output)) {
             files.Remove(input);
             return JobStatus::Error;
         }
         const PassResult result = FilterPass(input, output, Passes[pass - 1]);
-        if (pass > 1 && (pass == PassCount || result != PassResult::Done)) {
+        if (pass > 1) {
             files.Remove(input);
         }
         if (result != PassResult::Done) {

@@ -1,6 +1,5 @@
 #include "FileServices.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -17,14 +16,12 @@ namespace platform {
 namespace {
 
 // A file descriptor as a stream backend; positioned I/O keeps the stream's own offset the only
-// position that matters. A file opened to be written over is cut to the end of what was written
-// when it is synced or closed.
+// position that matters.
 class FdBackend : public StreamBackend
 {
 public:
-    FdBackend(int fd, std::uint64_t oldSize)
+    explicit FdBackend(int fd)
         : fd_(fd)
-        , oldSize_(oldSize)
     {}
 
     ~FdBackend() override { Close(); }
@@ -41,7 +38,6 @@ public:
 
     bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override
     {
-        writtenEnd_ = std::max<std::uint64_t>(writtenEnd_, offset + size);
         const auto* bytes = static_cast<const char*>(data);
         while (size > 0) {
             const ssize_t n = ::pwrite(fd_, bytes, size, static_cast<off_t>(offset));
@@ -58,37 +54,25 @@ public:
         return true;
     }
 
-    bool Sync() override { return CutToWritten() && ::fsync(fd_) == 0; }
+    bool Sync() override { return ::fsync(fd_) == 0; }
 
     bool Close() override
     {
         if (fd_ < 0) {
             return true;
         }
-        const bool cut = CutToWritten();
         const int result = ::close(fd_);
         fd_ = -1;
-        return result == 0 && cut;
+        return result == 0;
     }
 
 private:
-    bool CutToWritten()
-    {
-        if (oldSize_ <= writtenEnd_) {
-            return true;
-        }
-        oldSize_ = writtenEnd_;
-        return ::ftruncate(fd_, static_cast<off_t>(writtenEnd_)) == 0;
-    }
-
     int fd_;
-    std::uint64_t oldSize_;        // bytes of the file's old contents that may lie past the end
-    std::uint64_t writtenEnd_ = 0; // the end of the furthest write
 };
 
-std::unique_ptr<ByteStream> StreamOn(int fd, std::uint64_t oldSize = 0)
+std::unique_ptr<ByteStream> StreamOn(int fd)
 {
-    return std::make_unique<ByteStream>(std::make_unique<FdBackend>(fd, oldSize));
+    return std::make_unique<ByteStream>(std::make_unique<FdBackend>(fd));
 }
 
 // Opens without blocking on a FIFO or device (nor taking a terminal as the controlling one), then
@@ -279,23 +263,26 @@ std::unique_ptr<ByteStream> FileServices::OpenRead(const std::string& path)
 std::unique_ptr<ByteStream> FileServices::OpenWrite(const std::string& path)
 {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) {
-        return fd < 0 ? nullptr : StreamOn(fd);
-    }
-    fd = OpenRegular(path, O_RDWR | O_NOFOLLOW);
+    if (fd < 0 && errno == EEXIST) {
+        fd = OpenRegular(path, O_RDWR | O_NOFOLLOW);
 
-    struct stat st
-    {
-    };
+        struct stat st
+        {
+        };
 
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
-        ::close(fd);
-        errno = EACCES;
-        return nullptr;
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
+            ::close(fd);
+            errno = EACCES;
+            fd = -1;
+        }
+        // An empty file (one just made by CreateUniqueFile) is not truncated: on ext4 truncating
+        // a file and then writing it makes close() write the whole file to the disk.
+        if (fd >= 0 && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
     }
-    // Written over in place rather than truncated first: truncating frees the file's pages for
-    // the writes to allocate again, and on ext4 makes close() write the whole file to the disk.
-    return fd < 0 ? nullptr : StreamOn(fd, static_cast<std::uint64_t>(st.st_size));
+    return fd < 0 ? nullptr : StreamOn(fd);
 }
 
 std::optional<std::string> FileServices::CreateUniqueFile(const std::string& directory,

@@ -35,11 +35,9 @@ public:
     // Only regular files are opened, so a named pipe or a device never blocks a caller.
     virtual std::unique_ptr<ByteStream> OpenRead(const std::string& path);
 
-    // Opens path for writing: created exclusively with owner-only access when it does not
-    // exist; an existing name is taken only when it is a regular file of ours (never through a
-    // symbolic link), and is written over in place and cut to the end of what was written when
-    // the stream is synced or closed (bytes the stream passes over keep what the file held).
-    // Null on failure.
+    // Opens path for writing, emptied: created exclusively with owner-only access when it does
+    // not exist; an existing name is taken only when it is a regular file of ours (never through
+    // a symbolic link). Null on failure.
     virtual std::unique_ptr<ByteStream> OpenWrite(const std::string& path);
 
     // Creates a new empty file with a unique name "<directory>/<prefix>XXXXXX", exclusively and

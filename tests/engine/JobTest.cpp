@@ -606,41 +606,31 @@ TEST_F(JobRuns, DotWavPassesInAnyLetterCaseAndTheNameStaysAsTyped)
 }
 
 // Another user takes a temporary name the moment the job has removed it, as anyone may in a
-// shared temporary directory: here as a link, which no job may write through. Notes what the job
-// was doing then.
+// shared temporary directory: here as a link, which no job may write through.
 class TakesARemovedName : public platform::FileServices
 {
 public:
-    explicit TakesARemovedName(const RecordingStatus& status)
-        : status_(status)
-    {}
-
     bool Remove(const std::string& path) override
     {
         const bool removed = FileServices::Remove(path);
         if (removed && taken.empty()) {
             std::filesystem::create_symlink("/nonexistent/elsewhere", path);
             taken = path;
-            takenDuring = status_.postings.back().status;
         }
         return removed;
     }
 
     std::string taken;
-    JobStatus takenDuring = JobStatus::None;
-
-private:
-    const RecordingStatus& status_;
 };
 
-TEST_F(JobRuns, NoTemporaryNameIsGivenUpWhileALaterPassMayWriteToIt)
+TEST_F(JobRuns, PassThreeWritesAFreshFileNotANameUsedBefore)
 {
     const auto frames = MusicWithClicks(20000, {5000}, {9000});
     WriteFile(dir.Path("in.wav"), CanonicalWav(frames));
-    RecordingStatus status;
-    TakesARemovedName others(status);
+    TakesARemovedName others;
     platform::ScopedFileServices installed(others);
     const std::vector<PassParameters> passes{{150, 15, 75}, {60, 20, 65}, {20, 6, 65}};
+    RecordingStatus status;
     PrepareJob(3, passes, dir.Path("in.wav"), dir.Path("out.wav"), status)->RunHere();
 
     EXPECT_EQ(status.postings.back().status, JobStatus::Complete);
@@ -650,8 +640,7 @@ TEST_F(JobRuns, NoTemporaryNameIsGivenUpWhileALaterPassMayWriteToIt)
         expected = ReferenceFilter(expected.frames, p.Shoulders, p.PopWindow, p.Sensitivity);
     }
     EXPECT_EQ(testing_support::FramesOf(ReadFile(dir.Path("out.wav"))), expected.frames);
-    ASSERT_FALSE(others.taken.empty()) << "the temporary file that is no result was removed";
-    EXPECT_EQ(others.takenDuring, JobStatus::Pass3) << "only once the last pass was done";
+    ASSERT_FALSE(others.taken.empty()) << "pass 2 removed its input";
     EXPECT_EQ(TempDir::EntriesOf(temp),
               std::vector<std::string>{std::filesystem::path(others.taken).filename().string()})
         << "only the other user's file is left";

@@ -285,19 +285,15 @@ const Case kCases[] = {
      JobStatus::Error,
      Message::WriteFailed,
      SourceAfter::Intact},
-    // Pass 3 writes over the file pass 1 wrote, in place: a temporary file system that has no
-    // room left by then takes it all the same. (From outside, that pass 3 has begun cannot be
-    // told from pass 2's reading of the same full-sized file.)
-    {"TempFullDuringPass3WhichNeedsNoNewRoom",
+    {"TempFillsUpDuringPass3",
      [](World& w) {
          w.passCount = 3;
          TempOnTmpfs(w, 3 * SourceSize(w));
          w.trigger = Trigger{JobStatus::Pass3, false, Act::FillTemp};
      },
-     JobStatus::Complete,
-     Message::None,
-     SourceAfter::Intact,
-     true},
+     JobStatus::Error,
+     Message::WriteFailed,
+     SourceAfter::Intact},
     // The pass's last bytes go out when it rewrites its header to the frames it found; a disk
     // that fills just then must still fail the job, or the source is replaced by a cut-off copy.
     {"TempFillsUpAsThePassEndsOverwritingASourceOfUnknownLength",

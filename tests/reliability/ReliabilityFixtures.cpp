@@ -190,7 +190,7 @@ std::optional<std::string> StopWhenOutputBegins(Child& child,
                                                 std::chrono::milliseconds timeout)
 {
     // A pass's output fills in large blocks, so a file that holds bytes is one whose pass is
-    // running. A file under a name seen before counts again only as a new inode.
+    // running. Pass 3 writes anew under pass 1's name: a new inode tells the two apart.
     std::set<std::pair<std::string, ino_t>> seen;
     std::string newest;
     const auto deadline = std::chrono::steady_clock::now() + timeout;

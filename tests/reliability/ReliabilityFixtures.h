@@ -71,9 +71,8 @@ std::vector<std::string> Entries(const std::string& directory);
 // Bytes of the file, or nullopt when there is no regular file under that name.
 std::optional<std::vector<std::uint8_t>> FileBytes(const std::string& path);
 
-// Waits until the child's n-th temporary output (counted from 1, a new file "Tamre*" in tempDir
-// that has begun to fill) appears, then stops the child with SIGSTOP and returns that file's
-// path. A pass that writes over an earlier pass's file makes no new output.
+// Waits until the child's n-th temporary output (counted from 1, a file "Tamre*" in tempDir that
+// has begun to fill) appears, then stops the child with SIGSTOP and returns that file's path.
 // Nullopt when the child ended or the time ran out first.
 std::optional<std::string> StopWhenOutputBegins(Child& child,
                                                 const std::string& tempDir,
