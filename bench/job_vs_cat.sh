@@ -2,7 +2,10 @@
 # Times whole tamrel-cli jobs of 1 and 3 passes against cat of the same file in the same run, on
 # each file system named, for each length of demo recording, and counts the bytes each job and
 # each copy sent to the disk. Source, temporary files and target all lie on the file system under
-# test, and the source is in the page cache. Ends with the tool's peak memory.
+# test, and the source is in the page cache. The job syncs its result before it replaces the
+# target, which cat does not: a copy synced the same way (cat FILE > COPY && sync COPY) shows what
+# that costs, and each job's time is also given against it (/synced). Ends with the tool's peak
+# memory.
 #
 # Usage: bench/job_vs_cat.sh [BUILD_DIR]     (default: build/ beside the sources)
 # Environment:
@@ -71,8 +74,8 @@ measure() {
 }
 
 verdict=ok
-printf '%-9s %-6s %-7s %10s %9s %9s %12s %8s %7s\n' \
-    "fs" "min" "what" "median s" "/cat>null" "/cat>copy" "disk MB" "result" "target"
+printf '%-9s %-6s %-13s %10s %9s %9s %9s %12s %8s %7s\n' \
+    "fs" "min" "what" "median s" "/cat>null" "/cat>copy" "/synced" "disk MB" "result" "target"
 for dir in $dirs; do
     fs=$(df --output=fstype "$dir" | tail -n 1)
     for length in $minutes; do
@@ -87,22 +90,27 @@ for dir in $dirs; do
         cleanup=:
         measure sh -c 'cat "$0" >/dev/null' "$source_file"
         null_ns=$ns
-        printf '%-9s %-6s %-7s %10s %9s %9s %12s %8s\n' "$fs" "$length" "cat>null" \
-            "$(seconds "$ns")" 1.00 "" "$(megabytes "$bytes")" ""
+        printf '%-9s %-6s %-13s %10s %9s %9s %9s %12s %8s\n' "$fs" "$length" "cat>null" \
+            "$(seconds "$ns")" 1.00 "" "" "$(megabytes "$bytes")" ""
         cleanup="rm -f $work/copy.wav"
         measure sh -c 'cat "$0" >"$1"' "$source_file" "$work/copy.wav"
         copy_ns=$ns
-        printf '%-9s %-6s %-7s %10s %9s %9s %12s %8s\n' "$fs" "$length" "cat>copy" \
-            "$(seconds "$ns")" "$(ratio "$ns" "$null_ns")" 1.00 "$(megabytes "$bytes")" ""
+        printf '%-9s %-6s %-13s %10s %9s %9s %9s %12s %8s\n' "$fs" "$length" "cat>copy" \
+            "$(seconds "$ns")" "$(ratio "$ns" "$null_ns")" 1.00 "" "$(megabytes "$bytes")" ""
+        measure sh -c 'cat "$0" >"$1" && sync "$1"' "$source_file" "$work/copy.wav"
+        synced_ns=$ns
+        printf '%-9s %-6s %-13s %10s %9s %9s %9s %12s %8s\n' "$fs" "$length" "cat>copy+sync" \
+            "$(seconds "$ns")" "$(ratio "$ns" "$null_ns")" "$(ratio "$ns" "$copy_ns")" 1.00 \
+            "$(megabytes "$bytes")" ""
 
         cleanup="rm -f $work/out.wav"
         for passes in 1 3; do
             measure "$cli" -q -y --temp-dir "$work/tmp" -n "$passes" "$source_file" "$work/out.wav"
             to_copy=$(ratio "$ns" "$copy_ns")
             target=$(target_ratio "$fs" "$passes")
-            printf '%-9s %-6s %-7s %10s %9s %9s %12s %8s %7s\n' "$fs" "$length" "$passes pass" \
-                "$(seconds "$ns")" "$(ratio "$ns" "$null_ns")" "$to_copy" \
-                "$(megabytes "$bytes")" "$result_mb" "${target}x"
+            printf '%-9s %-6s %-13s %10s %9s %9s %9s %12s %8s %7s\n' "$fs" "$length" \
+                "$passes pass" "$(seconds "$ns")" "$(ratio "$ns" "$null_ns")" "$to_copy" \
+                "$(ratio "$ns" "$synced_ns")" "$(megabytes "$bytes")" "$result_mb" "${target}x"
             if awk -v r="$to_copy" -v t="$target" 'BEGIN { exit !(r > t) }'; then
                 verdict="over a target"
             fi
@@ -115,6 +123,7 @@ for dir in $dirs; do
 done
 echo "Targets: a whole job within the ratio shown of cat > COPY on the same file system, and at"
 echo "most the result's size + 5 % sent to the disk: $verdict"
+echo "(/synced: against cat > COPY && sync COPY, which, like the job, makes the copy durable)"
 echo
 
 if [[ ! -x /usr/bin/time ]]; then

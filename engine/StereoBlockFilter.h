@@ -46,7 +46,7 @@ public:
 
     std::uint32_t RightPops() const { return channels_[1].pops; }
 
-    static constexpr std::uint32_t kMaxBlockFrames = 4096;
+    static constexpr std::uint32_t kMaxBlockFrames = 16384;
 
     // Redraws one channel (0 left, 1 right) as a straight line from frame `start` to frame `end`
     // (start < end <= newest) when frame `newest` has just been read, as the ring of the last N

@@ -5,10 +5,6 @@
 
 namespace platform {
 
-namespace {
-constexpr std::size_t kBufferSize = 64 * 1024;
-}
-
 ByteStream::ByteStream(std::unique_ptr<StreamBackend> backend)
     : backend_(std::move(backend))
     , readBuffer_(kBufferSize)
@@ -38,16 +34,24 @@ std::size_t ByteStream::ReadSlow(std::byte* buffer, std::size_t size)
         error_ = true;
         return 0;
     }
+    const bool direct = size >= kBufferSize;
     std::size_t done = 0;
     while (done < size) {
         if (readPos_ == readEnd_) {
             DropReadBuffer();
+            // A large read takes what the buffer did not hold straight into the caller's memory.
+            std::byte* into = direct ? buffer + done : readBuffer_.data();
             const std::int64_t got =
-                backend_->ReadAt(readBufferOffset_, readBuffer_.data(), readBuffer_.size());
+                backend_->ReadAt(readBufferOffset_, into, direct ? size - done : kBufferSize);
             if (got <= 0) {
                 eof_ = true;
                 error_ = error_ || got < 0;
                 return done;
+            }
+            if (direct) {
+                readBufferOffset_ += static_cast<std::uint64_t>(got);
+                done += static_cast<std::size_t>(got);
+                continue;
             }
             readEnd_ = static_cast<std::size_t>(got);
         }
@@ -73,15 +77,36 @@ bool ByteStream::WriteSlow(const std::byte* data, std::size_t size)
         writing_ = true;
     }
     while (size > 0) {
-        if (writeFill_ == writeBuffer_.size() && !Flush()) {
+        if (writeFill_ == kBufferSize && !Flush()) {
             return false;
         }
-        const std::size_t n = std::min(size, writeBuffer_.size() - writeFill_);
+        if (writeFill_ == 0 && size >= kBufferSize) {
+            const std::size_t whole = size - size % kBufferSize;
+            if (!WriteThrough(data, whole)) {
+                return false;
+            }
+            data += whole;
+            size -= whole;
+            continue;
+        }
+        const std::size_t n = std::min(size, kBufferSize - writeFill_);
         std::memcpy(writeBuffer_.data() + writeFill_, data, n);
         writeFill_ += n;
         data += n;
         size -= n;
     }
+    return !error_;
+}
+
+// Whole buffers straight from the caller's memory, where the buffer would have written them; a
+// failure counts as a lost write, as one of the buffer's would.
+bool ByteStream::WriteThrough(const std::byte* data, std::size_t size)
+{
+    if (!backend_->WriteAt(writeBufferOffset_, data, size)) {
+        error_ = true;
+        writeLost_ = true;
+    }
+    writeBufferOffset_ += size;
     return !error_;
 }
 

@@ -30,10 +30,17 @@ public:
 // to the first byte and clears the end-of-file and error indicators, a read that comes up short
 // sets end-of-file (and the error indicator too when the backend failed), and a seek relative to
 // the current position may pass the end. A stream is used by one thread at a time. A stream either
-// reads or writes: the first write drops what was buffered for reading.
+// reads or writes: the first write drops what was buffered for reading. A read of at least
+// kBufferSize bytes takes what the buffer does not hold straight into the caller's memory. A
+// write of at least kBufferSize bytes fills the buffer up first and then sends whole buffers of
+// it straight from the caller's memory: the backend gets the writes, at the offsets and in the
+// multiples of the buffer's size, that the buffer would have given it (ext4 pays dearly for
+// writes that begin or end inside a page), without the copies.
 class ByteStream
 {
 public:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
     explicit ByteStream(std::unique_ptr<StreamBackend> backend);
     ~ByteStream();
     ByteStream(const ByteStream&) = delete;
@@ -54,7 +61,7 @@ public:
     // Queues size bytes for writing; false (and the error indicator) once any write failed.
     bool Write(const void* data, std::size_t size)
     {
-        if (writing_ && size <= writeBuffer_.size() - writeFill_) {
+        if (writing_ && size < kBufferSize && size <= kBufferSize - writeFill_) {
             std::copy_n(
                 static_cast<const std::byte*>(data), size, writeBuffer_.data() + writeFill_);
             writeFill_ += size;
@@ -86,6 +93,7 @@ public:
 private:
     std::size_t ReadSlow(std::byte* buffer, std::size_t size);
     bool WriteSlow(const std::byte* data, std::size_t size);
+    bool WriteThrough(const std::byte* data, std::size_t size);
     void DropReadBuffer();
 
     std::unique_ptr<StreamBackend> backend_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -39,7 +40,9 @@ void PrintTo(const MoveCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class LostWrite : public testing::TestWithParam<MoveCase>
+// Frames queued in the buffer fail only when flushed; frames of a buffer's size or more go
+// straight to the backend and fail at once. Either way the failure outlives the move.
+class LostWrite : public testing::TestWithParam<std::tuple<std::size_t, MoveCase>>
 {
 };
 
@@ -47,10 +50,12 @@ class LostWrite : public testing::TestWithParam<MoveCase>
 // the way, and a disk that is full just then must still fail the pass.
 TEST_P(LostWrite, IsReportedByLaterWritesAndByClose)
 {
+    const auto& [size, move] = GetParam();
     platform::ByteStream stream(std::make_unique<BudgetBackend>(1000));
-    const std::vector<std::uint8_t> frames(4000, 7);
-    ASSERT_TRUE(stream.Write(frames.data(), frames.size())) << "still in the buffer";
-    GetParam().move(stream);
+    const std::vector<std::uint8_t> frames(size, 7);
+    EXPECT_EQ(stream.Write(frames.data(), frames.size()), size < platform::ByteStream::kBufferSize)
+        << "reported at once only when it went straight to the backend";
+    move.move(stream);
     const std::uint8_t header[44] = {};
     EXPECT_FALSE(stream.Write(header, sizeof header));
     EXPECT_FALSE(stream.Close());
@@ -59,8 +64,14 @@ TEST_P(LostWrite, IsReportedByLaterWritesAndByClose)
 INSTANTIATE_TEST_SUITE_P(
     Reliability,
     LostWrite,
-    testing::Values(MoveCase{"Rewind", [](platform::ByteStream& s) { s.Rewind(); }},
-                    MoveCase{"SeekBack", [](platform::ByteStream& s) { s.SeekRelative(-4000); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::Combine(
+        testing::Values(std::size_t{4000}, platform::ByteStream::kBufferSize + 4000),
+        testing::Values(MoveCase{"Rewind", [](platform::ByteStream& s) { s.Rewind(); }},
+                        MoveCase{"SeekBack",
+                                 [](platform::ByteStream& s) { s.SeekRelative(-4000); }})),
+    [](const auto& info) {
+        return std::string(std::get<1>(info.param).name) + "After" +
+               std::to_string(std::get<0>(info.param)) + "Bytes";
+    });
 
 } // namespace
