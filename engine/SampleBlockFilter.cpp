@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 namespace engine {
@@ -19,12 +20,18 @@ std::size_t Spare(std::int64_t N)
                                  static_cast<std::size_t>(N - 1));
 }
 
+// A sample as on file. A 24-bit one is loaded as four bytes where the processor is little-endian
+// (the buffer holds a spare byte after its last sample), its three in the top of a 32-bit word,
+// then shifted down with its sign.
 template <unsigned Bytes> std::int32_t Decode(const std::uint8_t* p)
 {
     if constexpr (Bytes == 2) {
         return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+    } else if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, p, 4);
+        return static_cast<std::int32_t>(word << 8) >> 8;
     } else {
-        // The three bytes in the top of a 32-bit word, shifted down with their sign.
         const std::uint32_t word =
             (std::uint32_t{p[0]} << 8) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 24);
         return static_cast<std::int32_t>(word) >> 8;
@@ -53,24 +60,27 @@ void Block(const std::uint8_t* __restrict bytes,
            const SampleBlockFilter::Shape& shape,
            std::uint8_t* __restrict hits)
 {
-    std::uint64_t sum[Lanes];
-    std::int32_t previous[Lanes];
-    for (unsigned c = 0; c < Lanes; ++c) {
-        sum[c] = prefix[static_cast<std::ptrdiff_t>(c) - Lanes];
-        previous[c] = last[c];
-    }
+    // Each channel's running sum and last sample in a variable of its own, so that they stay in
+    // registers; the difference without a branch, since its sign is a coin toss.
+    std::uint64_t left = prefix[-static_cast<std::ptrdiff_t>(Lanes)];
+    std::uint64_t right = prefix[-1];
+    std::int32_t lastLeft = last[0];
+    std::int32_t lastRight = last[Lanes - 1];
     for (std::size_t i = 0; i < frames; ++i) {
-        for (unsigned c = 0; c < Lanes; ++c) {
-            const std::int32_t s = Decode<Bytes>(bytes + (Lanes * i + c) * Bytes);
-            sum[c] +=
-                static_cast<std::uint32_t>(s > previous[c] ? s - previous[c] : previous[c] - s);
-            prefix[Lanes * i + c] = sum[c];
-            previous[c] = s;
+        const std::uint8_t* frame = bytes + Lanes * Bytes * i;
+        const std::int32_t l = Decode<Bytes>(frame);
+        left += static_cast<std::uint32_t>(std::abs(l - lastLeft));
+        prefix[Lanes * i] = left;
+        lastLeft = l;
+        if constexpr (Lanes == 2) {
+            const std::int32_t r = Decode<Bytes>(frame + Bytes);
+            right += static_cast<std::uint32_t>(std::abs(r - lastRight));
+            prefix[Lanes * i + 1] = right;
+            lastRight = r;
         }
     }
-    for (unsigned c = 0; c < Lanes; ++c) {
-        last[c] = previous[c];
-    }
+    last[0] = lastLeft;
+    last[Lanes - 1] = Lanes == 2 ? lastRight : lastLeft;
     const std::uint64_t* laterStart = prefix - shape.laterBack;
     const std::uint64_t* popStart = prefix - shape.popBack;
     const std::uint64_t* earlierStart = prefix - shape.earlierBack;
@@ -115,7 +125,7 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
     , repairs_(repairs)
     , pass_(pass)
     , capacity_(static_cast<std::size_t>(N_ - 1) + Spare(N_))
-    , bytes_(new std::uint8_t[capacity_ * frameBytes_])
+    , bytes_(new std::uint8_t[capacity_ * frameBytes_ + 1])
     , prefix_(new std::uint64_t[capacity_ * lanes_])
     , hits_(lanes_ + lanes_ * kMaxBlockFrames)
     , base_(2 - N_)
