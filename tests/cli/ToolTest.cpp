@@ -238,8 +238,9 @@ TEST_F(ToolTest, HelpAndVersionNeedNoOperands)
     const Outcome help = Tool({"-h"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: tamrel-cli [options] SOURCE TARGET\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("Supported files: RIFF WAVE files of uncompressed PCM, 2 channels, 16 "
-                            "bits per\nsample, at any sample rate above 0 Hz"),
+    EXPECT_NE(help.out.find("Supported files: RIFF WAVE files of uncompressed PCM (plain or "
+                            "extensible), 1 or\n2 channels, 16 or 24 bits per sample, at any "
+                            "sample rate above 0 Hz"),
               std::string::npos)
         << help.out;
     EXPECT_NE(help.out.find("/share/doc/tamrel/help/index.html\n"), std::string::npos) << help.out;
