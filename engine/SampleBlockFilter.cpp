@@ -1,6 +1,7 @@
 #include "SampleBlockFilter.h"
 
 #include "engine/ChangedLanes.h"
+#include "engine/KernelChoice.h"
 #include "engine/RepairLine.h"
 
 #include <algorithm>
@@ -20,85 +21,12 @@ std::size_t Spare(std::int64_t N)
                                  static_cast<std::size_t>(N - 1));
 }
 
-// A sample as on file. A 24-bit one is loaded as four bytes where the processor is little-endian
-// (the buffer holds a spare byte after its last sample), its three in the top of a 32-bit word,
-// then shifted down with its sign.
-template <unsigned Bytes> std::int32_t Decode(const std::uint8_t* p)
-{
-    if constexpr (Bytes == 2) {
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-    } else if constexpr (std::endian::native == std::endian::little) {
-        std::uint32_t word = 0;
-        std::memcpy(&word, p, 4);
-        return static_cast<std::int32_t>(word << 8) >> 8;
-    } else {
-        const std::uint32_t word =
-            (std::uint32_t{p[0]} << 8) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 24);
-        return static_cast<std::int32_t>(word) >> 8;
-    }
-}
-
 void Encode(std::uint8_t* p, unsigned bytes, std::int32_t value)
 {
     const auto bits = static_cast<std::uint32_t>(value);
     for (unsigned b = 0; b < bytes; ++b) {
         p[b] = static_cast<std::uint8_t>(bits >> (8 * b));
     }
-}
-
-// One block of Lanes channels of Bytes-byte samples. Prefix sums of the absolute differences of
-// neighbouring samples: prefix[Lanes i + c] = prefix[Lanes (i - 1) + c] + |sample c of frame i -
-// sample c of frame i - 1|, where frame -1 is `last` (updated to the block's last frame) and
-// prefix[-Lanes .. -1] hold the sums before the block; wrapping modulo 2^64 is harmless, since
-// only differences of prefix sums are used. Then the pop test of every lane j: hits[j] = 1 when
-// trunc(max(later, earlier) × f) < pop, which is the test of both shoulders at once.
-template <unsigned Lanes, unsigned Bytes>
-void Block(const std::uint8_t* __restrict bytes,
-           std::size_t frames,
-           std::int32_t* __restrict last,
-           std::uint64_t* __restrict prefix,
-           const SampleBlockFilter::Shape& shape,
-           std::uint8_t* __restrict hits)
-{
-    // Each channel's running sum and last sample in a variable of its own, so that they stay in
-    // registers; the difference without a branch, since its sign is a coin toss.
-    std::uint64_t left = prefix[-static_cast<std::ptrdiff_t>(Lanes)];
-    std::uint64_t right = prefix[-1];
-    std::int32_t lastLeft = last[0];
-    std::int32_t lastRight = last[Lanes - 1];
-    for (std::size_t i = 0; i < frames; ++i) {
-        const std::uint8_t* frame = bytes + Lanes * Bytes * i;
-        const std::int32_t l = Decode<Bytes>(frame);
-        left += static_cast<std::uint32_t>(std::abs(l - lastLeft));
-        prefix[Lanes * i] = left;
-        lastLeft = l;
-        if constexpr (Lanes == 2) {
-            const std::int32_t r = Decode<Bytes>(frame + Bytes);
-            right += static_cast<std::uint32_t>(std::abs(r - lastRight));
-            prefix[Lanes * i + 1] = right;
-            lastRight = r;
-        }
-    }
-    last[0] = lastLeft;
-    last[Lanes - 1] = Lanes == 2 ? lastRight : lastLeft;
-    const std::uint64_t* laterStart = prefix - shape.laterBack;
-    const std::uint64_t* popStart = prefix - shape.popBack;
-    const std::uint64_t* earlierStart = prefix - shape.earlierBack;
-    for (std::size_t j = 0; j < Lanes * frames; ++j) {
-        const std::uint64_t later = prefix[j] - laterStart[j];
-        const std::uint64_t pop = laterStart[j] - popStart[j];
-        const std::uint64_t earlier = popStart[j] - earlierStart[j];
-        const std::uint64_t busier = later > earlier ? later : earlier;
-        hits[j] = ((busier * shape.mantissa) >> shape.shift) < pop ? 1 : 0;
-    }
-}
-
-SampleBlockFilter::BlockKernel KernelFor(wave::SampleLayout layout)
-{
-    if (layout.channels == 1) {
-        return layout.bytesPerSample == 2 ? Block<1, 2> : Block<1, 3>;
-    }
-    return layout.bytesPerSample == 2 ? Block<2, 2> : Block<2, 3>;
 }
 
 } // namespace
@@ -116,7 +44,7 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
     , layout_(layout)
     , lanes_(layout.channels)
     , frameBytes_(layout.FrameBytes())
-    , kernel_(KernelFor(layout))
+    , kernel_(PassSampleBlocks().For(layout))
     , shape_{static_cast<std::size_t>(H_ - 1) * lanes_,
              static_cast<std::size_t>(H_ + W_ - 1) * lanes_,
              static_cast<std::size_t>(N_ - 1) * lanes_,
@@ -241,7 +169,12 @@ std::uint8_t* SampleBlockFilter::SampleAt(int channel, std::int64_t frame) const
 std::int32_t SampleBlockFilter::Work(int channel, std::int64_t frame) const
 {
     const std::uint8_t* p = SampleAt(channel, frame);
-    return layout_.bytesPerSample == 2 ? Decode<2>(p) : Decode<3>(p);
+    const unsigned bytes = layout_.bytesPerSample;
+    std::uint32_t word = 0;
+    for (unsigned b = 0; b < bytes; ++b) {
+        word |= std::uint32_t{p[b]} << (8 * (4 - bytes + b));
+    }
+    return static_cast<std::int32_t>(word) >> (8 * (4 - bytes)); // down with its sign
 }
 
 void SampleBlockFilter::SetWork(int channel, std::int64_t frame, std::int32_t value)

@@ -3,6 +3,7 @@
 #include "engine/ExactScale.h"
 #include "engine/FilterThread.h"
 #include "engine/PassParameters.h"
+#include "engine/SampleBlocks.h"
 #include "wave/FormatChunk.h"
 
 #include <cstdint>
@@ -60,24 +61,6 @@ public:
     std::int32_t Work(int channel, std::int64_t frame) const;
     void SetWork(int channel, std::int64_t frame, std::int32_t value);
 
-    // Where a frame's region sums lie, in lanes back from its own prefix sum, and the factor.
-    struct Shape
-    {
-        std::size_t laterBack;
-        std::size_t popBack;
-        std::size_t earlierBack;
-        std::uint64_t mantissa;
-        unsigned shift;
-    };
-
-    // Prefix sums and pop tests of a block of frames for one layout: see the .cpp.
-    using BlockKernel = void (*)(const std::uint8_t* bytes,
-                                 std::size_t frames,
-                                 std::int32_t* last,
-                                 std::uint64_t* prefix,
-                                 const Shape& shape,
-                                 std::uint8_t* hits);
-
 private:
     struct Channel
     {
@@ -99,7 +82,7 @@ private:
     const std::size_t lanes_; // one per channel
     const std::size_t frameBytes_;
     const BlockKernel kernel_;
-    const Shape shape_;
+    const SampleShape shape_;
     RepairObserver* repairs_;
     const int pass_;
     Channel channels_[2];

@@ -5,6 +5,7 @@
 
 #include "EngineFixtures.h"
 #include "ReferenceFilter.h"
+#include "engine/KernelChoice.h"
 #include "wave/Wave.h"
 
 #include <gtest/gtest.h>
@@ -157,25 +158,33 @@ TEST_P(FormatMatchesReference, OutputCountsAndRepairs)
 {
     const auto& [layout, c] = GetParam();
     const PassParameters& p = c.parameters;
-    for (const std::vector<std::int32_t>& samples :
-         {SamplesIn(PopsEverywhere(5000), layout),
-          layout.bytes == 3 ? Extremes24(layout.channels)
-                            : SamplesIn(PopsEverywhere(900), layout)}) {
-        const PassRun run = Run(FileOf(samples, layout, c.rate), layout, p);
-        const ReferenceSamples expected = ReferenceFilter(
-            samples, static_cast<int>(layout.channels), p.Shoulders, p.PopWindow, p.Sensitivity);
-        ASSERT_EQ(run.samples.size(), expected.samples.size());
-        for (std::size_t i = 0; i < run.samples.size(); ++i) {
-            ASSERT_EQ(run.samples[i], expected.samples[i]) << "sample " << i;
+    // Every processor's version of the block arithmetic, each against the reference.
+    for (const engine::Stereo16Kernel* kernel : engine::RunnableKernels()) {
+        SCOPED_TRACE(kernel->name);
+        const engine::ScopedPassKernel chosen(*kernel);
+        for (const std::vector<std::int32_t>& samples :
+             {SamplesIn(PopsEverywhere(5000), layout),
+              layout.bytes == 3 ? Extremes24(layout.channels)
+                                : SamplesIn(PopsEverywhere(900), layout)}) {
+            const PassRun run = Run(FileOf(samples, layout, c.rate), layout, p);
+            const ReferenceSamples expected = ReferenceFilter(samples,
+                                                              static_cast<int>(layout.channels),
+                                                              p.Shoulders,
+                                                              p.PopWindow,
+                                                              p.Sensitivity);
+            ASSERT_EQ(run.samples.size(), expected.samples.size());
+            for (std::size_t i = 0; i < run.samples.size(); ++i) {
+                ASSERT_EQ(run.samples[i], expected.samples[i]) << "sample " << i;
+            }
+            EXPECT_EQ(run.left, expected.leftPops);
+            EXPECT_EQ(run.right, expected.rightPops);
+            std::vector<Repair> expectedRepairs;
+            for (const ReferenceRepair& r : expected.repairs) {
+                expectedRepairs.push_back({1, r.channel, r.first, r.last});
+            }
+            EXPECT_EQ(run.repairs, expectedRepairs);
+            EXPECT_GT(expected.leftPops, 0u) << "the case must exercise repairs";
         }
-        EXPECT_EQ(run.left, expected.leftPops);
-        EXPECT_EQ(run.right, expected.rightPops);
-        std::vector<Repair> expectedRepairs;
-        for (const ReferenceRepair& r : expected.repairs) {
-            expectedRepairs.push_back({1, r.channel, r.first, r.last});
-        }
-        EXPECT_EQ(run.repairs, expectedRepairs);
-        EXPECT_GT(expected.leftPops, 0u) << "the case must exercise repairs";
     }
 }
 
