@@ -44,7 +44,9 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
     , layout_(layout)
     , lanes_(layout.channels)
     , frameBytes_(layout.FrameBytes())
-    , kernel_(PassSampleBlocks().For(layout))
+    , narrowKernel_(PassKernel())
+    , blocks_(PassSampleBlocks())
+    , accumulate_(blocks_.For(layout))
     , shape_{static_cast<std::size_t>(H_ - 1) * lanes_,
              static_cast<std::size_t>(H_ + W_ - 1) * lanes_,
              static_cast<std::size_t>(N_ - 1) * lanes_,
@@ -55,6 +57,7 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
     , capacity_(static_cast<std::size_t>(N_ - 1) + Spare(N_))
     , bytes_(new std::uint8_t[capacity_ * frameBytes_ + 1])
     , prefix_(new std::uint64_t[capacity_ * lanes_])
+    , narrowPrefix_(new std::uint32_t[capacity_ * lanes_])
     , hits_(lanes_ + lanes_ * kMaxBlockFrames)
     , base_(2 - N_)
     , next_(static_cast<std::size_t>(N_ - 1))
@@ -62,6 +65,7 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
     // The cells that have not held a frame: silent, with no differences before them.
     std::fill_n(bytes_.get(), next_ * frameBytes_, std::uint8_t{0});
     std::fill_n(prefix_.get(), next_ * lanes_, std::uint64_t{0});
+    std::fill_n(narrowPrefix_.get(), next_ * lanes_, 0u);
 }
 
 std::uint8_t* SampleBlockFilter::Room(std::uint32_t frames)
@@ -73,6 +77,9 @@ std::uint8_t* SampleBlockFilter::Room(std::uint32_t frames)
         std::memmove(bytes_.get(), bytes_.get() + from * frameBytes_, history * frameBytes_);
         std::memmove(
             prefix_.get(), prefix_.get() + from * lanes_, history * lanes_ * sizeof prefix_[0]);
+        std::memmove(narrowPrefix_.get(),
+                     narrowPrefix_.get() + from * lanes_,
+                     history * lanes_ * sizeof narrowPrefix_[0]);
         base_ += static_cast<std::int64_t>(from);
         next_ = history;
     }
@@ -90,12 +97,26 @@ void SampleBlockFilter::Add(std::uint32_t frames)
             last_[c] = Work(static_cast<int>(c), 1);
         }
     }
-    kernel_(bytes_.get() + next_ * frameBytes_,
-            frames,
-            last_,
-            prefix_.get() + next_ * lanes_,
-            shape_,
-            hits_.data() + lanes_);
+    const std::size_t lanes = lanes_ * frames;
+    const std::uint64_t* prefix = prefix_.get() + next_ * lanes_;
+    const std::uint32_t* narrow = narrowPrefix_.get() + next_ * lanes_;
+    accumulate_(bytes_.get() + next_ * frameBytes_,
+                frames,
+                last_,
+                prefix_.get() + next_ * lanes_,
+                narrowPrefix_.get() + next_ * lanes_);
+    // Every region sum of the block lies within its channel's sum from the oldest frame a region
+    // reaches to the block's last frame.
+    bool narrowSums = true;
+    for (std::size_t c = 0; c < lanes_; ++c) {
+        const std::uint64_t reach = prefix[lanes - lanes_ + c] - *(prefix + c - shape_.earlierBack);
+        narrowSums = narrowSums && reach < (std::uint64_t{1} << 31);
+    }
+    if (narrowSums) {
+        narrowKernel_.detect(narrow, lanes, shape_, hits_.data() + lanes_);
+    } else {
+        blocks_.detectWide(prefix, lanes, shape_, hits_.data() + lanes_);
+    }
     Walk(frames);
     next_ += frames;
     added_ += frames;

@@ -19,6 +19,8 @@ namespace engine {
 // bits; a sum over at most 32767 frames is below 2^39, so its product with the factor's 24-bit
 // mantissa stays below 2^63 and the pop test is exact in 64-bit integers. Frames are numbered from
 // 1 in the pass; frames 2 - N .. 0 stand for the ring's cells that have not held a frame yet.
+// A block whose sums all stay below 2^31 (the usual case) is tested in 32 bits by the 16-bit
+// stereo kernel of the processor, whose test is exact there.
 // Detection sees the frames as read; repairs change only the bytes handed out, and reach only the
 // last N frames, so a frame is handed out once N - 1 later frames have been added.
 class SampleBlockFilter
@@ -81,17 +83,21 @@ private:
     const wave::SampleLayout layout_;
     const std::size_t lanes_; // one per channel
     const std::size_t frameBytes_;
-    const BlockKernel kernel_;
-    const SampleShape shape_;
+    const Stereo16Kernel& narrowKernel_; // its pop test, while every sum is below 2^31
+    const SampleBlocks& blocks_;
+    const SampleAccumulate accumulate_;
+    const PopTestShape shape_;
     RepairObserver* repairs_;
     const int pass_;
     Channel channels_[2];
 
     // Frames base_ .. base_ + next_ - 1 are held, the last N - 1 of them (or the unfilled cells)
     // as history for the next block: their bytes, as on file, and a prefix sum per lane each.
+    // Where a block's sums are all below 2^31, the 16-bit stereo kernel's pop test takes them.
     const std::size_t capacity_; // frames
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::unique_ptr<std::uint64_t[]> prefix_;
+    std::unique_ptr<std::uint32_t[]> narrowPrefix_; // the same modulo 2^32
     std::vector<std::uint8_t> hits_; // the lanes of the frame before the block, then the block's
     std::int32_t last_[2] = {0, 0};  // the last frame added, as read
     std::int64_t base_;

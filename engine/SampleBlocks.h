@@ -1,8 +1,9 @@
 #pragma once
 
-// The prefix sums and pop tests of a block of frames of one layout, in versions for different
-// processors (see SampleBlockBody.inc). This header holds declarations only.
+// The prefix sums and the pop test on 64-bit sums of a block of frames of any layout, in versions
+// for different processors (see SampleBlockBody.inc). This header holds declarations only.
 
+#include "engine/Stereo16Kernel.h"
 #include "wave/FormatChunk.h"
 
 #include <cstddef>
@@ -10,37 +11,32 @@
 
 namespace engine {
 
-// Where a frame's region sums lie, in lanes back from its own prefix sum, and the factor f as
-// mantissa × 2^-shift (see ExactScale).
-struct SampleShape
-{
-    std::size_t laterBack;   // channels × (H - 1)
-    std::size_t popBack;     // channels × (H + W - 1)
-    std::size_t earlierBack; // channels × (N - 1)
-    std::uint64_t mantissa;  // below 2^24
-    unsigned shift;          // below 64
-};
+// bytes: a block's frames as on file (readable one byte past the last); last: each channel's
+// sample before the block, as read, updated to the block's last; prefix and narrow: the block's
+// lanes, with the sums before the block at [-channels .. -1]. See SampleBlockBody.inc.
+using SampleAccumulate = void (*)(const std::uint8_t* bytes,
+                                  std::size_t frames,
+                                  std::int32_t* last,
+                                  std::uint64_t* prefix,
+                                  std::uint32_t* narrow);
 
-// bytes: the block's frames as on file (readable one byte past the last); last: each channel's
-// sample before the block, as read, updated to the block's last; prefix: the block's lanes, with
-// the sums before the block at prefix[-channels .. -1] and the history at least earlierBack lanes
-// back; hits: one byte per lane, 1 where the pop test holds.
-using BlockKernel = void (*)(const std::uint8_t* bytes,
-                             std::size_t frames,
-                             std::int32_t* last,
-                             std::uint64_t* prefix,
-                             const SampleShape& shape,
-                             std::uint8_t* hits);
+// The pop test on 64-bit prefix sums, as Stereo16Kernel::detect on 32-bit ones (shape in lanes,
+// whatever the channels).
+using SampleDetect = void (*)(const std::uint64_t* prefix,
+                              std::size_t lanes,
+                              const PopTestShape& shape,
+                              std::uint8_t* hits);
 
 struct SampleBlocks
 {
     const char* name;
-    BlockKernel mono16;
-    BlockKernel mono24;
-    BlockKernel stereo16;
-    BlockKernel stereo24;
+    SampleAccumulate mono16;
+    SampleAccumulate mono24;
+    SampleAccumulate stereo16;
+    SampleAccumulate stereo24;
+    SampleDetect detectWide;
 
-    BlockKernel For(wave::SampleLayout layout) const
+    SampleAccumulate For(wave::SampleLayout layout) const
     {
         if (layout.channels == 1) {
             return layout.bytesPerSample == 2 ? mono16 : mono24;

@@ -162,8 +162,9 @@ TEST_P(FormatMatchesReference, OutputCountsAndRepairs)
     for (const engine::Stereo16Kernel* kernel : engine::RunnableKernels()) {
         SCOPED_TRACE(kernel->name);
         const engine::ScopedPassKernel chosen(*kernel);
+        // Long enough that the buffers move their history to the front more than once.
         for (const std::vector<std::int32_t>& samples :
-             {SamplesIn(PopsEverywhere(5000), layout),
+             {SamplesIn(PopsEverywhere(45000), layout),
               layout.bytes == 3 ? Extremes24(layout.channels)
                                 : SamplesIn(PopsEverywhere(900), layout)}) {
             const PassRun run = Run(FileOf(samples, layout, c.rate), layout, p);
