@@ -138,14 +138,15 @@ void SampleBlockFilter::Walk(std::uint32_t frames)
         std::uint64_t now = 0;
         std::uint64_t before = 0;
         std::memcpy(&now, hits + j, 8);
-        std::memcpy(&before, hits + j - lanes_, 8);
+        std::memcpy(&before, hits_.data() + j, 8);
         for (std::uint64_t changes = now ^ before; changes != 0;
              changes = WithoutFirstLane(changes)) {
             change(j + FirstLane(changes));
         }
     }
+    const std::uint8_t* before = hits_.data(); // before[j] is the lane of hits[j] a frame back
     for (; j < lanes; ++j) {
-        if (hits[j] != hits[j - lanes_]) {
+        if (hits[j] != before[j]) {
             change(j);
         }
     }

@@ -47,6 +47,9 @@ std::vector<std::uint8_t> FormatChunk::WrittenBytes() const
     if (!IsExtensible()) {
         return {bytes.begin(), bytes.begin() + kFormatFieldsSize};
     }
+    if (!HasExtension()) {
+        return bytes; // not processable; kept as read
+    }
     std::vector<std::uint8_t> out = bytes;
     out[16] = static_cast<std::uint8_t>(kExtensibleFormatSize - kFormatFieldsSize - 2);
     out[17] = 0;

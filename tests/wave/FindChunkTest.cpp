@@ -159,7 +159,7 @@ TEST_P(Processable, PcmOfOneOrTwoChannelsAndSixteenOrTwentyFourBits)
     const std::vector<std::uint8_t> kept = chunk->WrittenBytes();
     ASSERT_EQ(kept.size(), c.keptBytes);
     std::vector<std::uint8_t> expected(c.file.begin() + 20, c.file.begin() + 20 + c.keptBytes);
-    if (c.keptBytes > 16) {
+    if (c.keptBytes == 40) {
         expected[16] = 22; // the extension holds what is kept of it
     }
     EXPECT_EQ(kept, expected);
