@@ -61,26 +61,48 @@ public:
 // 30 seconds of the demo recording: music with a tick every half second.
 constexpr std::uint64_t kFrames = 30 * demo::kSampleRate;
 
-const std::vector<std::uint8_t>& Recording()
+// The recording in one of the layouts processed: 24-bit samples are the 16-bit ones × 256, a mono
+// file holds the left channel.
+struct Layout
 {
-    static const std::vector<std::uint8_t> bytes = [] {
-        testing_support::Frames frames(kFrames);
-        for (std::uint64_t n = 0; n < kFrames; ++n) {
-            frames[n] = demo::FrameAt(n);
+    const char* name;
+    unsigned channels;
+    unsigned bytesPerSample;
+};
+
+constexpr Layout kStereo16{"16-bit stereo", 2, 2};
+
+std::vector<std::uint8_t> MakeRecording(const Layout& layout)
+{
+    std::vector<std::int32_t> samples;
+    for (std::uint64_t n = 0; n < kFrames; ++n) {
+        const auto [left, right] = demo::FrameAt(n);
+        const std::int32_t scale = layout.bytesPerSample == 3 ? 256 : 1;
+        samples.push_back(left * scale);
+        if (layout.channels == 2) {
+            samples.push_back(right * scale);
         }
-        return testing_support::CanonicalWav(frames, demo::kSampleRate);
-    }();
-    return bytes;
+    }
+    const auto frameBytes = static_cast<std::uint16_t>(layout.channels * layout.bytesPerSample);
+    return testing_support::WavBuilder()
+        .Riff()
+        .Format(1,
+                static_cast<std::uint16_t>(layout.channels),
+                demo::kSampleRate,
+                frameBytes,
+                static_cast<std::uint16_t>(8 * layout.bytesPerSample))
+        .SampleData(samples, layout.bytesPerSample)
+        .Bytes();
 }
 
-void FilterPass(benchmark::State& state, const engine::Stereo16Kernel* kernel)
+void FilterPass(benchmark::State& state, const engine::Stereo16Kernel* kernel, Layout layout)
 {
     const engine::ScopedPassKernel chosen(*kernel);
     const engine::PassParameters parameters{static_cast<std::int32_t>(state.range(0)),
                                             static_cast<std::int32_t>(state.range(1)),
                                             static_cast<std::int32_t>(state.range(2))};
     MemoryFiles files;
-    files.Put("in.wav", Recording());
+    files.Put("in.wav", MakeRecording(layout));
     platform::ScopedFileServices installed(files);
     NoStatus status;
     engine::JobRequest request;
@@ -109,18 +131,26 @@ void FilterPass(benchmark::State& state, const engine::Stereo16Kernel* kernel)
     state.counters["pops"] = pops;
 }
 
-// Each kernel on the 44.1 kHz defaults of pass 1, the narrowest widths, the scroll bars' tops and
-// the widest widths a pass takes.
+// 16-bit stereo with each kernel, and each other layout (one filter for all processors), on the
+// 44.1 kHz defaults of pass 1, the narrowest widths, the scroll bars' tops and the widest widths a
+// pass takes.
 const bool registered = [] {
-    for (const engine::Stereo16Kernel* kernel : engine::RunnableKernels()) {
-        benchmark::RegisterBenchmark(
-            (std::string("FilterPass/") + kernel->name).c_str(), FilterPass, kernel)
+    const auto add = [](const std::string& name, const engine::Stereo16Kernel* kernel, Layout l) {
+        benchmark::RegisterBenchmark(("FilterPass/" + name).c_str(), FilterPass, kernel, l)
             ->ArgNames({"H", "W", "S"})
             ->Args({300, 50, 80})
             ->Args({5, 2, 80})
             ->Args({1000, 200, 80})
             ->Args({32767, 32767, 80})
             ->Unit(benchmark::kMillisecond);
+    };
+    for (const engine::Stereo16Kernel* kernel : engine::RunnableKernels()) {
+        add(kernel->name, kernel, kStereo16);
+    }
+    for (const Layout& layout : {Layout{"24-bit-stereo", 2, 3},
+                                 Layout{"16-bit-mono", 1, 2},
+                                 Layout{"24-bit-mono", 1, 3}}) {
+        add(layout.name, &engine::PassKernel(), layout);
     }
     return true;
 }();

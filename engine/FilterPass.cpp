@@ -2,8 +2,10 @@
 #include "engine/FilterThread.h"
 #include "engine/KernelChoice.h"
 #include "engine/Messages.h"
+#include "engine/SampleBlockFilter.h"
 #include "engine/StereoBlockFilter.h"
 #include "platform/FileServices.h"
+#include "wave/FormatChunk.h"
 #include "wave/Wave.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace engine {
 
@@ -24,34 +27,37 @@ std::uint32_t CheckInterval(std::uint32_t sampleRate)
     return std::max<std::uint32_t>(sampleRate, 1000);
 }
 
-// Frames move between the streams and the filter in blocks; a block never reaches past the next
-// check step, so an abort stops the reading exactly where a frame-by-frame pass would.
-constexpr std::uint32_t kBlockFrames = StereoBlockFilter::kMaxBlockFrames;
-
 struct PassHeader
 {
     std::uint8_t riff[wave::kRiffHeaderSize];
-    std::uint8_t format[wave::kFormatFieldsSize];
+    wave::FormatChunk format;
+    wave::SampleLayout layout;
     std::uint32_t dataSize = 0;
 };
 
-// Reads the input's RIFF header, format fields and data chunk header, leaving the stream at the
+// Reads the input's RIFF header, format chunk and data chunk header, leaving the stream at the
 // first sample frame. False unless the input is a processable file: the job has validated the
 // source, but the file may have changed since, and nothing else guards the frame size.
 bool ReadPassHeader(platform::ByteStream& in, PassHeader& header)
 {
     in.Read(header.riff, sizeof header.riff);
-    wave::FindChunk(in, "fmt ");
-    if (in.Eof() || in.Read(header.format, sizeof header.format) != sizeof header.format) {
+    std::optional<wave::FormatChunk> format = wave::ReadFormatChunk(in);
+    if (!format) {
         return false;
     }
+    header.format = std::move(*format);
     wave::FindChunk(in, "data");
     std::uint8_t dataHeader[wave::kChunkHeaderSize];
     if (in.Eof() || !in.SeekRelative(-8) || in.Read(dataHeader, sizeof dataHeader) != 8) {
         return false;
     }
     header.dataSize = wave::ReadU32(dataHeader + 4);
-    return wave::FormatFields::Parse(header.format).IsProcessable();
+    const std::optional<wave::SampleLayout> layout = header.format.ProcessableLayout();
+    if (!layout) {
+        return false;
+    }
+    header.layout = *layout;
+    return true;
 }
 
 // How the frame loop ended.
@@ -65,12 +71,16 @@ struct LoopEnd
 
 // The frame loop: frames 1..frameCount through the filter, with checkStep() called before frame 1
 // and then every interval - 1 frames; checkStep returns false when the pass is to stop there.
-// Each block's finished frames are written as soon as the block has been filtered.
-template <typename CheckStep>
-LoopEnd RunFrames(StereoBlockFilter& filter,
+// Each block's finished frames are written as soon as the block has been filtered. Frames move
+// between the streams and the filter in blocks of at most the filter's size; a block never
+// reaches past the next check step, so an abort stops the reading exactly where a frame-by-frame
+// pass would.
+template <typename Filter, typename CheckStep>
+LoopEnd RunFrames(Filter& filter,
                   platform::ByteStream& input,
                   platform::ByteStream& output,
                   std::uint32_t frameCount,
+                  std::uint32_t frameBytes,
                   std::uint32_t interval,
                   CheckStep checkStep)
 {
@@ -86,15 +96,17 @@ LoopEnd RunFrames(StereoBlockFilter& filter,
         }
         const std::uint32_t untilCheck = interval > checkCounter ? interval - checkCounter : 1;
         const std::uint32_t wanted =
-            std::min({kBlockFrames, frameCount - filter.FramesAdded(), untilCheck});
-        const auto got =
-            static_cast<std::uint32_t>(input.Read(filter.Room(wanted), wanted * 4) / 4);
+            std::min({Filter::kMaxBlockFrames, frameCount - filter.FramesAdded(), untilCheck});
+        const auto got = static_cast<std::uint32_t>(
+            input.Read(filter.Room(wanted), std::size_t{wanted} * frameBytes) / frameBytes);
         filter.Add(got);
         checkCounter += got;
-        const std::span<const std::uint32_t> finished = filter.TakeFinished();
+        const auto finished = filter.TakeFinished();
         if (!finished.empty()) {
             end.writeFailed = !output.Write(finished.data(), finished.size_bytes());
-            end.framesWritten += end.writeFailed ? 0 : static_cast<std::uint32_t>(finished.size());
+            end.framesWritten +=
+                end.writeFailed ? 0
+                                : static_cast<std::uint32_t>(finished.size_bytes() / frameBytes);
         }
         if (got < wanted) {
             end.endedEarly = true;
@@ -128,17 +140,6 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
                                      const std::string& outputPath,
                                      const PassParameters& parameters)
 {
-    std::optional<StereoBlockFilter> filter;
-    try {
-        filter.emplace(parameters,
-                       PopFactor(SensitivityMax, parameters),
-                       PassKernel(),
-                       repairs_,
-                       static_cast<int>(Status));
-    } catch (const std::bad_alloc&) {
-        Show(messages::kNoMemory, platform::MessageIcon::Error);
-        return PassResult::Failed;
-    }
     auto input = OpenFileOrReport(inputPath, "rb", messages::kCantOpen);
     if (!input) {
         return PassResult::Failed;
@@ -148,53 +149,81 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     if (!output) {
         return PassResult::Failed;
     }
-
     PassHeader header;
     if (!ReadPassHeader(*input, header)) {
         Show(FormatMessage(messages::kNotCompatible, inputPath), platform::MessageIcon::Error);
         return PassResult::Failed;
     }
-    FrameCount = header.dataSize / 4;
-    const std::uint32_t checkStep = CheckInterval(wave::ReadU32(header.format + 4));
-    const bool headerFailed =
-        !output->Write(wave::WrittenHeader(header.riff, header.format, FrameCount * 4).data(),
-                       wave::kWrittenHeaderSize);
 
-    const auto postProgress = [&] {
-        CurrentFrame = filter->FramesAdded() + 1;
-        LeftPops = filter->LeftPops();
-        RightPops = filter->RightPops();
-        ShowStatus();
+    // 16-bit stereo goes through the kernels made for it; every other layout through the
+    // portable filter.
+    std::optional<StereoBlockFilter> stereo16;
+    std::optional<SampleBlockFilter> samples;
+    try {
+        const ExactScale f = PopFactor(SensitivityMax, parameters);
+        const int pass = static_cast<int>(Status);
+        if (header.layout.IsStereo16()) {
+            stereo16.emplace(parameters, f, PassKernel(), repairs_, pass);
+        } else {
+            samples.emplace(parameters, f, header.layout, repairs_, pass);
+        }
+    } catch (const std::bad_alloc&) {
+        Show(messages::kNoMemory, platform::MessageIcon::Error);
+        return PassResult::Failed;
+    }
+
+    const std::uint32_t frameBytes = header.layout.FrameBytes();
+    FrameCount = header.dataSize / frameBytes;
+    const std::uint32_t checkStep = CheckInterval(header.format.fields.sampleRate);
+    const std::vector<std::uint8_t> formatBytes = header.format.WrittenBytes();
+    const auto writeHeader = [&](std::uint32_t frames) {
+        const std::vector<std::uint8_t> bytes =
+            wave::WrittenHeader(header.riff, formatBytes, frames * frameBytes);
+        return output->Write(bytes.data(), bytes.size());
     };
-    LoopEnd end;
-    end.writeFailed = headerFailed;
-    if (!headerFailed) {
-        end = RunFrames(*filter, *input, *output, FrameCount, checkStep, [&] {
-            if (Terminated()) {
-                return false;
-            }
-            postProgress();
-            return true;
-        });
-    }
-    postProgress();
+    const bool headerFailed = !writeHeader(FrameCount);
 
-    // The newest frames, still within reach of a repair, were held back until now.
+    const auto run = [&](auto& filter) {
+        const auto postProgress = [&] {
+            CurrentFrame = filter.FramesAdded() + 1;
+            LeftPops = filter.LeftPops();
+            RightPops = filter.RightPops();
+            ShowStatus();
+        };
+        LoopEnd end;
+        end.writeFailed = headerFailed;
+        if (!headerFailed) {
+            end = RunFrames(filter, *input, *output, FrameCount, frameBytes, checkStep, [&] {
+                if (Terminated()) {
+                    return false;
+                }
+                postProgress();
+                return true;
+            });
+        }
+        postProgress();
+        // The newest frames, still within reach of a repair, were held back until now.
+        if (!end.writeFailed) {
+            const auto rest = filter.TakeRest();
+            end.writeFailed = !output->Write(rest.data(), rest.size_bytes());
+            end.framesWritten += static_cast<std::uint32_t>(rest.size_bytes() / frameBytes);
+        }
+        return end;
+    };
+    const LoopEnd end = stereo16 ? run(*stereo16) : run(*samples);
+    stereo16.reset();
+    samples.reset();
+
     bool writeFailed = end.writeFailed;
-    std::uint32_t framesWritten = end.framesWritten;
-    if (!writeFailed) {
-        const std::span<const std::uint32_t> rest = filter->TakeRest();
-        writeFailed = !output->Write(rest.data(), rest.size_bytes());
-        framesWritten += static_cast<std::uint32_t>(rest.size());
+    // Data of an odd size is followed by a pad byte, as every chunk is.
+    if (!writeFailed && (std::uint64_t{end.framesWritten} * frameBytes) % 2 != 0) {
+        const std::uint8_t pad = 0;
+        writeFailed = !output->Write(&pad, 1);
     }
-    filter.reset();
-
     // The header promises exactly the frames written, also for a short or odd-sized input.
-    if (!writeFailed && framesWritten != FrameCount) {
+    if (!writeFailed && end.framesWritten != FrameCount) {
         output->Rewind();
-        writeFailed = !output->Write(
-            wave::WrittenHeader(header.riff, header.format, framesWritten * 4).data(),
-            wave::kWrittenHeaderSize);
+        writeFailed = !writeHeader(end.framesWritten);
     }
     // Data that ends before the end the file had when it was opened is no short recording: the
     // file was cut short while it was read (or its stream failed), and the rest of it is missing.

@@ -34,6 +34,16 @@ const Stereo16Kernel& PassKernel()
     return kernel != nullptr ? *kernel : *RunnableKernels().back();
 }
 
+const SampleBlocks& PassSampleBlocks()
+{
+#if TAMREL_AVX2_KERNEL
+    if (&PassKernel() == &kAvx2Kernel) {
+        return kAvx2SampleBlocks;
+    }
+#endif
+    return kPortableSampleBlocks;
+}
+
 ScopedPassKernel::ScopedPassKernel(const Stereo16Kernel& kernel)
     : previous_(chosen.exchange(&kernel))
 {}

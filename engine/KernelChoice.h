@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SampleBlocks.h"
 #include "engine/Stereo16Kernel.h"
 
 #include <span>
@@ -12,6 +13,9 @@ std::span<const Stereo16Kernel* const> RunnableKernels();
 // The kernel filter passes use: the last of RunnableKernels(), unless one has been chosen below.
 // Any thread may call it.
 const Stereo16Kernel& PassKernel();
+
+// The block arithmetic of the other layouts for the same processor as PassKernel().
+const SampleBlocks& PassSampleBlocks();
 
 // Chooses the kernel of every pass for the lifetime of this object, so that tests and benchmarks
 // run each version on the same processor.

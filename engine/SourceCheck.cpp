@@ -16,27 +16,53 @@ std::string WithNumber(const char* text, std::uint32_t number)
     return out.replace(out.find("%s"), 2, std::to_string(number));
 }
 
-constexpr std::uint16_t kPcm = 1;
-constexpr std::uint16_t kFloat = 3;
-constexpr std::uint16_t kExtensible = 0xFFFE;
+std::string WithNumbers(const char* text, std::uint32_t first, std::uint32_t second)
+{
+    return WithNumber(WithNumber(text, first).c_str(), second);
+}
+
+// Why the samples are not PCM, when they are not: the tag of the fields, or for the extensible
+// form the tag its sub-format stands for.
+std::string SampleKindMismatch(const wave::FormatChunk& c)
+{
+    std::uint16_t tag = c.fields.formatTag;
+    if (c.IsExtensible()) {
+        if (!c.HasExtension()) {
+            return d::kExtensionCutShort;
+        }
+        const std::optional<std::uint16_t> sub = c.SubFormatTag();
+        if (!sub) {
+            return d::kUnknownSubFormat;
+        }
+        tag = *sub;
+    }
+    if (tag == wave::kFormatPcm) {
+        return {};
+    }
+    return tag == wave::kFormatFloat ? d::kFloatSamples : WithNumber(d::kCompressed, tag);
+}
 
 } // namespace
 
-std::string FormatMismatch(const wave::FormatFields& f)
+std::string FormatMismatch(const wave::FormatChunk& c)
 {
-    if (f.formatTag != kPcm) {
-        return f.formatTag == kFloat        ? d::kFloatSamples
-               : f.formatTag == kExtensible ? d::kExtensible
-                                            : WithNumber(d::kCompressed, f.formatTag);
+    const wave::FormatFields& f = c.fields;
+    std::string kind = SampleKindMismatch(c);
+    if (!kind.empty()) {
+        return kind;
     }
-    if (f.channels != 2) {
-        return f.channels == 1 ? d::kMono : WithNumber(d::kChannels, f.channels);
+    if (f.channels != 1 && f.channels != 2) {
+        return WithNumber(d::kChannels, f.channels);
     }
-    if (f.bitsPerSample != 16) {
+    if (f.bitsPerSample != 16 && f.bitsPerSample != 24) {
         return WithNumber(d::kBits, f.bitsPerSample);
     }
-    if (f.blockAlign != 4) {
-        return WithNumber(d::kBlockAlign, f.blockAlign);
+    const std::uint32_t frameBytes = f.channels * (f.bitsPerSample / 8u);
+    if (f.blockAlign != frameBytes) {
+        return WithNumbers(d::kBlockAlign, f.blockAlign, frameBytes);
+    }
+    if (c.IsExtensible() && c.ValidBits() != f.bitsPerSample) {
+        return WithNumbers(d::kValidBits, c.ValidBits(), f.bitsPerSample);
     }
     if (f.sampleRate == 0) {
         return d::kRateZero;
@@ -63,11 +89,11 @@ std::string IncompatibilityOf(platform::ByteStream& source)
     if (source.Eof()) {
         return d::kNoFormatChunk;
     }
-    std::uint8_t format[wave::kFormatFieldsSize];
-    if (source.Read(format, sizeof format) != sizeof format) {
+    const std::optional<wave::FormatChunk> format = wave::ReadFormatChunk(source);
+    if (!format) {
         return d::kFormatCutShort;
     }
-    std::string mismatch = FormatMismatch(wave::FormatFields::Parse(format));
+    std::string mismatch = FormatMismatch(*format);
     if (!mismatch.empty()) {
         return mismatch;
     }

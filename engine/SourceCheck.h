@@ -1,16 +1,16 @@
 #pragma once
 
 #include "platform/ByteStream.h"
-#include "wave/Wave.h"
+#include "wave/FormatChunk.h"
 
 #include <string>
 
 namespace engine {
 
-// Why format fields are not the one format processed (16-bit stereo PCM at a rate above 0): what
-// was found and, where it helps, what is needed, e.g. "1 channel (mono); 2 are needed". Empty
-// exactly when the fields are processable.
-std::string FormatMismatch(const wave::FormatFields& format);
+// Why a format chunk is not of a format processed (ProcessableLayout): what was found and, where
+// it helps, what is needed, e.g. "8 bits per sample; 16 or 24 are needed". Empty exactly when it
+// is processable.
+std::string FormatMismatch(const wave::FormatChunk& format);
 
 // Why a source is not a compatible format, checked as the job accepts a source: a RIFF WAVE
 // header, a processable "fmt " chunk and a "data" chunk. Empty when it is compatible. Reads the

@@ -1,5 +1,8 @@
 #include "StereoBlockFilter.h"
 
+#include "engine/ChangedLanes.h"
+#include "engine/RepairLine.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -23,25 +26,6 @@ std::uint32_t FileOrder(std::uint32_t word)
         return word;
     } else {
         return (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
-    }
-}
-
-// The lane of the first changed byte of eight lanes loaded as one word, and the word without it.
-unsigned FirstLane(std::uint64_t changes)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        return static_cast<unsigned>(std::countr_zero(changes)) / 8;
-    } else {
-        return static_cast<unsigned>(std::countl_zero(changes)) / 8;
-    }
-}
-
-std::uint64_t WithoutFirstLane(std::uint64_t changes)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        return changes & (changes - 1);
-    } else {
-        return changes & ~(std::uint64_t{0x8000000000000000u} >> std::countl_zero(changes));
     }
 }
 
@@ -151,32 +135,18 @@ void StereoBlockFilter::RepairPop(int channel,
                                   std::int64_t end,
                                   std::int64_t newest)
 {
-    // The ring holds frames oldest .. newest; the start's cell holds the one of them that is
-    // start modulo N, and the cell of a frame below 1 has not held a frame.
-    const std::int64_t oldest = newest - N_ + 1;
-    if (start < oldest) {
-        // Refilled by a newer frame; past the end, the start moves on round to the oldest.
-        start = oldest + ((start - oldest) % N_ + N_) % N_;
-        if (start > end) {
-            start = oldest;
-        }
-    }
-    const std::int64_t span = end - std::max<std::int64_t>(start, 0);
-    if (span == 0) {
+    const RepairLine line = PlaceRepair(start, end, newest, N_);
+    if (line.span == 0) {
         return; // start and end are one frame: there is no line to draw
     }
-    const std::int32_t s = Work(channel, start);
-    const std::int32_t step = (Work(channel, end) - s) / static_cast<std::int32_t>(span);
-    for (std::int64_t j = 1; j <= span; ++j) {
-        SetWork(
-            channel, start + j, static_cast<std::int16_t>(s + static_cast<std::int32_t>(j) * step));
+    const std::int32_t s = Work(channel, line.start);
+    const std::int32_t step = (Work(channel, end) - s) / static_cast<std::int32_t>(line.span);
+    for (std::int64_t j = 1; j <= line.span; ++j) {
+        SetWork(channel,
+                line.start + j,
+                static_cast<std::int16_t>(s + static_cast<std::int32_t>(j) * step));
     }
-    if (repairs_ != nullptr && start + span >= 1) {
-        repairs_->Repaired(pass_,
-                           channel + 1,
-                           static_cast<std::uint32_t>(std::max<std::int64_t>(start + 1, 1)),
-                           static_cast<std::uint32_t>(start + span));
-    }
+    TellRepair(repairs_, pass_, channel, line);
 }
 
 std::int16_t StereoBlockFilter::Work(int channel, std::int64_t frame) const

@@ -49,11 +49,8 @@ public:
     static constexpr std::uint32_t kMaxBlockFrames = 16384;
 
     // Redraws one channel (0 left, 1 right) as a straight line from frame `start` to frame `end`
-    // (start < end <= newest) when frame `newest` has just been read, as the ring of the last N
-    // frames would: a start whose cell has been refilled by a newer frame moves on to the frame
-    // in that cell, or round to the oldest one when that lies past the end; a start in a cell that
-    // has not held a frame counts as frame 0, so the line then covers `end` frames from there,
-    // whether or not it reaches the end. Public for its tests.
+    // (start < end <= newest) when frame `newest` has just been read, placed as PlaceRepair says.
+    // Public for its tests.
     void RepairPop(int channel, std::int64_t start, std::int64_t end, std::int64_t newest);
 
     // The working sample of channel at frame (2 - N .. the last frame added, not handed out).

@@ -10,24 +10,39 @@ namespace review {
 namespace {
 
 constexpr float kInt16Scale = 1.0f / 32768.0f;
+constexpr float kInt24Scale = 1.0f / 8388608.0f;
+
+float Sample16(const std::uint8_t* p)
+{
+    return static_cast<std::int16_t>(wave::ReadU16(p)) * kInt16Scale;
+}
+
+float Sample24(const std::uint8_t* p)
+{
+    // The three bytes in the top of a 32-bit word, shifted down with their sign.
+    const std::uint32_t word =
+        (std::uint32_t{p[0]} << 8) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 24);
+    return static_cast<float>(static_cast<std::int32_t>(word) >> 8) * kInt24Scale;
+}
 
 } // namespace
 
-bool IsReadable(const wave::FormatFields& format)
+bool IsReadable(const wave::FormatChunk& format)
 {
-    return format.IsProcessable();
+    return format.ProcessableLayout().has_value();
 }
 
-void DecodeFrames(const wave::FormatFields&,
+void DecodeFrames(const wave::FormatFields& format,
                   const std::uint8_t* bytes,
                   std::size_t count,
                   Frame* out)
 {
-    // 16-bit stereo, little-endian, left first: the only format a job accepts today.
-    for (std::size_t i = 0; i < count; ++i, bytes += 4) {
-        const auto left = static_cast<std::int16_t>(wave::ReadU16(bytes));
-        const auto right = static_cast<std::int16_t>(wave::ReadU16(bytes + 2));
-        out[i] = Frame{left * kInt16Scale, right * kInt16Scale};
+    const unsigned sampleBytes = format.bitsPerSample / 8u;
+    float (*const sample)(const std::uint8_t*) = sampleBytes == 3 ? Sample24 : Sample16;
+    const std::size_t frameBytes = format.blockAlign;
+    const std::size_t right = format.channels == 2 ? sampleBytes : 0; // mono: heard on both sides
+    for (std::size_t i = 0; i < count; ++i, bytes += frameBytes) {
+        out[i] = Frame{sample(bytes), sample(bytes + right)};
     }
 }
 
@@ -48,13 +63,14 @@ std::unique_ptr<WavAudio> WavAudio::Open(const std::string& path, OpenError* why
         std::memcmp(riff + 8, "WAVE", 4) != 0) {
         return fail(OpenError::NotWave);
     }
-    const auto format = wave::ReadFormatFields(*stream);
-    if (!format) {
+    const auto chunk = wave::ReadFormatChunk(*stream);
+    if (!chunk) {
         return fail(OpenError::NotWave);
     }
-    if (!IsReadable(*format)) {
+    if (!IsReadable(*chunk)) {
         return fail(OpenError::FormatNotReadable);
     }
+    const wave::FormatFields* format = &chunk->fields;
     wave::FindChunk(*stream, "data");
     std::uint8_t header[wave::kChunkHeaderSize];
     if (stream->Eof() || !stream->SeekRelative(-static_cast<std::int64_t>(sizeof header)) ||

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ByteStream.h"
+#include "wave/FormatChunk.h"
 #include "wave/Wave.h"
 
 #include <cstdint>
@@ -11,7 +12,8 @@
 
 namespace review {
 
-// One sample frame as shown and played: each channel scaled to -1 .. 1.
+// One sample frame as shown and played: each channel scaled to -1 .. 1; a mono file's one
+// channel is on both sides.
 struct Frame
 {
     float left = 0.0f;
@@ -19,13 +21,13 @@ struct Frame
 };
 
 // The one place that knows how samples are laid out: decodes `count` frames of the format from
-// bytes into out. Only formats that IsReadable accepts.
+// bytes into out. Only formats that IsReadable accepts: 1 or 2 channels of 16 or 24 bits.
 void DecodeFrames(const wave::FormatFields& format,
                   const std::uint8_t* bytes,
                   std::size_t count,
                   Frame* out);
 
-bool IsReadable(const wave::FormatFields& format);
+bool IsReadable(const wave::FormatChunk& format);
 
 // The audio of one WAV file, read a frame range at a time through the installed file services.
 // Frames are indexed from 0 here (frame number - 1). One object is used by one thread at a time;

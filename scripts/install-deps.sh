@@ -12,11 +12,13 @@ run_packages=(
     qt6-base-dev qt6-multimedia-dev libgl-dev
 )
 # Testing: GoogleTest, Google Benchmark, clang with its sanitizer and libFuzzer runtime (the
-# unversioned package follows the default clang), the format check, /usr/bin/time.
+# unversioned package follows the default clang), the format check, /usr/bin/time, and the
+# readers that the written files are checked with (sox, ffprobe, Python's wave module).
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev clang-format git
     time
+    sox ffmpeg python3
 )
 # The restoration-quality benchmark, bench/quality: it decodes, renders and speaks its recordings.
 bench_packages=(

@@ -40,7 +40,10 @@ SourceFormatSummary SummariseSource(const std::string& name)
     const auto rate = static_cast<std::int32_t>(format->sampleRate);
     summary.Text = " " + std::to_string(rate) + " Hz, " + std::to_string(format->bitsPerSample) +
                    " bit, " + ChannelWord(format->channels) + " ";
-    if (format->channels == 2 && format->bitsPerSample == 16) {
+    // The channels and widths processed; the job checks the rest of the format.
+    const bool channelsProcessed = format->channels == 1 || format->channels == 2;
+    const bool bitsProcessed = format->bitsPerSample == 16 || format->bitsPerSample == 24;
+    if (channelsProcessed && bitsProcessed) {
         summary.SampleRate = rate;
     } else {
         summary.Flagged = true;

@@ -9,9 +9,11 @@ namespace ui {
 // The one-line summary of a source file's WAV format shown under the source name.
 struct SourceFormatSummary
 {
-    std::string Text;     // " 44100 Hz, 16 bit, Stereo ", " Not a valid WAVE file " or empty
-    bool Flagged = false; // shown in red: unreadable as WAV, or not stereo 16-bit
-    // For a stereo 16-bit file, its sample rate: the rate the default parameters should follow.
+    std::string Text; // " 44100 Hz, 16 bit, Stereo ", " Not a valid WAVE file " or empty
+    bool Flagged =
+        false; // shown in red: unreadable as WAV, or not 1 or 2 channels of 16 or 24 bits
+    // For a file of 1 or 2 channels of 16 or 24 bits, its sample rate: the rate the default
+    // parameters should follow.
     std::optional<std::int32_t> SampleRate;
 };
 

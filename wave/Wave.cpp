@@ -1,5 +1,6 @@
 #include "Wave.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wave {
@@ -14,12 +15,6 @@ FormatFields FormatFields::Parse(const std::uint8_t* bytes)
     f.blockAlign = ReadU16(bytes + 12);
     f.bitsPerSample = ReadU16(bytes + 14);
     return f;
-}
-
-bool FormatFields::IsProcessable() const
-{
-    return formatTag == 1 && channels == 2 && blockAlign == 4 && bitsPerSample == 16 &&
-           sampleRate != 0;
 }
 
 void FindChunk(platform::ByteStream& stream, const char* id)
@@ -41,19 +36,33 @@ void FindChunk(platform::ByteStream& stream, const char* id)
     }
 }
 
+std::vector<std::uint8_t> WrittenHeader(const std::uint8_t* riffHeader,
+                                        std::span<const std::uint8_t> formatBytes,
+                                        std::uint32_t dataSize)
+{
+    const std::size_t size = kRiffHeaderSize + 2 * kChunkHeaderSize + formatBytes.size();
+    std::vector<std::uint8_t> h(size);
+    const std::uint64_t riffSize = std::uint64_t{dataSize} + (dataSize & 1) + size - 8;
+    std::memcpy(h.data(), riffHeader, 4);
+    WriteU32(h.data() + 4,
+             static_cast<std::uint32_t>(std::min<std::uint64_t>(riffSize, 0xFFFFFFFFu)));
+    std::memcpy(h.data() + 8, riffHeader + 8, 4);
+    std::memcpy(h.data() + 12, "fmt ", 4);
+    WriteU32(h.data() + 16, static_cast<std::uint32_t>(formatBytes.size()));
+    std::copy(formatBytes.begin(), formatBytes.end(), h.data() + 20);
+    std::memcpy(h.data() + 20 + formatBytes.size(), "data", 4);
+    WriteU32(h.data() + 24 + formatBytes.size(), dataSize);
+    return h;
+}
+
 std::array<std::uint8_t, kWrittenHeaderSize> WrittenHeader(const std::uint8_t* riffHeader,
                                                            const std::uint8_t* formatBytes,
                                                            std::uint32_t dataSize)
 {
+    const std::vector<std::uint8_t> general =
+        WrittenHeader(riffHeader, std::span(formatBytes, kFormatFieldsSize), dataSize);
     std::array<std::uint8_t, kWrittenHeaderSize> h{};
-    std::memcpy(h.data(), riffHeader, 4);
-    WriteU32(h.data() + 4, dataSize > kMaxWrittenDataSize ? 0xFFFFFFFFu : dataSize + 36);
-    std::memcpy(h.data() + 8, riffHeader + 8, 4);
-    std::memcpy(h.data() + 12, "fmt ", 4);
-    WriteU32(h.data() + 16, 16);
-    std::memcpy(h.data() + 20, formatBytes, kFormatFieldsSize);
-    std::memcpy(h.data() + 36, "data", 4);
-    WriteU32(h.data() + 40, dataSize);
+    std::copy(general.begin(), general.end(), h.begin());
     return h;
 }
 

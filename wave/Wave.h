@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace wave {
 
@@ -49,9 +51,6 @@ struct FormatFields
     std::uint16_t bitsPerSample = 0;
 
     static FormatFields Parse(const std::uint8_t* bytes);
-    // Uncompressed PCM, 2 channels, 4 bytes a frame, 16 bits, at a rate above 0 (a rate of 0
-    // gives a recording no length in time): the only format processed.
-    bool IsProcessable() const;
 };
 
 // Moves the stream to the first data byte of the first top-level chunk whose identifier is id
@@ -59,14 +58,20 @@ struct FormatFields
 // is none. Always starts again from the first chunk, and never moves backwards.
 void FindChunk(platform::ByteStream& stream, const char* id);
 
-// The 44-byte header of every written file: the input's RIFF and "WAVE" identifiers, its 16
-// format bytes unchanged, a format chunk of size 16 and a data chunk of dataSize bytes.
+// The header of a written file: the input's RIFF and "WAVE" identifiers, a format chunk of the
+// format bytes given, and a data chunk of dataSize bytes. The RIFF size counts the pad byte that
+// follows odd-sized data (the writer adds it), and saturates at its largest value.
+std::vector<std::uint8_t> WrittenHeader(const std::uint8_t* riffHeader,
+                                        std::span<const std::uint8_t> formatBytes,
+                                        std::uint32_t dataSize);
+
+// The 44-byte header, with the 16 format bytes: that of every 16-bit stereo PCM file written.
 std::array<std::uint8_t, kWrittenHeaderSize> WrittenHeader(const std::uint8_t* riffHeader,
                                                            const std::uint8_t* formatBytes,
                                                            std::uint32_t dataSize);
 
-// Reads the format fields of the first "fmt " chunk; nullopt when there is no such chunk or the
-// stream ends inside its 16 bytes. Looks at nothing else of the file.
+// Reads the format fields of the first "fmt " chunk (FormatChunk.h reads the rest); nullopt when
+// there is no such chunk or the stream ends inside its 16 bytes. Looks at nothing else of the file.
 std::optional<FormatFields> ReadFormatFields(platform::ByteStream& stream);
 
 } // namespace wave

@@ -33,7 +33,7 @@ enum class Content
     Music,       // three seconds with five clicks
     SlowMusic,   // one second at 22050 Hz with one click
     ShortMusic,  // its header promises more frames than it holds
-    Mono,        // refused: one channel
+    EightBit,    // refused: 8 bits per sample
     NotRiff,     // refused: not a RIFF file
     Missing,     // not there at all
     LongSilence, // a header announcing 1 GiB of data over a sparse file
@@ -60,10 +60,10 @@ void Write(Content content, const fs::path& path)
             .WriteTo(path);
         break;
     }
-    case Content::Mono:
+    case Content::EightBit:
         WavBuilder()
             .Riff()
-            .Format(1, 1, kRate, 2, 16)
+            .Format(1, 2, kRate, 2, 8)
             .Data(MusicWithClicks(1000, {}, {}))
             .WriteTo(path);
         break;
@@ -231,7 +231,7 @@ const BatchCase kBatchCases[] = {
      {}},
     {"GoodAndBadFiles",
      {{"good.wav", Content::Music},
-      {"mono.wav", Content::Mono},
+      {"eight.wav", Content::EightBit},
       {"junk.wav", Content::NotRiff},
       {"slow.wav", Content::SlowMusic},
       {"song.aif", Content::Music},
@@ -240,13 +240,13 @@ const BatchCase kBatchCases[] = {
      {"-n", "3"},
      1,
      {{"good.wav", "complete"},
-      {"mono.wav", "error"},
+      {"eight.wav", "error"},
       {"junk.wav", "error"},
       {"slow.wav", "complete"},
       {"song.aif", "error"},
       {"missing.wav", "error"},
       {"short.wav", "complete"}},
-     {{"mono.wav", R"("File \"@/in/mono.wav\" is not a compatible format.)"},
+     {{"eight.wav", R"("File \"@/in/eight.wav\" is not a compatible format.)"},
       {"song.aif", R"("File \"@/in/song.aif\" is not a .WAV file.")"},
       {"missing.wav", R"("Can't open file \"@/in/missing.wav\".","No such file or directory")"}},
      {{"short.wav", R"("the source's header promised 50000 frames, the file holds 30000")"}}},

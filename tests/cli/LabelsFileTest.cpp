@@ -116,7 +116,7 @@ mode_t NewFileMode()
 enum class Job
 {
     Completes,
-    NotCompatible,     // a mono source
+    NotCompatible,     // an 8-bit source
     OverwriteDeclined, // the target names the source, and nobody can say yes
 };
 
@@ -435,7 +435,7 @@ std::string JobMessage(Job job, const std::string& source)
     case Job::NotCompatible:
         return "tamrel-cli: File \"" + source +
                "\" is not a compatible format. See Tamrel Help for details on supported "
-               "formats.\ntamrel-cli: 1 channel (mono); 2 are needed\n";
+               "formats.\ntamrel-cli: 8 bits per sample; 16 or 24 are needed\n";
     case Job::OverwriteDeclined:
         return "tamrel-cli: Are you sure you want to overwrite the source file? [y/N] no: standard "
                "input is not a terminal (-y agrees)\n";
@@ -462,7 +462,7 @@ TEST_P(LabelsFileTest, StatusMessageAndEveryFileAsExpected)
     if (c.job == Job::NotCompatible) {
         testing_support::WavBuilder()
             .Riff()
-            .Format(1, 1, 44100, 2, 16)
+            .Format(1, 2, 44100, 2, 8)
             .Data(testing_support::MusicWithClicks(1000, {}, {}))
             .WriteTo(source);
     } else {

@@ -238,8 +238,9 @@ TEST_F(ToolTest, HelpAndVersionNeedNoOperands)
     const Outcome help = Tool({"-h"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: tamrel-cli [options] SOURCE TARGET\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("Supported files: RIFF WAVE files of uncompressed PCM, 2 channels, 16 "
-                            "bits per\nsample, at any sample rate above 0 Hz"),
+    EXPECT_NE(help.out.find("Supported files: RIFF WAVE files of uncompressed PCM (plain or "
+                            "extensible), 1 or\n2 channels, 16 or 24 bits per sample, at any "
+                            "sample rate above 0 Hz"),
               std::string::npos)
         << help.out;
     EXPECT_NE(help.out.find("/share/doc/tamrel/help/index.html\n"), std::string::npos) << help.out;
@@ -298,7 +299,7 @@ struct FailureCase
     enum
     {
         Canonical,
-        Mono,
+        EightBit,
         HighRate,     // 5 MHz: the defaults of pass 1 are too wide
         VeryHighRate, // 30 MHz: those of pass 2 as well
         RateZero,
@@ -331,13 +332,13 @@ const FailureCase kFailures[] = {
      1,
      "tamrel-cli: Can't open file \"%s\".\ntamrel-cli: No such file or directory\n",
      "{\"status\":\"error\",\"passes\":[],\"warnings\":[]}\n"},
-    {"MonoFile",
-     "mono.wav",
-     FailureCase::Mono,
+    {"EightBitFile",
+     "eight.wav",
+     FailureCase::EightBit,
      {},
      1,
      "tamrel-cli: File \"%s\" is not a compatible format. See Tamrel Help for details on "
-     "supported formats.\ntamrel-cli: 1 channel (mono); 2 are needed\n",
+     "supported formats.\ntamrel-cli: 8 bits per sample; 16 or 24 are needed\n",
      "Error: the target was not written.\n"},
     {"SampleRateZero",
      "Silent.Wav",
@@ -393,12 +394,8 @@ TEST_P(ToolFailureTest, ExitsWithTheMessageAndWritesNothing)
             source,
             testing_support::CanonicalWav(frames,
                                           c.content == FailureCase::HighRate ? 5000000 : 30000000));
-    } else if (c.content == FailureCase::Mono) {
-        testing_support::WavBuilder()
-            .Riff()
-            .Format(1, 1, kRate, 2, 16)
-            .Data(frames)
-            .WriteTo(source);
+    } else if (c.content == FailureCase::EightBit) {
+        testing_support::WavBuilder().Riff().Format(1, 2, kRate, 2, 8).Data(frames).WriteTo(source);
     }
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--labels", Path("labels.txt"), source, Path("out.wav")});

@@ -260,11 +260,37 @@ const FailureRow kRows[] = {
      },
      NotCompatible("floating-point samples"),
      JobStatus::Error},
-    {"Extensible",
+    {"ExtensibleFloatingPoint",
      [](JobEnv& env) {
-         WriteSource(env, WavBuilder().Riff().Format(0xFFFE, 2, 44100, 4, 16).Data({}).Bytes());
+         WriteSource(env, WavBuilder().Riff().Extensible(2, 44100, 32, 0, 3).Data({}).Bytes());
      },
-     NotCompatible("an extensible WAV file"),
+     NotCompatible("floating-point samples"),
+     JobStatus::Error},
+    {"ExtensibleCompressed",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff().Extensible(2, 44100, 16, 0, 2).Data({}).Bytes());
+     },
+     NotCompatible("compressed samples (format tag 2)"),
+     JobStatus::Error},
+    {"ExtensibleUnknownSubFormat",
+     [](JobEnv& env) {
+         auto bytes = WavBuilder().Riff().Extensible(2, 44100, 16).Data({}).Bytes();
+         bytes[12 + 8 + 24 + 15] ^= 0xFF; // the last byte of the sub-format GUID
+         WriteSource(env, bytes);
+     },
+     NotCompatible("an extensible WAV file of an unknown sub-format"),
+     JobStatus::Error},
+    {"ExtensibleCutShort",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff().Extensible(2, 44100, 16, 0, 1, 18).Data({}).Bytes());
+     },
+     NotCompatible("an extensible format chunk cut short"),
+     JobStatus::Error},
+    {"ExtensibleFewerValidBits",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff().Extensible(2, 44100, 24, 20).Data({}).Bytes());
+     },
+     NotCompatible("20 valid bits in 24-bit samples; all are needed"),
      JobStatus::Error},
     {"Compressed",
      [](JobEnv& env) {
@@ -272,23 +298,29 @@ const FailureRow kRows[] = {
      },
      NotCompatible("compressed samples (format tag 2)"),
      JobStatus::Error},
-    {"Mono",
+    {"EightBit",
      [](JobEnv& env) {
-         WriteSource(env, WavBuilder().Riff().Format(1, 1, 44100, 2, 16).Data({}).Bytes());
+         WriteSource(env, WavBuilder().Riff().Format(1, 2, 44100, 2, 8).Data({}).Bytes());
      },
-     NotCompatible("1 channel (mono); 2 are needed"),
+     NotCompatible("8 bits per sample; 16 or 24 are needed"),
      JobStatus::Error},
     {"SixChannels",
      [](JobEnv& env) {
          WriteSource(env, WavBuilder().Riff().Format(1, 6, 44100, 12, 16).Data({}).Bytes());
      },
-     NotCompatible("6 channels; 2 are needed"),
+     NotCompatible("6 channels; 1 or 2 are needed"),
      JobStatus::Error},
-    {"TwentyFourBit",
+    {"ThirtyTwoBit",
      [](JobEnv& env) {
-         WriteSource(env, WavBuilder().Riff().Format(1, 2, 44100, 6, 24).Data({}).Bytes());
+         WriteSource(env, WavBuilder().Riff().Format(1, 2, 44100, 8, 32).Data({}).Bytes());
      },
-     NotCompatible("24 bits per sample; 16 are needed"),
+     NotCompatible("32 bits per sample; 16 or 24 are needed"),
+     JobStatus::Error},
+    {"TwentyFourBitFrameOfFourBytes",
+     [](JobEnv& env) {
+         WriteSource(env, WavBuilder().Riff().Format(1, 1, 44100, 4, 24).Data({}).Bytes());
+     },
+     NotCompatible("4 bytes per sample frame; 3 are needed"),
      JobStatus::Error},
     {"BlockAlignOtherThanFour",
      [](JobEnv& env) {

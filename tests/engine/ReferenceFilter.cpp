@@ -25,7 +25,8 @@ struct State
 
 } // namespace
 
-ReferenceResult ReferenceFilter(const testing_support::Frames& input, int H, int W, int S)
+ReferenceSamples
+ReferenceFilter(const std::vector<std::int32_t>& samples, int channels, int H, int W, int S)
 {
     const long N = 2L * H + W;
     std::vector<Cell> ring(static_cast<std::size_t>(N));
@@ -36,7 +37,7 @@ ReferenceResult ReferenceFilter(const testing_support::Frames& input, int H, int
     const float f = static_cast<float>(static_cast<double>(W) * static_cast<double>(x) / H);
     State state[2];
 
-    ReferenceResult result;
+    ReferenceSamples result;
     const auto sumOver = [&](int ch, long firstFrame, long lastFrame) {
         std::uint64_t sum = 0;
         for (long j = std::max(1L, firstFrame); j <= lastFrame; ++j) {
@@ -68,19 +69,26 @@ ReferenceResult ReferenceFilter(const testing_support::Frames& input, int H, int
             result.repairs.push_back({ch + 1, first, last});
         }
     };
+    const auto emit = [&](const Cell& out) {
+        for (int ch = 0; ch < channels; ++ch) {
+            result.samples.push_back(out.work[ch]);
+        }
+    };
 
-    const long n = static_cast<long>(input.size());
+    const long n = static_cast<long>(samples.size()) / channels;
+    const auto sample = [&](long frame, int ch) {
+        return samples[static_cast<std::size_t>(channels * (frame - 1) + ch)];
+    };
     for (long k = 1; k <= n; ++k) {
         const long r = k - 1;
-        const auto& frame = input[static_cast<std::size_t>(k - 1)];
-        const auto& previous = input[static_cast<std::size_t>(k == 1 ? 0 : k - 2)];
         Cell& cell = at(r);
-        cell.value[0] = cell.work[0] = frame.first;
-        cell.value[1] = cell.work[1] = frame.second;
-        cell.diff[0] = static_cast<std::uint32_t>(std::abs(frame.first - previous.first));
-        cell.diff[1] = static_cast<std::uint32_t>(std::abs(frame.second - previous.second));
         cell.frame = static_cast<std::uint32_t>(k);
-        for (int ch = 0; ch < 2; ++ch) {
+        for (int ch = 0; ch < channels; ++ch) {
+            cell.value[ch] = cell.work[ch] = sample(k, ch);
+            cell.diff[ch] = static_cast<std::uint32_t>(
+                std::abs(sample(k, ch) - sample(k == 1 ? 1 : k - 1, ch)));
+        }
+        for (int ch = 0; ch < channels; ++ch) {
             const std::uint64_t earlier = sumOver(ch, k - N + 2, k - H - W + 1);
             const std::uint64_t pop = sumOver(ch, k - H - W + 2, k - H + 1);
             const std::uint64_t later = sumOver(ch, k - H + 2, k);
@@ -99,16 +107,33 @@ ReferenceResult ReferenceFilter(const testing_support::Frames& input, int H, int
             }
         }
         if (k >= N) {
-            const Cell& out = at(r + 1);
-            result.frames.emplace_back(out.work[0], out.work[1]);
+            emit(at(r + 1));
         }
     }
     for (long j = std::max(1L, n - N + 2); j <= n; ++j) {
-        const Cell& out = at(j - 1);
-        result.frames.emplace_back(out.work[0], out.work[1]);
+        emit(at(j - 1));
     }
     result.leftPops = state[0].pops;
     result.rightPops = state[1].pops;
+    return result;
+}
+
+ReferenceResult ReferenceFilter(const testing_support::Frames& input, int H, int W, int S)
+{
+    std::vector<std::int32_t> samples;
+    for (const auto& [left, right] : input) {
+        samples.push_back(left);
+        samples.push_back(right);
+    }
+    ReferenceSamples out = ReferenceFilter(samples, 2, H, W, S);
+    ReferenceResult result;
+    for (std::size_t i = 0; i + 1 < out.samples.size(); i += 2) {
+        result.frames.emplace_back(static_cast<std::int16_t>(out.samples[i]),
+                                   static_cast<std::int16_t>(out.samples[i + 1]));
+    }
+    result.leftPops = out.leftPops;
+    result.rightPops = out.rightPops;
+    result.repairs = std::move(out.repairs);
     return result;
 }
 

@@ -1,11 +1,12 @@
-// One filter pass (header copy, frame loop, repairs, drain) on any bytes, with small widths taken
-// from the input, so that the ring wraps and repairs reach the first and last frames. Checked
-// against the plain reading of the bytes and the slow reference filter, with every kernel that
-// the processor runs.
+// One filter pass (header copy, frame loop, repairs, drain) on any bytes of any layout processed,
+// with small widths taken from the input, so that the ring wraps and repairs reach the first and
+// last frames. Checked against the plain reading of the bytes and the slow reference filter, with
+// every kernel that the processor runs.
 
 #include "MemoryFiles.h"
 #include "engine/KernelChoice.h"
 #include "tests/engine/ReferenceFilter.h"
+#include "wave/FormatChunk.h"
 #include "wave/Wave.h"
 
 #include <algorithm>
@@ -39,21 +40,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::int64_t fmt = fuzz::ReferenceChunk(data, size, "fmt ");
     const std::int64_t dat = fuzz::ReferenceChunk(data, size, "data");
-    const bool processable = fmt >= 0 && static_cast<std::uint64_t>(fmt) + 16 <= size && dat >= 0 &&
-                             wave::FormatFields::Parse(data + fmt).IsProcessable();
+    const std::optional<wave::FormatChunk> format = fuzz::ReferenceFormat(data, size, fmt);
+    const std::optional<wave::SampleLayout> layout =
+        format ? format->ProcessableLayout() : std::nullopt;
+    const bool processable = layout && dat >= 0;
+    const std::uint32_t frameBytes = layout ? layout->FrameBytes() : 1;
     std::uint64_t frames = 0;
-    testing_support::Frames in;
-    engine_test::ReferenceResult expected;
+    engine_test::ReferenceSamples expected;
     if (processable) {
-        frames = std::min<std::uint64_t>(fuzz::U32(data + dat - 4) / 4, (size - dat) / 4);
-        in.resize(frames);
-        for (std::uint64_t k = 0; k < frames; ++k) {
-            const std::uint8_t* p = data + dat + 4 * k;
-            in[k] = {static_cast<std::int16_t>(p[0] | (p[1] << 8)),
-                     static_cast<std::int16_t>(p[2] | (p[3] << 8))};
-        }
-        expected = engine_test::ReferenceFilter(
-            in, parameters.Shoulders, parameters.PopWindow, parameters.Sensitivity);
+        frames = std::min<std::uint64_t>(fuzz::U32(data + dat - 4) / frameBytes,
+                                         (size - dat) / frameBytes);
+        expected = engine_test::ReferenceFilter(fuzz::ReferenceSamples(data + dat, frames, *layout),
+                                                static_cast<int>(layout->channels),
+                                                parameters.Shoulders,
+                                                parameters.PopWindow,
+                                                parameters.Sensitivity);
     }
 
     // Every kernel this processor runs, each against the same oracle.
@@ -75,21 +76,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
 
         const std::uint32_t stated = fuzz::U32(data + dat - 4);
-        fuzz::Check(job->FrameCount == stated / 4, "FrameCount follows the data chunk's size");
+        fuzz::Check(job->FrameCount == stated / frameBytes,
+                    "FrameCount follows the data chunk's size");
+        // PCM keeps its 16 format bytes; the extensible form all 40.
+        const std::size_t kept = format->fields.formatTag == 0xFFFE ? 40 : 16;
+        const std::size_t headerSize = 28 + kept;
+        const std::uint64_t dataSize = frameBytes * frames;
         const auto* out = files.Get(output);
-        fuzz::Check(out != nullptr && out->size() == 44 + 4 * frames,
-                    "the output holds the header and every whole frame read");
+        fuzz::Check(out != nullptr && out->size() == headerSize + dataSize + dataSize % 2,
+                    "the output holds the header, every whole frame read and the pad byte");
         const auto* o = reinterpret_cast<const std::uint8_t*>(out->data());
         fuzz::Check(std::memcmp(o, data, 4) == 0 && std::memcmp(o + 8, data + 8, 4) == 0 &&
-                        fuzz::U32(o + 4) == 36 + 4 * frames &&
-                        std::memcmp(o + 12, "fmt ", 4) == 0 && fuzz::U32(o + 16) == 16 &&
+                        fuzz::U32(o + 4) == out->size() - 8 &&
+                        std::memcmp(o + 12, "fmt ", 4) == 0 && fuzz::U32(o + 16) == kept &&
                         std::memcmp(o + 20, data + fmt, 16) == 0 &&
-                        std::memcmp(o + 36, "data", 4) == 0 && fuzz::U32(o + 40) == 4 * frames,
-                    "the header is the canonical one and promises exactly the frames written");
+                        (kept == 16 || std::memcmp(o + 38, data + fmt + 18, 22) == 0) &&
+                        std::memcmp(o + headerSize - 8, "data", 4) == 0 &&
+                        fuzz::U32(o + headerSize - 4) == dataSize,
+                    "the header keeps the format and promises exactly the frames written");
 
-        std::vector<std::uint8_t> written(o, o + out->size());
-        fuzz::Check(testing_support::FramesOf(written) == expected.frames,
-                    "the frames are the reference filter's");
+        fuzz::Check(fuzz::ReferenceSamples(o + headerSize, frames, *layout) == expected.samples,
+                    "the samples are the reference filter's");
         fuzz::Check(job->LeftPops == expected.leftPops && job->RightPops == expected.rightPops,
                     "the pop counts are the reference filter's");
         fuzz::Check(repairs.made == expected.repairs,

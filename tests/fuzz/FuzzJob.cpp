@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::TFilterThread::Prepare(std::move(request), status)->RunHere();
 
     const std::int64_t fmt = fuzz::ReferenceChunk(data, size, "fmt ");
-    const bool accepted = size >= 12 && std::memcmp(data, "RIFF", 4) == 0 &&
-                          std::memcmp(data + 8, "WAVE", 4) == 0 && fmt >= 0 &&
-                          static_cast<std::uint64_t>(fmt) + 16 <= size &&
-                          wave::FormatFields::Parse(data + fmt).IsProcessable() &&
-                          fuzz::ReferenceChunk(data, size, "data") >= 0;
+    const bool accepted =
+        size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0 &&
+        fmt >= 0 &&
+        fuzz::ReferenceFormat(data, size, fmt).value_or(wave::FormatChunk{}).ProcessableLayout() &&
+        fuzz::ReferenceChunk(data, size, "data") >= 0;
     fuzz::Check(status.finals == 1, "exactly one final posting");
     fuzz::Check(status.last == (accepted ? engine::JobStatus::Complete : engine::JobStatus::Error),
                 "the job completes exactly on an accepted source");
@@ -71,7 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto* out = files.Get(target);
         fuzz::Check(out != nullptr && out->size() >= 44, "the target holds a whole header");
         const auto* o = reinterpret_cast<const std::uint8_t*>(out->data());
-        fuzz::Check(fuzz::U32(o + 40) == out->size() - 44 && fuzz::U32(o + 4) == out->size() - 8,
+        const std::size_t headerSize = 28 + fuzz::U32(o + 16);
+        fuzz::Check(out->size() >= headerSize, "the target holds a whole header");
+        const std::uint32_t dataSize = fuzz::U32(o + headerSize - 4);
+        fuzz::Check(dataSize + dataSize % 2 == out->size() - headerSize &&
+                        fuzz::U32(o + 4) == out->size() - 8,
                     "the target's header promises exactly the frames it holds");
     }
     return 0;

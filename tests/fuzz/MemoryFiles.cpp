@@ -1,5 +1,6 @@
 #include "MemoryFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +161,42 @@ std::int64_t ReferenceChunk(const std::uint8_t* data, std::size_t size, const ch
         at += 8 + chunk + (chunk & 1);
     }
     return -1;
+}
+
+std::optional<wave::FormatChunk>
+ReferenceFormat(const std::uint8_t* data, std::size_t size, std::int64_t fmt)
+{
+    if (fmt < 0 || static_cast<std::uint64_t>(fmt) + 16 > size) {
+        return std::nullopt;
+    }
+    const auto at = static_cast<std::size_t>(fmt);
+    wave::FormatChunk chunk;
+    chunk.fields = wave::FormatFields::Parse(data + at);
+    std::size_t kept = 16;
+    if (chunk.fields.formatTag == 0xFFFE) {
+        kept =
+            std::min<std::size_t>({std::max<std::size_t>(U32(data + at - 4), 16), 40, size - at});
+    }
+    chunk.bytes.assign(data + at, data + at + kept);
+    return chunk;
+}
+
+std::vector<std::int32_t>
+ReferenceSamples(const std::uint8_t* data, std::uint64_t frames, wave::SampleLayout layout)
+{
+    std::vector<std::int32_t> samples;
+    const std::uint64_t count = frames * layout.channels;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = data + i * layout.bytesPerSample;
+        std::int32_t value = layout.bytesPerSample == 2
+                                 ? static_cast<std::int16_t>(p[0] | (p[1] << 8))
+                                 : p[0] | (p[1] << 8) | (p[2] << 16);
+        if (layout.bytesPerSample == 3 && value >= (1 << 23)) {
+            value -= 1 << 24;
+        }
+        samples.push_back(value);
+    }
+    return samples;
 }
 
 } // namespace fuzz

@@ -6,11 +6,13 @@
 #include "engine/FilterThread.h"
 #include "platform/FileServices.h"
 #include "platform/Services.h"
+#include "wave/FormatChunk.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,5 +90,15 @@ std::uint32_t U32(const std::uint8_t* p);
 // Where the data of the first top-level chunk with this identifier starts, found the plain way
 // on the bytes themselves; -1 when there is none.
 std::int64_t ReferenceChunk(const std::uint8_t* data, std::size_t size, const char* id);
+
+// The "fmt " chunk whose data starts at fmt, taken from the bytes: its 16 format bytes and, for
+// the extensible form, as many of the next 24 as the chunk declares and the bytes hold. Nullopt
+// when the 16 bytes are not all there.
+std::optional<wave::FormatChunk>
+ReferenceFormat(const std::uint8_t* data, std::size_t size, std::int64_t fmt);
+
+// The interleaved samples of `frames` frames of the layout at data, read the plain way.
+std::vector<std::int32_t>
+ReferenceSamples(const std::uint8_t* data, std::uint64_t frames, wave::SampleLayout layout);
 
 } // namespace fuzz

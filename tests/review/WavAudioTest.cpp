@@ -115,11 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
                 WavBuilder().Riff("RIFX").StereoPcm16().Data(Samples(10)).Bytes(),
                 WavAudio::OpenError::NotWave},
         Refused{"NoData", WavBuilder().Riff().StereoPcm16().Bytes(), WavAudio::OpenError::NotWave},
-        Refused{"Mono",
-                WavBuilder().Riff().Format(1, 1, 44100, 2, 16).Data(Samples(10)).Bytes(),
+        Refused{"EightBit",
+                WavBuilder().Riff().Format(1, 2, 44100, 2, 8).Data(Samples(10)).Bytes(),
                 WavAudio::OpenError::FormatNotReadable},
-        Refused{"TwentyFourBit",
-                WavBuilder().Riff().Format(1, 2, 44100, 6, 24).Data(Samples(10)).Bytes(),
+        Refused{"ExtensibleFloat",
+                WavBuilder().Riff().Extensible(2, 44100, 32, 0, 3).Data(Samples(10)).Bytes(),
                 WavAudio::OpenError::FormatNotReadable}),
     [](const auto& info) { return std::string(info.param.name); });
 

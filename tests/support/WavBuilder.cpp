@@ -1,5 +1,6 @@
 #include "WavBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -62,6 +63,45 @@ WavBuilder& WavBuilder::Format(std::uint16_t tag,
     Put16(data, bits);
     data.resize(data.size() + extraBytes, 0);
     return Chunk("fmt ", data);
+}
+
+WavBuilder& WavBuilder::Extensible(std::uint16_t channels,
+                                   std::uint32_t rate,
+                                   std::uint16_t bits,
+                                   std::uint16_t validBits,
+                                   std::uint16_t subFormatTag,
+                                   std::size_t chunkSize)
+{
+    const auto blockAlign = static_cast<std::uint16_t>(channels * (bits / 8));
+    std::vector<std::uint8_t> data;
+    Put16(data, 0xFFFE);
+    Put16(data, channels);
+    Put32(data, rate);
+    Put32(data, rate * blockAlign);
+    Put16(data, blockAlign);
+    Put16(data, bits);
+    Put16(data, 22);
+    Put16(data, validBits == 0 ? bits : validBits);
+    Put32(data, channels == 1 ? 0x4 : 0x3); // front centre; front left and right
+    Put16(data, subFormatTag);
+    const std::uint8_t tail[14] = {
+        0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    data.insert(data.end(), tail, tail + sizeof tail);
+    data.resize(std::min(data.size(), chunkSize));
+    return Chunk("fmt ", data);
+}
+
+WavBuilder& WavBuilder::SampleData(const std::vector<std::int32_t>& samples,
+                                   unsigned bytesPerSample)
+{
+    std::vector<std::uint8_t> data;
+    for (const std::int32_t sample : samples) {
+        for (unsigned b = 0; b < bytesPerSample; ++b) {
+            data.push_back(
+                static_cast<std::uint8_t>(static_cast<std::uint32_t>(sample) >> (8 * b)));
+        }
+    }
+    return Chunk("data", data);
 }
 
 WavBuilder& WavBuilder::Chunk(const char* id, const std::vector<std::uint8_t>& data)
@@ -153,6 +193,28 @@ Frames FramesOf(const std::vector<std::uint8_t>& file)
                             static_cast<std::int16_t>(file[at + 2] | (file[at + 3] << 8)));
     }
     return frames;
+}
+
+std::vector<std::int32_t>
+SamplesOf(const std::vector<std::uint8_t>& file, std::size_t headerSize, unsigned bytesPerSample)
+{
+    std::vector<std::int32_t> samples;
+    const std::size_t size =
+        file.size() < headerSize
+            ? 0
+            : std::min<std::size_t>(file.size() - headerSize,
+                                    file[headerSize - 4] | (file[headerSize - 3] << 8) |
+                                        (file[headerSize - 2] << 16) |
+                                        (std::size_t{file[headerSize - 1]} << 24));
+    for (std::size_t at = headerSize; at + bytesPerSample <= headerSize + size;
+         at += bytesPerSample) {
+        std::uint32_t word = 0;
+        for (unsigned b = 0; b < bytesPerSample; ++b) {
+            word |= std::uint32_t{file[at + b]} << (8 * (4 - bytesPerSample + b));
+        }
+        samples.push_back(static_cast<std::int32_t>(word) >> (8 * (4 - bytesPerSample)));
+    }
+    return samples;
 }
 
 std::vector<std::uint8_t> ReadFile(const std::string& path)

@@ -150,10 +150,10 @@ void JobTest::barShowsFullWhenPastItsEnd()
 void JobTest::reasonStandsUnderTheMessage()
 {
     harness_->Start();
-    const QString source = harness_->FilePath("mono.wav");
+    const QString source = harness_->FilePath("eight.wav");
     testing_support::WavBuilder()
         .Riff()
-        .Format(1, 1, 44100, 2, 16)
+        .Format(1, 2, 44100, 2, 8)
         .Data({})
         .WriteTo(source.toStdString());
     Name(source, harness_->FilePath("out.wav"));
@@ -165,7 +165,7 @@ void JobTest::reasonStandsUnderTheMessage()
              QStringLiteral("File \"%1\" is not a compatible format.\n\nSee Tamrel Help for "
                             "details on supported formats.")
                  .arg(source));
-    QCOMPARE(box->informativeText(), QStringLiteral("1 channel (mono); 2 are needed"));
+    QCOMPARE(box->informativeText(), QStringLiteral("8 bits per sample; 16 or 24 are needed"));
     box->button(QMessageBox::Ok)->click();
     QTRY_COMPARE(Stage()->text(), QStringLiteral("Error"));
 }

@@ -82,6 +82,16 @@ QString SourceFormatTest::Make(const QString& kind)
         wav.Riff().StereoPcm16(22050).Chunk("data", FourFrames());
     } else if (kind == "mono 16-bit 22050") {
         wav.Riff().Format(1, 1, 22050, 2, 16).Chunk("data", FourFrames());
+    } else if (kind == "mono 24-bit 96000") {
+        wav.Riff().Format(1, 1, 96000, 3, 24).Chunk("data", FourFrames());
+    } else if (kind == "stereo 24-bit 48000") {
+        wav.Riff().Format(1, 2, 48000, 6, 24).Chunk("data", FourFrames());
+    } else if (kind == "extensible stereo 16-bit 96000") {
+        wav.Riff().Extensible(2, 96000, 16).Chunk("data", FourFrames());
+    } else if (kind == "extensible mono 24-bit 22050") {
+        wav.Riff().Extensible(1, 22050, 24).Chunk("data", FourFrames());
+    } else if (kind == "stereo 32-bit") {
+        wav.Riff().Format(1, 2, 44100, 8, 32).Chunk("data", FourFrames());
     } else if (kind == "stereo 8-bit") {
         wav.Riff().Format(1, 2, 44100, 2, 8).Chunk("data", FourFrames());
     } else if (kind == "six-channel 24-bit") {
@@ -122,8 +132,23 @@ void SourceFormatTest::formatLine_data()
     QTest::newRow("stereo 16-bit 22050: defaults follow")
         << "stereo 16-bit 22050"
         << " 22050 Hz, 16 bit, Stereo " << false << 22050 << "150,25,80";
-    QTest::newRow("mono") << "mono 16-bit 22050"
-                          << " 22050 Hz, 16 bit, Mono " << true << 44100 << defaults;
+    QTest::newRow("mono: defaults follow")
+        << "mono 16-bit 22050"
+        << " 22050 Hz, 16 bit, Mono " << false << 22050 << "150,25,80";
+    QTest::newRow("mono 24-bit: defaults follow")
+        << "mono 24-bit 96000"
+        << " 96000 Hz, 24 bit, Mono " << false << 96000 << "653,108,80";
+    QTest::newRow("stereo 24-bit: defaults follow")
+        << "stereo 24-bit 48000"
+        << " 48000 Hz, 24 bit, Stereo " << false << 48000 << "326,54,80";
+    QTest::newRow("extensible stereo 16-bit")
+        << "extensible stereo 16-bit 96000"
+        << " 96000 Hz, 16 bit, Stereo " << false << 96000 << "653,108,80";
+    QTest::newRow("extensible mono 24-bit")
+        << "extensible mono 24-bit 22050"
+        << " 22050 Hz, 24 bit, Mono " << false << 22050 << "150,25,80";
+    QTest::newRow("32-bit") << "stereo 32-bit"
+                            << " 44100 Hz, 32 bit, Stereo " << true << 44100 << defaults;
     QTest::newRow("8-bit") << "stereo 8-bit"
                            << " 44100 Hz, 8 bit, Stereo " << true << 44100 << defaults;
     QTest::newRow("six channels, 24-bit")

@@ -1,10 +1,12 @@
 #include "tests/support/WavBuilder.h"
+#include "wave/FormatChunk.h"
 #include "wave/Wave.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -124,7 +126,7 @@ TEST(ReadFormatFields, TakesSixteenBytesWhateverTheChunkSays)
     const auto format = wave::ReadFormatFields(*stream);
     ASSERT_TRUE(format);
     EXPECT_EQ(format->sampleRate, 22050u);
-    EXPECT_TRUE(format->IsProcessable());
+    EXPECT_EQ(format->blockAlign, 4u);
 }
 
 TEST(ReadFormatFields, FileEndingInsideTheFormatBytesHasNone)
@@ -138,35 +140,94 @@ TEST(ReadFormatFields, FileEndingInsideTheFormatBytesHasNone)
 struct FormatCase
 {
     const char* name;
-    std::uint16_t tag, channels, blockAlign, bits;
-    bool processable;
+    std::vector<std::uint8_t> file;
+    std::optional<wave::SampleLayout> layout; // nullopt: not processable
+    std::size_t keptBytes = 16;               // of the chunk, in a written file
 };
 
 class Processable : public testing::TestWithParam<FormatCase>
 {
 };
 
-TEST_P(Processable, OnlyStereoSixteenBitPcm)
+TEST_P(Processable, PcmOfOneOrTwoChannelsAndSixteenOrTwentyFourBits)
 {
     const FormatCase& c = GetParam();
-    auto stream = platform::OpenMemoryStream(
-        Shared(WavBuilder().Riff().Format(c.tag, c.channels, 44100, c.blockAlign, c.bits).Bytes()));
-    const auto format = wave::ReadFormatFields(*stream);
-    ASSERT_TRUE(format);
-    EXPECT_EQ(format->IsProcessable(), c.processable);
+    auto stream = platform::OpenMemoryStream(Shared(c.file));
+    const auto chunk = wave::ReadFormatChunk(*stream);
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->ProcessableLayout(), c.layout);
+    const std::vector<std::uint8_t> kept = chunk->WrittenBytes();
+    ASSERT_EQ(kept.size(), c.keptBytes);
+    std::vector<std::uint8_t> expected(c.file.begin() + 20, c.file.begin() + 20 + c.keptBytes);
+    if (c.keptBytes == 40) {
+        expected[16] = 22; // the extension holds what is kept of it
+    }
+    EXPECT_EQ(kept, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wave,
-                         Processable,
-                         testing::Values(FormatCase{"StereoPcm16", 1, 2, 4, 16, true},
-                                         FormatCase{"Mono16", 1, 1, 2, 16, false},
-                                         FormatCase{"Stereo8", 1, 2, 2, 8, false},
-                                         FormatCase{"Stereo24", 1, 2, 6, 24, false},
-                                         FormatCase{"BlockAlignNot4", 1, 2, 8, 16, false},
-                                         FormatCase{"Compressed", 3, 2, 4, 16, false}),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return std::string(info.param.name);
-                         });
+WavBuilder Pcm(std::uint16_t channels, std::uint16_t bits, std::size_t extra = 0)
+{
+    return WavBuilder().Riff().Format(
+        1, channels, 96000, static_cast<std::uint16_t>(channels * (bits / 8)), bits, extra);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wave,
+    Processable,
+    testing::Values(
+        FormatCase{"Pcm16Stereo", Pcm(2, 16).Bytes(), wave::SampleLayout{2, 2}},
+        FormatCase{"Pcm16Mono", Pcm(1, 16).Bytes(), wave::SampleLayout{1, 2}},
+        FormatCase{"Pcm24Stereo", Pcm(2, 24).Bytes(), wave::SampleLayout{2, 3}},
+        FormatCase{"Pcm24Mono", Pcm(1, 24).Bytes(), wave::SampleLayout{1, 3}},
+        FormatCase{"Pcm24WithCbSize", Pcm(2, 24, 2).Bytes(), wave::SampleLayout{2, 3}},
+        FormatCase{"Extensible16Stereo",
+                   WavBuilder().Riff().Extensible(2, 96000, 16).Bytes(),
+                   wave::SampleLayout{2, 2},
+                   40},
+        FormatCase{"Extensible24Mono",
+                   WavBuilder().Riff().Extensible(1, 96000, 24).Bytes(),
+                   wave::SampleLayout{1, 3},
+                   40},
+        FormatCase{"Extensible24Stereo",
+                   WavBuilder().Riff().Extensible(2, 96000, 24).Bytes(),
+                   wave::SampleLayout{2, 3},
+                   40},
+        FormatCase{"ExtensibleLongerThanItsFields",
+                   WavBuilder().Riff().Extensible(2, 96000, 24, 0, 1, 46).Bytes(),
+                   wave::SampleLayout{2, 3},
+                   40},
+        FormatCase{"Stereo8", Pcm(2, 8).Bytes(), std::nullopt},
+        FormatCase{"Stereo32", Pcm(2, 32).Bytes(), std::nullopt},
+        FormatCase{"SixChannels24", Pcm(6, 24).Bytes(), std::nullopt},
+        FormatCase{"BlockAlignNotTheFrame",
+                   WavBuilder().Riff().Format(1, 2, 44100, 8, 16).Bytes(),
+                   std::nullopt},
+        FormatCase{
+            "FloatingPoint", WavBuilder().Riff().Format(3, 2, 44100, 8, 32).Bytes(), std::nullopt},
+        FormatCase{
+            "Compressed", WavBuilder().Riff().Format(2, 2, 44100, 4, 16).Bytes(), std::nullopt},
+        FormatCase{"RateZero", WavBuilder().Riff().Format(1, 2, 0, 4, 16).Bytes(), std::nullopt},
+        FormatCase{"ExtensibleFloat",
+                   WavBuilder().Riff().Extensible(2, 96000, 32, 0, 3).Bytes(),
+                   std::nullopt,
+                   40},
+        FormatCase{"ExtensibleFloatOf24Bits",
+                   WavBuilder().Riff().Extensible(2, 96000, 24, 0, 3).Bytes(),
+                   std::nullopt,
+                   40},
+        FormatCase{"ExtensibleFewerValidBits",
+                   WavBuilder().Riff().Extensible(2, 96000, 24, 20).Bytes(),
+                   std::nullopt,
+                   40},
+        FormatCase{"ExtensibleWithoutItsExtension",
+                   WavBuilder().Riff().Extensible(2, 96000, 16, 0, 1, 18).Bytes(),
+                   std::nullopt,
+                   18},
+        FormatCase{"ExtensibleOfSixteenBytes",
+                   WavBuilder().Riff().Extensible(2, 96000, 16, 0, 1, 16).Bytes(),
+                   std::nullopt,
+                   16}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST(WrittenHeader, CanonicalLayout)
 {
@@ -185,6 +246,22 @@ TEST(WrittenHeader, CanonicalLayout)
     EXPECT_EQ(wave::ReadU32(h.data() + 40), 400u);
     EXPECT_EQ(wave::ReadU32(wave::WrittenHeader(riff, format, 0xFFFFFFF0u).data() + 4), 0xFFFFFFFFu)
         << "the RIFF size saturates rather than wrapping";
+}
+
+TEST(WrittenHeader, ExtensibleChunkAndOddData)
+{
+    const std::uint8_t riff[12] = {'R', 'I', 'F', 'F', 9, 9, 9, 9, 'W', 'A', 'V', 'E'};
+    std::vector<std::uint8_t> format(40);
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        format[i] = static_cast<std::uint8_t>(i + 1);
+    }
+    const auto h = wave::WrittenHeader(riff, format, 9);
+    ASSERT_EQ(h.size(), 68u);
+    EXPECT_EQ(wave::ReadU32(h.data() + 4), 60u + 9 + 1) << "the pad byte after the data counts";
+    EXPECT_EQ(wave::ReadU32(h.data() + 16), 40u);
+    EXPECT_TRUE(std::equal(format.begin(), format.end(), h.begin() + 20));
+    EXPECT_EQ(std::string(h.begin() + 60, h.begin() + 64), "data");
+    EXPECT_EQ(wave::ReadU32(h.data() + 64), 9u);
 }
 
 } // namespace

@@ -133,6 +133,10 @@ void DetailView::paintEvent(QPaintEvent*)
     const bool lines = framesPerPixel_ < kLinesBelow;
     const Visible visible = Read(
         first, count, lines ? static_cast<std::size_t>(count) : static_cast<std::size_t>(width()));
+    if (result_->Format().channels == 1) {
+        PaintLane(painter, rect(), 1, visible); // a mono file's one channel, over the whole height
+        return;
+    }
     const int half = height() / 2;
     PaintLane(painter, QRect(0, 0, width(), half), 1, visible);
     PaintLane(painter, QRect(0, half, width(), height() - half), 2, visible);

@@ -11,7 +11,8 @@
 
 namespace ui {
 
-// Both channels of a stretch of the recording, left above right: the source in grey under the
+// Both channels of a stretch of the recording, left above right (a mono file's one channel over
+// the whole height): the source in grey under the
 // result in colour, each repaired span shaded by its pass (hatched when it is to be taken back,
 // and then the result shows the source there, as saving would write it). Zoomed in far enough,
 // the samples are points joined by lines. The wheel zooms around the pointer, dragging scrolls,

@@ -24,9 +24,12 @@ OverviewStrip::OverviewStrip(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void OverviewStrip::SetRecording(std::uint64_t totalFrames, const review::RepairList* repairs)
+void OverviewStrip::SetRecording(std::uint64_t totalFrames,
+                                 int channels,
+                                 const review::RepairList* repairs)
 {
     totalFrames_ = totalFrames;
+    channels_ = channels;
     repairs_ = repairs;
     update();
 }
@@ -89,8 +92,8 @@ void OverviewStrip::paintEvent(QPaintEvent*)
 void OverviewStrip::PaintEnvelope(QPainter& painter)
 {
     const std::size_t columns = envelope_->size();
-    const int lane = (height() - kTickHeight) / 2;
-    for (int side = 0; side < 2; ++side) {
+    const int lane = (height() - kTickHeight) / channels_;
+    for (int side = 0; side < channels_; ++side) {
         const double middle = side * lane + lane / 2.0;
         painter.setPen(kEnvelopeColours[side]);
         for (int x = 0; x < width(); ++x) {

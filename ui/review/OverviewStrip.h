@@ -22,7 +22,8 @@ public:
     explicit OverviewStrip(QWidget* parent = nullptr);
 
     // The list stays the caller's; it must outlive this strip's use of it.
-    void SetRecording(std::uint64_t totalFrames, const review::RepairList* repairs);
+    // channels: 1 draws a mono file's one channel over the strip's height, 2 left above right.
+    void SetRecording(std::uint64_t totalFrames, int channels, const review::RepairList* repairs);
     void SetProgress(double fraction);
     void SetEnvelope(review::Envelope envelope);
     void SetVisibleRange(double firstFrame, double frames);
@@ -48,6 +49,7 @@ private:
     void PaintTicks(QPainter& painter);
 
     std::uint64_t totalFrames_ = 0;
+    int channels_ = 2;
     const review::RepairList* repairs_ = nullptr;
     std::optional<review::Envelope> envelope_;
     double progress_ = 0.0;

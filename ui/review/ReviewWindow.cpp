@@ -80,7 +80,7 @@ ReviewWindow::ReviewWindow(review::ReviewedJob job,
     RepairList->setModel(model_);
     RepairList->verticalHeader()->hide();
     RepairList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    OverviewStrip1->SetRecording(frameCount_, &list_);
+    OverviewStrip1->SetRecording(frameCount_, result->Format().channels, &list_);
     DetailView1->SetRecording(std::move(source), std::move(result), &list_);
     DetailView1->SetView(0.0, kOpeningSeconds * sampleRate_ / kUsualWidth);
 
@@ -203,6 +203,12 @@ void ReviewWindow::BtnPlayClick()
     auto sourceFrames = source->Read(first, static_cast<std::size_t>(end - first));
     auto resultFrames = result->Read(first, static_cast<std::size_t>(end - first));
     review::SpanSet(list_.TakenBack()).Restore(first, sourceFrames, resultFrames);
+    if (result->Format().channels == 1) {
+        // Restored on the one channel, which is heard on both sides.
+        for (review::Frame& frame : resultFrames) {
+            frame.right = frame.left;
+        }
+    }
     player_->SetListen(Listening());
     player_->SetLoop(CbLoop->isChecked());
     player_->Play(review::ListeningClip(std::move(sourceFrames), std::move(resultFrames)));

@@ -1,0 +1,56 @@
+#pragma once
+
+// The prefix sums and the pop test on 64-bit sums of a block of frames of any layout, in versions
+// for different processors (see SampleBlockBody.inc). This header holds declarations only.
+
+#include "engine/Stereo16Kernel.h"
+#include "wave/FormatChunk.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace engine {
+
+// bytes: a block's frames as on file (readable one byte past the last); last: each channel's
+// sample before the block, as read, updated to the block's last; prefix and narrow: the block's
+// lanes, with the sums before the block at [-channels .. -1]. See SampleBlockBody.inc.
+using SampleAccumulate = void (*)(const std::uint8_t* bytes,
+                                  std::size_t frames,
+                                  std::int32_t* last,
+                                  std::uint64_t* prefix,
+                                  std::uint32_t* narrow);
+
+// The pop test on 64-bit prefix sums, as Stereo16Kernel::detect on 32-bit ones (shape in lanes,
+// whatever the channels).
+using SampleDetect = void (*)(const std::uint64_t* prefix,
+                              std::size_t lanes,
+                              const PopTestShape& shape,
+                              std::uint8_t* hits);
+
+struct SampleBlocks
+{
+    const char* name;
+    SampleAccumulate mono16;
+    SampleAccumulate mono24;
+    SampleAccumulate stereo16;
+    SampleAccumulate stereo24;
+    SampleDetect detectWide;
+
+    SampleAccumulate For(wave::SampleLayout layout) const
+    {
+        if (layout.channels == 1) {
+            return layout.bytesPerSample == 2 ? mono16 : mono24;
+        }
+        return layout.bytesPerSample == 2 ? stereo16 : stereo24;
+    }
+};
+
+// Plain C++ that the compiler vectorises for the processor it builds for.
+extern const SampleBlocks kPortableSampleBlocks;
+
+#if TAMREL_AVX2_KERNEL
+// The same built for AVX2: x86-64 only, to be run only where the processor has AVX2.
+extern const SampleBlocks kAvx2SampleBlocks;
+#endif
+
+} // namespace engine

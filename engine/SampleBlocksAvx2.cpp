@@ -1,0 +1,19 @@
+// The block arithmetic of the layouts besides 16-bit stereo, built for AVX2.
+
+#include "engine/SampleBlocks.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+#include "SampleBlockBody.inc"
+
+} // namespace
+
+const SampleBlocks kAvx2SampleBlocks = TAMREL_SAMPLE_BLOCKS("avx2");
+
+} // namespace engine

@@ -1,0 +1,19 @@
+// The block arithmetic of the layouts besides 16-bit stereo, built for any processor.
+
+#include "engine/SampleBlocks.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+#include "SampleBlockBody.inc"
+
+} // namespace
+
+const SampleBlocks kPortableSampleBlocks = TAMREL_SAMPLE_BLOCKS("portable");
+
+} // namespace engine

@@ -1,0 +1,84 @@
+#include "FormatChunk.h"
+
+#include <algorithm>
+
+namespace wave {
+
+namespace {
+
+// Every sub-format GUID made from a format tag: the tag in its first two bytes, then these 14.
+constexpr std::uint8_t kTagGuidTail[14] = {
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+constexpr std::size_t kSubFormatAt = 24;
+
+} // namespace
+
+std::optional<std::uint16_t> FormatChunk::SubFormatTag() const
+{
+    if (!HasExtension()) {
+        return std::nullopt;
+    }
+    const std::uint8_t* guid = bytes.data() + kSubFormatAt;
+    if (!std::equal(guid + 2, guid + 16, kTagGuidTail)) {
+        return std::nullopt;
+    }
+    return ReadU16(guid);
+}
+
+std::optional<SampleLayout> FormatChunk::ProcessableLayout() const
+{
+    const FormatFields& f = fields;
+    const bool pcm = f.formatTag == kFormatPcm || (IsExtensible() && SubFormatTag() == kFormatPcm &&
+                                                   ValidBits() == f.bitsPerSample);
+    if (!pcm || (f.channels != 1 && f.channels != 2) ||
+        (f.bitsPerSample != 16 && f.bitsPerSample != 24) || f.sampleRate == 0) {
+        return std::nullopt;
+    }
+    const SampleLayout layout{f.channels, f.bitsPerSample / 8u};
+    if (f.blockAlign != layout.FrameBytes()) {
+        return std::nullopt;
+    }
+    return layout;
+}
+
+std::vector<std::uint8_t> FormatChunk::WrittenBytes() const
+{
+    if (!IsExtensible()) {
+        return {bytes.begin(), bytes.begin() + kFormatFieldsSize};
+    }
+    if (!HasExtension()) {
+        return bytes; // not processable; kept as read
+    }
+    std::vector<std::uint8_t> out = bytes;
+    out[16] = static_cast<std::uint8_t>(kExtensibleFormatSize - kFormatFieldsSize - 2);
+    out[17] = 0;
+    return out;
+}
+
+std::optional<FormatChunk> ReadFormatChunk(platform::ByteStream& stream)
+{
+    FindChunk(stream, "fmt ");
+    std::uint8_t header[kChunkHeaderSize];
+    if (stream.Eof() || !stream.SeekRelative(-static_cast<std::int64_t>(sizeof header)) ||
+        stream.Read(header, sizeof header) != sizeof header) {
+        return std::nullopt;
+    }
+    FormatChunk chunk;
+    chunk.bytes.resize(kFormatFieldsSize);
+    if (stream.Read(chunk.bytes.data(), kFormatFieldsSize) != kFormatFieldsSize) {
+        return std::nullopt;
+    }
+    chunk.fields = FormatFields::Parse(chunk.bytes.data());
+    const std::uint32_t declared = ReadU32(header + 4);
+    if (chunk.IsExtensible() && declared > kFormatFieldsSize) {
+        const std::size_t wanted =
+            std::min<std::size_t>(declared, kExtensibleFormatSize) - kFormatFieldsSize;
+        chunk.bytes.resize(kFormatFieldsSize + wanted);
+        const std::size_t got = stream.Read(chunk.bytes.data() + kFormatFieldsSize, wanted);
+        chunk.bytes.resize(kFormatFieldsSize + got);
+    }
+    return chunk;
+}
+
+} // namespace wave
