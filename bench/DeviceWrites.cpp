@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a command and writes to a file how many bytes it and its children sent to storage: the
 // bytes they dirtied in the page cache, less those they truncated or deleted before write-back
 // (Linux's write_bytes - cancelled_write_bytes). Read from /proc before the finished child is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames per second of one filter pass over a recording held in memory, so that only the pass
 // itself (ring, sums, tests, repairs and the buffered streams) is measured, not the disk.
 

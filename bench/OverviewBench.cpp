@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overview of a 60-minute recording: frames streamed per second, and how many times faster
 // than real time that is (counter x_realtime). The recording is made up as it is read, from a
 // repeating 64 KiB stretch of music-like samples behind a WAV header, so the measure is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-review-probe SOURCE RESULT LABELS: opens the real review window on a recording, waits
 // for its overview, then reviews it the way a user would (steps through repairs, zooms out,
 // scrolls, unticks some) and exits. Prints how long the overview took against the recording's

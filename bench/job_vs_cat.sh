@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times whole tamrel-cli jobs of 1 and 3 passes against cat of the same file in the same run, on
 # each file system named, for each length of demo recording, and counts the bytes each job and
 # each copy sent to the disk. Source, temporary files and target all lie on the file system under

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The review of a 60-minute recording: how fast the overview is computed in the real window
 # (against the recording's length) and the window's peak memory while a user reviews it, on the
 # offscreen platform. The recording is the demo recording, repaired by a real one-pass job whose

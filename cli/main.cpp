@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli: one processing job from the command line, or a batch of them (-o DIR), on the
 // same job, status routine and main-thread dispatch as the window.
 

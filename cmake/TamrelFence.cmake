@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Include fences: a target sees only the folders it is allowed to use, so "#include "cli/X.h""
 # from wave/ fails to build instead of quietly tying two layers together.
 #

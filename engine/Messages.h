@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Every text the engine shows, in one place. "%s" stands for a path, as the user gave it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The prefix sums and the pop test on 64-bit sums of a block of frames of any layout, in versions

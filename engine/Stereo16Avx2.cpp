@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kernel in AVX2 intrinsics: four frames, eight lanes, per operation. This file alone is
 // compiled for AVX2, and it includes nothing with inline functions, so no code of it can stand in
 // for a function that the rest of the program calls on any processor. Block ends that do not fill

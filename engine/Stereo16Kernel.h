@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The arithmetic of a filter pass over 16-bit stereo frames, a block of frames at a time, in

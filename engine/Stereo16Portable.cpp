@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kernel in plain C++. Each loop runs over lanes with no dependence from one lane to the next
 // except the running sum itself, so that the compiler can vectorise the test for any processor.
 

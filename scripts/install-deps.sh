@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Tamrel needs, when missing.
 #   scripts/install-deps.sh          what building, running, testing and benchmarking need
 #   scripts/install-deps.sh --test   what building, running and testing need

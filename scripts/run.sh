@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and running need, builds Tamrel, cleans a demo recording with the
 # command-line tool and opens the window when there is a display.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs all tests: the unit and window tests under CTest, then the engine's
 # layers again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a
 # bounded time on a copy of the seed corpus. Some tests mount small file systems, make device

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-demo-wav OUT.wav [seconds]: writes the demo recording, a music-like signal with record
 // ticks at known places, for trying out and measuring tamrel-cli.
 

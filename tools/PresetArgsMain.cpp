@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-preset-args RATE SETTING: prints the tamrel-cli arguments, one a line, that run SETTING
 // on a source of RATE Hz. SETTING is "defaults" (no arguments: the tool's own defaults follow
 // the source), the name of a suggested preset, or a chain "H,W,S[/H,W,S[/H,W,S]]" given at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-quality-fixture DIR: writes the quality test's fixture, DIR/clicks.wav (three seconds of
 // plucked strings over a faint noise floor, 16-bit stereo 44100 Hz, with clicks and crackle
 // added) and DIR/clicks-damage.txt (every damaged sample with its clean value). Run once; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "JobRunner.h"
 
 #include "platform/qt/QtServices.h"

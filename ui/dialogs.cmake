@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The windows beside the main window: the About and Options dialogs, the help window with its
 # built-in pages, and the program's icon. Included by this folder's CMakeLists.txt; links the
 # platform layers and Qt Widgets, never the engine.

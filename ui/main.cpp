@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Thread.h"
 #include "platform/qt/QtServices.h"
 #include "ui/TForm1.h"

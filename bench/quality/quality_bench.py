@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Restoration-quality benchmark: how well tamrel-cli repairs known damage on real recordings.
 
 Fetches clean recordings anyone can get (Ogg music from Debian packages, a piano piece rendered

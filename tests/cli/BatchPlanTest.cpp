@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The targets of a batch, what refuses a batch before it runs, and what its report says.
 
 #include "cli/BatchPlan.h"

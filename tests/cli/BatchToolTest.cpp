@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole batches of the built tamrel-cli (-o DIR SOURCE...): what each file comes to, the same
 // results one job at a time and four at once, the exit status, and an abort that leaves nothing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli over every format it is given: the accepted ones are repaired into a file of the
 // same format, which other programs (sox, ffprobe, Python's wave module, where installed) read
 // back as the same format, rate, channels and length as the source; the refused ones end with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli --labels against every kind of path a user can name: the source or the target in
 // another spelling, existing files, links, folders, device nodes, pipes and standard output.
 // Each case checks the exit status, the message, and every file in the case's folder, type for

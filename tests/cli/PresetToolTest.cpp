@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --preset and --list-presets through the built tamrel-cli, with the window's settings file in a
 // scratch XDG_CONFIG_HOME.
 

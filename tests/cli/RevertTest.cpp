@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli --revert as a user runs it: after a job that wrote labels, with the labels edited
 // by hand, and when the revert cannot be made.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs of the built tamrel-cli (and tamrel-demo-wav) as a user starts them: exit codes,
 // what is printed, and what is left on disk.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix and checks what a user gets: the manual pages (without
 # a warning from groff), the bash completion offering every option that --help lists, a manual
 # page entry for each of those options, and removal through the install manifest.

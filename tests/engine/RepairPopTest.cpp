@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "EngineFixtures.h"
 #include "engine/KernelChoice.h"
 #include "engine/StereoBlockFilter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter pass on every layout processed besides 16-bit stereo PCM: checked against the slow
 // reference filter, and against 16-bit stereo itself through the two invariants that tie the
 // formats together (24-bit samples that are 16-bit ones × 256; a mono file and the left channel of

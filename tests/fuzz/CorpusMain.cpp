@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main for the fuzz targets where libFuzzer is not at hand: runs each file named, or each
 // file in each folder named, once through the target, so the checked-in corpus is a regression
 // test in every build.

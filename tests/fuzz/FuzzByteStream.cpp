@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The buffered byte stream every WAV reader stands on, driven by a script of reads, relative
 // seeks and rewinds (or writes, seeks and rewinds) over files up to a few buffers long, against
 // a plain model of a file position. The other targets' inputs are too short to cross a buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FindChunk and ReadFormatFields, the reading that the job's validation, the filter pass and the
 // source format summary share, on any bytes: checked against the chunk walk done plainly on the
 // bytes themselves.

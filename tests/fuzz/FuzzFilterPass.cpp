@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One filter pass (header copy, frame loop, repairs, drain) on any bytes of any layout processed,
 // with small widths taken from the input, so that the ring wraps and repairs reach the first and
 // last frames. Checked against the plain reading of the bytes and the slow reference filter, with

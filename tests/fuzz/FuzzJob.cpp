@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole job (validation, one to three passes, saving, and the status routine for every
 // posting) on any bytes, in memory: it ends with one final posting, completes exactly on an
 // accepted source, never changes the source, and leaves no temporary file.

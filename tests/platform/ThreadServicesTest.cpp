@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Services of one thread in front of the installed ones: what a worker started inside a scope
 // sees, and that neither the installed services nor other threads are touched.
 

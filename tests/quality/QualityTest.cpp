@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Restoration quality on the committed fixture: three seconds of plucked strings with known
 // clicks and crackle (made by tools/QualityFixtureMain.cpp), repaired in-process. Each suggested
 // preset must raise the SNR against the clean original and leave all but 0.1 % of the undamaged

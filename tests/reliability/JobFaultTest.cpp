@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole jobs under the faults users meet: full disks at every stage, targets that cannot be
 // written, the source and the target as one file, a source that goes away or shrinks while it is
 // read. Each case runs on a job thread in this process and through the tamrel-cli binary, and

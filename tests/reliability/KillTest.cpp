@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tamrel-cli job that overwrites its only copy, killed with SIGKILL at random moments: the
 // source's name holds the whole original or the whole result afterwards, never a part of either.
 

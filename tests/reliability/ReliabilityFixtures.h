@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the reliability tests need beyond the engine's fixtures: file systems of a chosen size,

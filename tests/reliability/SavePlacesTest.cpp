@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole jobs through tamrel-cli that save where a plain folder of one's own is not: over a file
 // that another user owns, and onto file systems that report no size at all. Each case checks
 // the exit status, the message, the result byte for byte, and what the replaced file keeps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Write failures at the byte-stream level: a write that never reached the file is reported
 // however the stream is moved afterwards, so no caller takes a short file for a whole one.
 

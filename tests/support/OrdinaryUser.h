@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Root is not held back by file permissions, so a test about them reruns itself as the user

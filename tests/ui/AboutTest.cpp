@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About dialog: its content and fixed size, and which keys close it.
 
 #include "ui/About.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help system: the help file name, the four commands, the topic finder, the choice between
 // a help file in the start directory and the built-in help, and the built-in help's coverage.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs PROGRAM with FOLDER/tmp as its temporary folder and fails unless the program passes and
 # leaves that folder empty. Qt's own runtime folder goes elsewhere (FOLDER/runtime): it is not
 # the program's to remove.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Options dialog: how it opens from the setting, the tab rule and the colours, and what OK
 // and Cancel leave in the setting.
 

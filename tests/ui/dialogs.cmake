@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Qt Test for the About and Options dialogs and the help window, on the offscreen platform.
 # Included by this folder's CMakeLists.txt.
 if(NOT TARGET tamrel_dialogs)

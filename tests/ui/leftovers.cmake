@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each window test program run once more with a temporary folder of its own, which must be empty
 # when the program has ended. Included by this folder's CMakeLists.txt.
 foreach(test MainWindowTest JobTest PresetTest SourceFormatTest)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The demo recording at its default length, cleaned by tamrel-cli at its defaults, must come out
 # byte for byte as recorded here: any change to the filter's output, however small, fails this.
 # Run with -DDEMO_WAV=... -DCLI=... -DWORK_DIR=...

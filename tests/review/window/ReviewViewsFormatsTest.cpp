@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The review window's overview strip and detail view draw every layout a job processes: 24-bit
 // samples exactly as the 16-bit samples they are 256 times, and a mono file as one channel over
 // the whole height, with nothing drawn for a right channel it does not have.
