@@ -53,7 +53,9 @@ public:
     // 0 for a mono file.
     std::uint32_t RightPops() const { return channels_[1].pops; }
 
-    static constexpr std::uint32_t kMaxBlockFrames = 4096;
+    // Blocks of 24-bit stereo this long (96 KiB) are read and written straight between the file's
+    // stream and the ring, past the stream's 64 KiB buffer, as 16-bit stereo ones are.
+    static constexpr std::uint32_t kMaxBlockFrames = 16384;
 
     // Redraws one channel (0 left, 1 right) as a straight line from frame `start` to frame `end`
     // (start < end <= newest) when frame `newest` has just been read, placed as PlaceRepair says.
