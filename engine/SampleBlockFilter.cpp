@@ -57,16 +57,16 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
     , pass_(pass)
     , capacity_(static_cast<std::size_t>(N_ - 1) + Spare(N_))
     , bytes_(new std::uint8_t[capacity_ * frameBytes_ + 1])
-    , prefix_(new std::uint64_t[capacity_ * lanes_])
-    , narrowPrefix_(new std::uint32_t[capacity_ * lanes_])
+    , lowPrefix_(new std::uint32_t[capacity_ * lanes_])
+    , highPrefix_(new std::uint16_t[capacity_ * lanes_])
     , hits_(lanes_ + lanes_ * kMaxBlockFrames)
     , base_(2 - N_)
     , next_(static_cast<std::size_t>(N_ - 1))
 {
     // The cells that have not held a frame: silent, with no differences before them.
     std::fill_n(bytes_.get(), next_ * frameBytes_, std::uint8_t{0});
-    std::fill_n(prefix_.get(), next_ * lanes_, std::uint64_t{0});
-    std::fill_n(narrowPrefix_.get(), next_ * lanes_, 0u);
+    std::fill_n(lowPrefix_.get(), next_ * lanes_, 0u);
+    std::fill_n(highPrefix_.get(), next_ * lanes_, std::uint16_t{0});
 }
 
 std::uint8_t* SampleBlockFilter::Room(std::uint32_t frames)
@@ -76,11 +76,12 @@ std::uint8_t* SampleBlockFilter::Room(std::uint32_t frames)
         const std::size_t history = static_cast<std::size_t>(N_ - 1);
         const std::size_t from = next_ - history;
         std::memmove(bytes_.get(), bytes_.get() + from * frameBytes_, history * frameBytes_);
-        std::memmove(
-            prefix_.get(), prefix_.get() + from * lanes_, history * lanes_ * sizeof prefix_[0]);
-        std::memmove(narrowPrefix_.get(),
-                     narrowPrefix_.get() + from * lanes_,
-                     history * lanes_ * sizeof narrowPrefix_[0]);
+        std::memmove(lowPrefix_.get(),
+                     lowPrefix_.get() + from * lanes_,
+                     history * lanes_ * sizeof lowPrefix_[0]);
+        std::memmove(highPrefix_.get(),
+                     highPrefix_.get() + from * lanes_,
+                     history * lanes_ * sizeof highPrefix_[0]);
         base_ += static_cast<std::int64_t>(from);
         next_ = history;
     }
@@ -99,24 +100,27 @@ void SampleBlockFilter::Add(std::uint32_t frames)
         }
     }
     const std::size_t lanes = lanes_ * frames;
-    const std::uint64_t* prefix = prefix_.get() + next_ * lanes_;
-    const std::uint32_t* narrow = narrowPrefix_.get() + next_ * lanes_;
-    accumulate_(bytes_.get() + next_ * frameBytes_,
-                frames,
-                last_,
-                prefix_.get() + next_ * lanes_,
-                narrowPrefix_.get() + next_ * lanes_);
+    std::uint32_t* low = lowPrefix_.get() + next_ * lanes_;
+    std::uint16_t* high = highPrefix_.get() + next_ * lanes_;
+    accumulate_(bytes_.get() + next_ * frameBytes_, frames, last_, {low, high});
     // Every region sum of the block lies within its channel's sum from the oldest frame a region
-    // reaches to the block's last frame.
+    // reaches to the block's last frame, which is below 2^42.
+    const auto sumAt = [&](std::ptrdiff_t lane) {
+        return std::uint64_t{low[lane]} | (std::uint64_t{high[lane]} << 32);
+    };
     bool narrowSums = true;
     for (std::size_t c = 0; c < lanes_; ++c) {
-        const std::uint64_t reach = prefix[lanes - lanes_ + c] - *(prefix + c - shape_.earlierBack);
-        narrowSums = narrowSums && reach < (std::uint64_t{1} << 31);
+        const auto lastLane = static_cast<std::ptrdiff_t>(lanes - lanes_ + c);
+        const std::uint64_t reach =
+            sumAt(lastLane) -
+            sumAt(static_cast<std::ptrdiff_t>(c) - static_cast<std::ptrdiff_t>(shape_.earlierBack));
+        narrowSums =
+            narrowSums && (reach & ((std::uint64_t{1} << 48) - 1)) < (std::uint64_t{1} << 31);
     }
     if (narrowSums) {
-        narrowKernel_.detect(narrow, lanes, shape_, hits_.data() + lanes_);
+        narrowKernel_.detect(low, lanes, shape_, hits_.data() + lanes_);
     } else {
-        blocks_.detectWide(prefix, lanes, shape_, hits_.data() + lanes_);
+        blocks_.detectWide(low, high, lanes, shape_, hits_.data() + lanes_);
     }
     Walk(frames);
     next_ += frames;

@@ -16,14 +16,15 @@ namespace engine {
 
 // The detection and repair of one filter pass over frames of any layout processed (1 or 2
 // channels of 16 or 24 bits), fed a block at a time: the same algorithm as StereoBlockFilter's,
-// in portable code. Differences of 24-bit samples reach 2^24 - 1, so region sums are kept in 64
-// bits; a sum over at most 32767 frames is below 2^39, so its product with the factor's 24-bit
-// mantissa stays below 2^63 and the pop test is exact in 64-bit integers. Frames are numbered from
-// 1 in the pass; frames 2 - N .. 0 stand for the ring's cells that have not held a frame yet.
-// A block whose sums all stay below 2^31 (the usual case) is tested in 32 bits by the 16-bit
-// stereo kernel of the processor, whose test is exact there.
-// Detection sees the frames as read; repairs change only the bytes handed out, and reach only the
-// last N frames, so a frame is handed out once N - 1 later frames have been added.
+// in portable code. Differences of 24-bit samples reach 2^24 - 1, so prefix sums are kept modulo
+// 2^48 (see SplitPrefix), which holds every difference taken exactly while taking half the memory
+// of 64-bit ones; a sum over at most 32767 frames is below 2^39, so its product with the factor's
+// 24-bit mantissa stays below 2^63 and the pop test is exact in 64-bit integers. Frames are
+// numbered from 1 in the pass; frames 2 - N .. 0 stand for the ring's cells that have not held a
+// frame yet. A block whose sums all stay below 2^31 (the usual case) is tested in 32 bits by the
+// 16-bit stereo kernel of the processor, whose test is exact there. Detection sees the frames as
+// read; repairs change only the bytes handed out, and reach only the last N frames, so a frame is
+// handed out once N - 1 later frames have been added.
 class SampleBlockFilter
 {
 public:
@@ -53,7 +54,9 @@ public:
     // 0 for a mono file.
     std::uint32_t RightPops() const { return channels_[1].pops; }
 
-    static constexpr std::uint32_t kMaxBlockFrames = 4096;
+    // Blocks of 24-bit stereo this long (96 KiB) are read and written straight between the file's
+    // stream and the ring, past the stream's 64 KiB buffer, as 16-bit stereo ones are.
+    static constexpr std::uint32_t kMaxBlockFrames = 16384;
 
     // Redraws one channel (0 left, 1 right) as a straight line from frame `start` to frame `end`
     // (start < end <= newest) when frame `newest` has just been read, placed as PlaceRepair says.
@@ -97,8 +100,8 @@ private:
     // Where a block's sums are all below 2^31, the 16-bit stereo kernel's pop test takes them.
     const std::size_t capacity_; // frames
     std::unique_ptr<std::uint8_t[]> bytes_;
-    std::unique_ptr<std::uint64_t[]> prefix_;
-    std::unique_ptr<std::uint32_t[]> narrowPrefix_; // the same modulo 2^32
+    std::unique_ptr<std::uint32_t[]> lowPrefix_;
+    std::unique_ptr<std::uint16_t[]> highPrefix_;
     std::vector<std::uint8_t> hits_; // the lanes of the frame before the block, then the block's
     std::int32_t last_[2] = {0, 0};  // the last frame added, as read
     std::int64_t base_;

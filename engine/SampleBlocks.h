@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The prefix sums and the pop test on 64-bit sums of a block of frames of any layout, in versions
+// The prefix sums and the pop test on wide sums of a block of frames of any layout, in versions
 // for different processors (see SampleBlockBody.inc). This header holds declarations only.
 
 #include "engine/Stereo16Kernel.h"
@@ -12,18 +12,26 @@
 
 namespace engine {
 
+// A prefix sum of a lane kept modulo 2^48 in two arrays: its low 32 bits (which the 16-bit stereo
+// kernels test) and its next 16. Every difference of sums used is below 2^42, so it is exact.
+struct SplitPrefix
+{
+    std::uint32_t* low;
+    std::uint16_t* high;
+};
+
 // bytes: a block's frames as on file (readable one byte past the last); last: each channel's
-// sample before the block, as read, updated to the block's last; prefix and narrow: the block's
-// lanes, with the sums before the block at [-channels .. -1]. See SampleBlockBody.inc.
+// sample before the block, as read, updated to the block's last; prefix: the block's lanes, with
+// the sums before the block at [-channels .. -1]. See SampleBlockBody.inc.
 using SampleAccumulate = void (*)(const std::uint8_t* bytes,
                                   std::size_t frames,
                                   std::int32_t* last,
-                                  std::uint64_t* prefix,
-                                  std::uint32_t* narrow);
+                                  SplitPrefix prefix);
 
-// The pop test on 64-bit prefix sums, as Stereo16Kernel::detect on 32-bit ones (shape in lanes,
+// The pop test on 48-bit prefix sums, as Stereo16Kernel::detect on 32-bit ones (shape in lanes,
 // whatever the channels).
-using SampleDetect = void (*)(const std::uint64_t* prefix,
+using SampleDetect = void (*)(const std::uint32_t* low,
+                              const std::uint16_t* high,
                               std::size_t lanes,
                               const PopTestShape& shape,
                               std::uint8_t* hits);

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 
 namespace engine {
 
@@ -13,8 +14,101 @@ namespace {
 
 #include "SampleBlockBody.inc"
 
+// Accumulate<2, 3> four frames at a time: the data of 24-bit stereo is half as large again as
+// 16-bit stereo's, so its sums must cost less per frame to keep the pass near the 16-bit one's.
+void AccumulateStereo24(const std::uint8_t* bytes,
+                        std::size_t frames,
+                        std::int32_t* last,
+                        SplitPrefix prefix)
+{
+    // Each half of a 16-byte load of two frames: a sample in the top three bytes of each lane.
+    const __m256i spread = _mm256_setr_epi8(-1,
+                                            0,
+                                            1,
+                                            2,
+                                            -1,
+                                            3,
+                                            4,
+                                            5,
+                                            -1,
+                                            6,
+                                            7,
+                                            8,
+                                            -1,
+                                            9,
+                                            10,
+                                            11,
+                                            -1,
+                                            0,
+                                            1,
+                                            2,
+                                            -1,
+                                            3,
+                                            4,
+                                            5,
+                                            -1,
+                                            6,
+                                            7,
+                                            8,
+                                            -1,
+                                            9,
+                                            10,
+                                            11);
+    const __m256i upperHalf = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
+    const __m256i secondFrame = _mm256_setr_epi32(0, 0, 0, 0, 2, 3, 2, 3);
+    const __m256i lastFrame = _mm256_setr_epi32(6, 7, 6, 7, 6, 7, 6, 7);
+    const __m256i frameBack = _mm256_setr_epi32(6, 7, 0, 1, 2, 3, 4, 5);
+    const __m256i signBit = _mm256_set1_epi32(INT32_MIN);
+    const __m256i highBits = _mm256_set1_epi32(0xFFFF);
+    const auto pair = [](std::uint32_t left, std::uint32_t right) {
+        return _mm256_set1_epi64x(
+            static_cast<long long>(left | (static_cast<std::uint64_t>(right) << 32)));
+    };
+    __m256i previous =
+        pair(static_cast<std::uint32_t>(last[0]), static_cast<std::uint32_t>(last[1]));
+    __m256i carryLow = pair(prefix.low[-2], prefix.low[-1]);
+    __m256i carryHigh = pair(prefix.high[-2], prefix.high[-1]);
+    std::size_t i = 0;
+    // Each step reads 28 bytes from its first frame: the block and its spare byte hold them while
+    // a fifth frame follows.
+    for (; i + 5 <= frames; i += 4) {
+        const std::uint8_t* p = bytes + 6 * i;
+        const __m256i raw = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)),
+            1);
+        const __m256i now = _mm256_srai_epi32(_mm256_shuffle_epi8(raw, spread), 8);
+        const __m256i before = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(now, frameBack),
+                                                  _mm256_permutevar8x32_epi32(previous, frameBack),
+                                                  0x03);
+        previous = now;
+        // Running sums of the four frames alone (below 2^26), as Stereo16's kernel takes them.
+        __m256i sums = _mm256_abs_epi32(_mm256_sub_epi32(now, before));
+        sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
+        sums = _mm256_add_epi32(
+            sums, _mm256_and_si256(_mm256_permutevar8x32_epi32(sums, secondFrame), upperHalf));
+        // The low halves wrap where they come out below the sums added: a carry into the high.
+        const __m256i low = _mm256_add_epi32(carryLow, sums);
+        const __m256i wrapped =
+            _mm256_cmpgt_epi32(_mm256_xor_si256(sums, signBit), _mm256_xor_si256(low, signBit));
+        const __m256i high = _mm256_and_si256(_mm256_sub_epi32(carryHigh, wrapped), highBits);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(prefix.low + 2 * i), low);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(high, high), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix.high + 2 * i),
+                         _mm256_castsi256_si128(packed));
+        carryLow = _mm256_permutevar8x32_epi32(low, lastFrame);
+        carryHigh = _mm256_permutevar8x32_epi32(high, lastFrame);
+    }
+    if (i > 0) {
+        last[0] = _mm256_extract_epi32(previous, 6);
+        last[1] = _mm256_extract_epi32(previous, 7);
+    }
+    Accumulate<2, 3>(bytes + 6 * i, frames - i, last, {prefix.low + 2 * i, prefix.high + 2 * i});
+}
+
 } // namespace
 
-const SampleBlocks kAvx2SampleBlocks = TAMREL_SAMPLE_BLOCKS("avx2");
+const SampleBlocks kAvx2SampleBlocks{
+    "avx2", Accumulate<1, 2>, Accumulate<1, 3>, Accumulate<2, 2>, AccumulateStereo24, DetectWide};
 
 } // namespace engine
