@@ -16,10 +16,9 @@ namespace {
 
 // Frames kept beyond the N - 1 of history, so that moving the history to the front of the
 // buffers costs at most one frame's copy for every frame added (far less at the usual widths).
-std::size_t Spare(std::int64_t N)
+std::size_t Spare(std::int64_t N, std::uint32_t blockFrames)
 {
-    return std::max<std::size_t>(4 * SampleBlockFilter::kMaxBlockFrames,
-                                 static_cast<std::size_t>(N - 1));
+    return std::max<std::size_t>(4 * std::size_t{blockFrames}, static_cast<std::size_t>(N - 1));
 }
 
 void Encode(std::uint8_t* p, unsigned bytes, std::int32_t value)
@@ -55,11 +54,11 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
              f.Shift()}
     , repairs_(repairs)
     , pass_(pass)
-    , capacity_(static_cast<std::size_t>(N_ - 1) + Spare(N_))
+    , capacity_(static_cast<std::size_t>(N_ - 1) + Spare(N_, BlockFrames()))
     , bytes_(new std::uint8_t[capacity_ * frameBytes_ + 1])
     , lowPrefix_(new std::uint32_t[capacity_ * lanes_])
     , highPrefix_(new std::uint16_t[capacity_ * lanes_])
-    , hits_(lanes_ + lanes_ * kMaxBlockFrames)
+    , hits_(lanes_ + lanes_ * BlockFrames())
     , base_(2 - N_)
     , next_(static_cast<std::size_t>(N_ - 1))
 {

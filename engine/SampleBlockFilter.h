@@ -36,7 +36,7 @@ public:
                       RepairObserver* repairs,
                       int pass);
 
-    // Room for the next frames (at most kMaxBlockFrames), as on file; valid until Add.
+    // Room for the next frames (at most BlockFrames()), as on file; valid until Add.
     std::uint8_t* Room(std::uint32_t frames);
     // Takes the first frames of the room, now filled, through detection and repair.
     void Add(std::uint32_t frames);
@@ -54,9 +54,16 @@ public:
     // 0 for a mono file.
     std::uint32_t RightPops() const { return channels_[1].pops; }
 
-    // Blocks of 24-bit stereo this long (96 KiB) are read and written straight between the file's
-    // stream and the ring, past the stream's 64 KiB buffer, as 16-bit stereo ones are.
-    static constexpr std::uint32_t kMaxBlockFrames = 16384;
+    // The longest block of any layout; a layout's own is BlockFrames().
+    static constexpr std::uint32_t kMaxBlockFrames = 32768;
+
+    // Blocks this long (64 KiB of 16-bit mono, 96 KiB of 24-bit) are read and written straight
+    // between the file's stream and the ring, past the stream's 64 KiB buffer, as 16-bit stereo
+    // ones are.
+    std::uint32_t BlockFrames() const
+    {
+        return kMaxBlockFrames / static_cast<std::uint32_t>(lanes_);
+    }
 
     // Redraws one channel (0 left, 1 right) as a straight line from frame `start` to frame `end`
     // (start < end <= newest) when frame `newest` has just been read, placed as PlaceRepair says.
