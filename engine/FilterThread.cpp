@@ -124,6 +124,8 @@ TFilterThread::OpenFileOrReport(const std::string& path, const char* mode, const
     auto stream = std::string(mode) == "rb" ? files.OpenRead(path) : files.OpenWrite(path);
     if (!stream) {
         Show(FormatMessage(message, path), SystemReason(errno), platform::MessageIcon::Error);
+    } else if (path == resultOutput_) {
+        stream->WriteBackEarly();
     }
     return stream;
 }
@@ -211,6 +213,7 @@ JobStatus TFilterThread::RunJob()
     // input goes once the pass has ended. Every output is a fresh file made exclusively: a name
     // used before may have been taken by someone else in a shared temporary directory since.
     std::string input = SourcePath;
+    const bool resultStaysHere = files.SameFileSystem(TempPath1, TargetPath).value_or(false);
     for (int pass = 1; pass <= PassCount; ++pass) {
         std::string& output = pass % 2 == 1 ? TempPath1 : TempPath2;
         Status = PassStatus(pass);
@@ -218,6 +221,7 @@ JobStatus TFilterThread::RunJob()
             files.Remove(input);
             return JobStatus::Error;
         }
+        resultOutput_ = pass == PassCount && resultStaysHere ? output : std::string();
         const PassResult result = FilterPass(input, output, Passes[pass - 1]);
         if (pass > 1) {
             files.Remove(input);

@@ -59,6 +59,9 @@ public:
 
     // Opens path for reading ("rb") or writing ("w+b"); when that fails, shows message (its
     // "%s" replaced by path) with the system's reason and the error icon, and returns null.
+    // The last pass's output, when it is to be renamed into the target's place, is written back
+    // early (ByteStream::WriteBackEarly): it is synced before it replaces the target. The other
+    // passes' outputs are deleted soon and need never reach the disk.
     std::unique_ptr<platform::ByteStream>
     OpenFileOrReport(const std::string& path, const char* mode, const char* message);
 
@@ -105,6 +108,9 @@ private:
     StatusRoutine& status_;
     RepairObserver* repairs_;
     bool overwrite_ = false; // the user agreed to replace the source
+    // The running pass's output when it is the result and lies on the target's file system (a
+    // result on another one is copied there, and the copy is written back early instead).
+    std::string resultOutput_;
     // The temporary directory as it was when the job was made: a change in the Options dialog
     // while the job runs reaches the next job only.
     const std::string tempDirectory_;

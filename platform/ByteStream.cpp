@@ -73,6 +73,7 @@ bool ByteStream::WriteSlow(const std::byte* data, std::size_t size)
     if (!writing_) {
         DropReadBuffer();
         writeBufferOffset_ = readBufferOffset_;
+        writeBackFrom_ = writeBufferOffset_;
         writeBuffer_.resize(kBufferSize);
         writeFill_ = 0;
         writing_ = true;
@@ -107,8 +108,19 @@ bool ByteStream::WriteThrough(const std::byte* data, std::size_t size)
         error_ = true;
         writeLost_ = true;
     }
-    writeBufferOffset_ += size;
+    Sent(size);
     return !error_;
+}
+
+// Moves past size bytes handed to the backend, starting their write-back once a whole chunk has
+// gathered. A rewrite of bytes before writeBackFrom_ (a header) is left to Sync.
+void ByteStream::Sent(std::size_t size)
+{
+    writeBufferOffset_ += size;
+    if (writeBackEarly_ && writeBufferOffset_ >= writeBackFrom_ + kWriteBackChunk) {
+        backend_->StartWriteBack(writeBackFrom_, writeBufferOffset_ - writeBackFrom_);
+        writeBackFrom_ = writeBufferOffset_;
+    }
 }
 
 bool ByteStream::Flush()
@@ -118,7 +130,7 @@ bool ByteStream::Flush()
             error_ = true;
             writeLost_ = true;
         }
-        writeBufferOffset_ += writeFill_;
+        Sent(writeFill_);
         writeFill_ = 0;
     }
     return !error_;

@@ -23,6 +23,10 @@ public:
     // Makes written bytes durable where the backend can; false on failure.
     virtual bool Sync() { return true; }
 
+    // Asks for size bytes from offset, written already, to start on their way to the disk
+    // without waiting for them. A hint: failures are Sync's to report.
+    virtual void StartWriteBack(std::uint64_t /*offset*/, std::uint64_t /*size*/) {}
+
     // Releases the backend; false when that reports a failure (a late write error, for one).
     virtual bool Close() { return true; }
 };
@@ -84,6 +88,14 @@ public:
 
     bool Error() const { return error_; }
 
+    // Marks what is written from here on as data to keep: every kWriteBackChunk bytes handed to
+    // the backend start on their way to the disk at once, so that the Sync that makes the data
+    // durable finds little left to write. Data soon deleted is better left unmarked, as it need
+    // never reach the disk at all.
+    void WriteBackEarly() { writeBackEarly_ = true; }
+
+    static constexpr std::uint64_t kWriteBackChunk = 8 * 1024 * 1024;
+
     // Hands buffered writes to the backend; false once any write failed.
     bool Flush();
     // Flushes and makes the data durable; false once any write failed.
@@ -95,6 +107,7 @@ private:
     std::size_t ReadSlow(std::byte* buffer, std::size_t size);
     bool WriteSlow(const std::byte* data, std::size_t size);
     bool WriteThrough(const std::byte* data, std::size_t size);
+    void Sent(std::size_t size);
     void DropReadBuffer();
 
     std::unique_ptr<StreamBackend> backend_;
@@ -105,6 +118,8 @@ private:
     std::vector<std::byte> writeBuffer_;
     std::size_t writeFill_ = 0;
     std::uint64_t writeBufferOffset_ = 0; // file offset of writeBuffer_[0]
+    std::uint64_t writeBackFrom_ = 0;     // where the next early write-back begins
+    bool writeBackEarly_ = false;
     bool writing_ = false;
     bool eof_ = false;
     bool error_ = false;

@@ -57,6 +57,12 @@ public:
 
     bool Sync() override { return ::fsync(fd_) == 0; }
 
+    void StartWriteBack(std::uint64_t offset, std::uint64_t size) override
+    {
+        ::sync_file_range(
+            fd_, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+    }
+
     bool Close() override
     {
         if (fd_ < 0) {
@@ -146,6 +152,7 @@ bool CopyFileSynced(const std::string& from, const std::string& to)
     if (!in || !out) {
         return false;
     }
+    out->WriteBackEarly();
     std::vector<char> block(1 << 20);
     for (;;) {
         const std::size_t n = in->Read(block.data(), block.size());

@@ -14,11 +14,22 @@ void MainThreadQueue::RunAndWait(const std::function<void()>& work)
         return;
     }
     Item item{&work};
-    std::unique_lock lock(guard_);
-    items_.push_back(&item);
+    {
+        std::lock_guard lock(guard_);
+        items_.push_back(&item);
+    }
+    // Outside the lock, so that the main thread does not wake only to wait for it.
     arrived_.notify_one();
     // The worker waits here by design: its status must be shown before it goes on.
-    finished_.wait(lock, [&] { return item.done; });
+    const auto pollUntil = std::chrono::steady_clock::now() + kPollFor;
+    while (!item.done.load(std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() >= pollUntil) {
+            std::unique_lock lock(guard_);
+            finished_.wait(lock, [&] { return item.done.load(std::memory_order_relaxed); });
+            return;
+        }
+        std::this_thread::yield();
+    }
 }
 
 bool MainThreadQueue::RunPending(std::chrono::milliseconds wait)
@@ -33,8 +44,12 @@ bool MainThreadQueue::RunPending(std::chrono::milliseconds wait)
         lock.unlock();
         (*item->work)();
         lock.lock();
-        item->done = true;
+        // Under the lock, so that a worker about to sleep sees it or is woken; the item is the
+        // worker's and may be gone as soon as it is marked done.
+        item->done.store(true, std::memory_order_release);
+        lock.unlock();
         finished_.notify_all();
+        lock.lock();
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -18,8 +19,13 @@ public:
     MainThreadQueue();
 
     // Queues work and waits until the main thread has run it. On the main thread itself the
-    // work runs at once, since waiting there could never end.
+    // work runs at once, since waiting there could never end. The caller first polls for a
+    // moment (kPollFor), yielding its processor, and sleeps only when the main thread is slow
+    // to answer: a main thread that is idle on another processor answers well within that, and
+    // a worker woken from a sleep would pay the wake-up on top of the main thread's.
     void RunAndWait(const std::function<void()>& work);
+
+    static constexpr std::chrono::microseconds kPollFor{100};
 
     // Main thread: runs the queued work, waiting up to `wait` for some to arrive. Returns
     // whether anything ran.
@@ -29,7 +35,7 @@ private:
     struct Item
     {
         const std::function<void()>* work;
-        bool done = false;
+        std::atomic<bool> done{false}; // set under guard_, read without it while polling
     };
 
     std::thread::id mainThread_;

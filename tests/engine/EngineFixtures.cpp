@@ -89,6 +89,33 @@ private:
     std::size_t good_;
 };
 
+// Passes writes on to the stream underneath and adds up the bytes asked to be written back.
+class WriteBackCounter : public platform::StreamBackend
+{
+public:
+    WriteBackCounter(std::unique_ptr<platform::ByteStream> inner, std::uint64_t& count)
+        : inner_(std::move(inner))
+        , count_(count)
+    {}
+
+    std::int64_t ReadAt(std::uint64_t, void*, std::size_t) override { return -1; }
+
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override
+    {
+        inner_->Rewind();
+        inner_->SeekRelative(static_cast<std::int64_t>(offset));
+        return inner_->Write(data, size);
+    }
+
+    void StartWriteBack(std::uint64_t, std::uint64_t size) override { count_ += size; }
+
+    bool Close() override { return inner_->Close(); }
+
+private:
+    std::unique_ptr<platform::ByteStream> inner_;
+    std::uint64_t& count_;
+};
+
 bool Below(const std::string& path, const std::string& directory)
 {
     return !directory.empty() && path.rfind(directory + "/", 0) == 0;
@@ -99,6 +126,10 @@ bool Below(const std::string& path, const std::string& directory)
 std::unique_ptr<platform::ByteStream> FaultyFiles::OpenWrite(const std::string& path)
 {
     auto stream = FileServices::OpenWrite(path);
+    if (stream && countWriteBack) {
+        return std::make_unique<platform::ByteStream>(std::make_unique<WriteBackCounter>(
+            std::move(stream), writtenBackEarly.emplace_back(0)));
+    }
     if (!stream || !writeBudget) {
         return stream;
     }

@@ -157,6 +157,10 @@ public:
     std::string tempDirectory;                 // paths below it count as temporary
     std::optional<bool> sameFileSystem;
     bool replaceFails = false;
+    // While set, each opened output counts the bytes it was asked to write back early; the
+    // counts stand here in the order the outputs were opened.
+    bool countWriteBack = false;
+    std::deque<std::uint64_t> writtenBackEarly;
 
 private:
     platform::ScopedFileServices scope_;

@@ -517,6 +517,38 @@ TEST_F(JobRuns, PassesChainAndTheLastOutputBecomesTheTarget)
     }
 }
 
+// The result is synced before it takes the target's place, so it goes to the disk early; the
+// temporaries between passes are deleted and need never reach it, nor need a result that is
+// copied to another file system.
+TEST_F(JobRuns, OnlyAResultRenamedIntoPlaceIsWrittenBackEarly)
+{
+    const std::size_t frames = platform::ByteStream::kWriteBackChunk / 4 + 100000;
+    WriteFile(dir.Path("in.wav"), CanonicalWav(MusicWithClicks(frames, {5000}, {9000})));
+    const std::vector<PassParameters> passes{{150, 15, 75}, {60, 20, 65}, {20, 6, 65}};
+    files.countWriteBack = true;
+    for (const bool sameFileSystem : {true, false}) {
+        files.sameFileSystem = sameFileSystem;
+        for (int count = 1; count <= 3; ++count) {
+            SCOPED_TRACE(testing::Message()
+                         << count << " passes, same file system " << sameFileSystem);
+            files.writtenBackEarly.clear();
+            RecordingStatus status;
+            auto job = PrepareJob(count, passes, dir.Path("in.wav"), dir.Path("out.wav"), status);
+            job->RunHere();
+            ASSERT_EQ(status.postings.back().status, JobStatus::Complete);
+            ASSERT_EQ(files.writtenBackEarly.size(), static_cast<std::size_t>(count));
+            for (int pass = 1; pass < count; ++pass) {
+                EXPECT_EQ(files.writtenBackEarly[pass - 1], 0u) << "pass " << pass;
+            }
+            if (sameFileSystem) {
+                EXPECT_GE(files.writtenBackEarly.back(), platform::ByteStream::kWriteBackChunk);
+            } else {
+                EXPECT_EQ(files.writtenBackEarly.back(), 0u);
+            }
+        }
+    }
+}
+
 TEST_F(JobRuns, OverwritingTheSourceReplacesItWithTheResult)
 {
     const auto frames = MusicWithClicks(20000, {5000}, {});
