@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One status posting's round trip to the main thread: a worker hands work to a main thread that
 // waits in its queue's loop, as the command-line tool's does, and waits until it has run. The
 // argument is the pause between postings in microseconds: the longer the main thread has been

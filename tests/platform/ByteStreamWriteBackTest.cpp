@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Early write-back: a stream marked as holding data to keep asks its backend to start writing
 // every whole chunk it has been handed, in order, without gaps or repeats, and never asks for
 // bytes the backend has not got yet; an unmarked stream never asks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work handed to the main thread: it runs there, and each worker goes on only once its own work
 // has run, whether the main thread answers at once or only after the worker has fallen asleep.
 
