@@ -195,12 +195,6 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     const bool headerFailed = !writeHeader(FrameCount);
 
     const auto run = [&](auto& filter) {
-        const auto postProgress = [&] {
-            CurrentFrame = filter.FramesAdded() + 1;
-            LeftPops = filter.LeftPops();
-            RightPops = filter.RightPops();
-            ShowStatus();
-        };
         LoopEnd end;
         end.writeFailed = headerFailed;
         if (!headerFailed) {
@@ -208,11 +202,12 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
                 if (Terminated()) {
                     return false;
                 }
-                postProgress();
+                PostProgress(filter.FramesAdded() + 1, filter.LeftPops(), filter.RightPops());
                 return true;
             });
         }
-        postProgress();
+        SetProgress(filter.FramesAdded() + 1, filter.LeftPops(), filter.RightPops());
+        ShowStatus();
         // The newest frames, still within reach of a repair, were held back until now.
         if (!end.writeFailed) {
             const auto rest = filter.TakeRest();

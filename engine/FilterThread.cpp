@@ -100,8 +100,43 @@ void TFilterThread::ShowStatus()
 
 void TFilterThread::PostStatus(JobStatus status)
 {
+    WaitForShownProgress();
     Status = status;
     ShowStatus();
+}
+
+void TFilterThread::SetProgress(std::uint32_t frame,
+                                std::uint32_t leftPops,
+                                std::uint32_t rightPops)
+{
+    WaitForShownProgress();
+    CurrentFrame = frame;
+    LeftPops = leftPops;
+    RightPops = rightPops;
+}
+
+void TFilterThread::PostProgress(std::uint32_t frame,
+                                 std::uint32_t leftPops,
+                                 std::uint32_t rightPops)
+{
+    SetProgress(frame, leftPops, rightPops);
+    {
+        const std::lock_guard lock(progressGuard_);
+        progressPending_ = true;
+    }
+    // The job lives on at least until its final posting, which the main thread runs after this.
+    Queue([this] {
+        status_.ShowJobStatus(*this);
+        const std::lock_guard lock(progressGuard_);
+        progressPending_ = false;
+        progressShown_.notify_one();
+    });
+}
+
+void TFilterThread::WaitForShownProgress()
+{
+    std::unique_lock lock(progressGuard_);
+    progressShown_.wait(lock, [this] { return !progressPending_; });
 }
 
 void TFilterThread::Show(const std::string& text, platform::MessageIcon icon)
