@@ -259,7 +259,7 @@ JobStatus TFilterThread::RunJob()
         resultOutput_ = pass == PassCount && resultStaysHere ? output : std::string();
         const PassResult result = FilterPass(input, output, Passes[pass - 1]);
         if (pass > 1) {
-            files.Remove(input);
+            files.Discard(input);
         }
         if (result != PassResult::Done) {
             files.Remove(output);

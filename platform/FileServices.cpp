@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -479,6 +481,21 @@ bool FileServices::WriteWholeFile(const std::string& path,
 bool FileServices::Remove(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0;
+}
+
+bool FileServices::Discard(const std::string& path)
+{
+    // The space stays taken while the file is open: the name goes now, the space with the close.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool removed = Remove(path);
+    if (fd >= 0) {
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+        } catch (const std::system_error&) {
+            ::close(fd);
+        }
+    }
+    return removed;
 }
 
 bool FileServices::ReplaceFile(const std::string& from, const std::string& to)

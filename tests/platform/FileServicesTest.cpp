@@ -250,4 +250,26 @@ TEST(FileCopy, CopiesTheBytesWithinOneFileSystemAndAcrossTwo)
     }
 }
 
+// A discarded file's name is gone when Discard returns, so that the name can be taken again at
+// once; a missing file is reported, and a link is removed, not the file it leads to.
+TEST(FileDiscard, TheNameGoesAtOnce)
+{
+    std::string pattern = (fs::path(::testing::TempDir()) / "discard-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    std::ofstream(dir / "big.bin", std::ios::binary) << std::string(1 << 20, 'x');
+    std::ofstream(dir / "kept.bin") << "kept";
+    fs::create_symlink(dir / "kept.bin", dir / "link");
+    platform::FileServices files;
+
+    EXPECT_TRUE(files.Discard((dir / "big.bin").string()));
+    EXPECT_FALSE(fs::exists(dir / "big.bin"));
+    EXPECT_TRUE(files.CreateUniqueFile(dir.string(), "big").has_value());
+    EXPECT_FALSE(files.Discard((dir / "big.bin").string())) << "nothing of that name is left";
+    EXPECT_TRUE(files.Discard((dir / "link").string()));
+    EXPECT_FALSE(fs::is_symlink(dir / "link"));
+    EXPECT_TRUE(fs::exists(dir / "kept.bin"));
+    fs::remove_all(dir);
+}
+
 } // namespace
