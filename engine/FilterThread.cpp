@@ -259,7 +259,7 @@ JobStatus TFilterThread::RunJob()
         resultOutput_ = pass == PassCount && resultStaysHere ? output : std::string();
         const PassResult result = FilterPass(input, output, Passes[pass - 1]);
         if (pass > 1) {
-            files.Discard(input);
+            RemoveTempInput(input);
         }
         if (result != PassResult::Done) {
             files.Remove(output);
@@ -268,6 +268,21 @@ JobStatus TFilterThread::RunJob()
         input = output;
     }
     return Save(input);
+}
+
+void TFilterThread::RemoveTempInput(const std::string& path)
+{
+    auto& files = platform::Files();
+    // Giving the space back takes a while for a long recording; the next pass need not wait for
+    // it where it has room enough without it (twice the file's size, so that others writing
+    // there meanwhile do not make it fail). Otherwise the space comes back before it starts.
+    const std::optional<std::uint64_t> size = files.FileSize(path);
+    const std::optional<std::uint64_t> free = files.FreeSpace(path);
+    if (size && free && *free / 2 >= *size) {
+        files.Discard(path);
+    } else {
+        files.Remove(path);
+    }
 }
 
 JobStatus TFilterThread::Validate()

@@ -111,6 +111,8 @@ private:
     JobStatus CheckDiskSpace(std::uint64_t sourceSize);
     JobStatus Save(const std::string& result);
     bool NameTempFile(std::string& path);
+    // Deletes a pass's temporary input once the pass has ended.
+    void RemoveTempInput(const std::string& path);
     void Show(const std::string& text, platform::MessageIcon icon);
     void Show(const std::string& text, const std::string& detail, platform::MessageIcon icon);
     void ShowStatus();
