@@ -143,6 +143,7 @@ const bool registered = [] {
             ->Args({5, 2, 80})
             ->Args({1000, 200, 80})
             ->Args({32767, 32767, 80})
+            ->UseRealTime() // the output is written by a thread of the pass's own
             ->Unit(benchmark::kMillisecond);
     };
     for (const engine::Stereo16Kernel* kernel : engine::RunnableKernels()) {

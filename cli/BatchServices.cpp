@@ -20,6 +20,11 @@ void BatchJobServices::RunOnMainThread(const std::function<void()>& work)
     queue_.RunAndWait(work);
 }
 
+void BatchJobServices::PostToMainThread(std::function<void()> work)
+{
+    queue_.Post(std::move(work));
+}
+
 platform::MessageAnswer BatchJobServices::ShowMessage(const std::string& text,
                                                       const std::string& detail,
                                                       platform::MessageIcon icon)

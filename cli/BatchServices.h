@@ -25,6 +25,7 @@ public:
                      bool assumeYes);
 
     void RunOnMainThread(const std::function<void()>& work) override;
+    void PostToMainThread(std::function<void()> work) override;
     using platform::Services::ShowMessage;
     platform::MessageAnswer ShowMessage(const std::string& text,
                                         const std::string& detail,

@@ -135,6 +135,11 @@ void ConsoleServices::RunOnMainThread(const std::function<void()>& work)
     queue_.RunAndWait(work);
 }
 
+void ConsoleServices::PostToMainThread(std::function<void()> work)
+{
+    queue_.Post(std::move(work));
+}
+
 platform::MessageAnswer ConsoleServices::ShowMessage(const std::string& text,
                                                      const std::string& detail,
                                                      platform::MessageIcon icon)

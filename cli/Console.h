@@ -66,6 +66,7 @@ public:
                     int inputFd = 0);
 
     void RunOnMainThread(const std::function<void()>& work) override;
+    void PostToMainThread(std::function<void()> work) override;
     using platform::Services::ShowMessage;
     // The detail is a second line under the message.
     platform::MessageAnswer ShowMessage(const std::string& text,

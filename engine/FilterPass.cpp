@@ -3,6 +3,7 @@
 #include "engine/FilterThread.h"
 #include "engine/KernelChoice.h"
 #include "engine/Messages.h"
+#include "engine/PatchedCopy.h"
 #include "engine/SampleBlockFilter.h"
 #include "engine/StereoBlockFilter.h"
 #include "platform/FileServices.h"
@@ -72,7 +73,8 @@ struct LoopEnd
 
 // The frame loop: frames 1..frameCount through the filter, with checkStep() called before frame 1
 // and then every interval - 1 frames; checkStep returns false when the pass is to stop there.
-// Each block's finished frames are written as soon as the block has been filtered. Frames move
+// Each block's finished frames go to put(bytes) as soon as the block has been filtered; put
+// returns false once the output has failed. Frames move
 // between the streams and the filter in blocks of at most the filter's size; a block never
 // reaches past the next check step, so an abort stops the reading exactly where a frame-by-frame
 // pass would.
@@ -86,14 +88,14 @@ template <typename Filter> std::uint32_t BlockFrames(const Filter& filter)
     }
 }
 
-template <typename Filter, typename CheckStep>
+template <typename Filter, typename CheckStep, typename Put>
 LoopEnd RunFrames(Filter& filter,
                   platform::ByteStream& input,
-                  platform::ByteStream& output,
                   std::uint32_t frameCount,
                   std::uint32_t frameBytes,
                   std::uint32_t interval,
-                  CheckStep checkStep)
+                  CheckStep checkStep,
+                  Put put)
 {
     LoopEnd end;
     std::uint32_t checkCounter = interval;
@@ -112,9 +114,9 @@ LoopEnd RunFrames(Filter& filter,
             input.Read(filter.Room(wanted), std::size_t{wanted} * frameBytes) / frameBytes);
         filter.Add(got);
         checkCounter += got;
-        const auto finished = filter.TakeFinished();
+        const auto finished = std::as_bytes(filter.TakeFinished());
         if (!finished.empty()) {
-            end.writeFailed = !output.Write(finished.data(), finished.size_bytes());
+            end.writeFailed = !put(finished);
             end.framesWritten +=
                 end.writeFailed ? 0
                                 : static_cast<std::uint32_t>(finished.size_bytes() / frameBytes);
@@ -166,6 +168,9 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
         return PassResult::Failed;
     }
 
+    // The redrawn frames are written over the output's copy of the input (below).
+    RedrawnFrames redrawn(repairs_);
+
     // 16-bit stereo goes through the kernels made for it; every other layout through the
     // portable filter.
     std::optional<StereoBlockFilter> stereo16;
@@ -174,9 +179,9 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
         const ExactScale f = PopFactor(SensitivityMax, parameters);
         const int pass = static_cast<int>(Status);
         if (header.layout.IsStereo16()) {
-            stereo16.emplace(parameters, f, PassKernel(), repairs_, pass);
+            stereo16.emplace(parameters, f, PassKernel(), &redrawn, pass);
         } else {
-            samples.emplace(parameters, f, header.layout, repairs_, pass);
+            samples.emplace(parameters, f, header.layout, &redrawn, pass);
         }
     } catch (const std::bad_alloc&) {
         Show(messages::kNoMemory, platform::MessageIcon::Error);
@@ -192,31 +197,53 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
             wave::WrittenHeader(header.riff, formatBytes, frames * frameBytes);
         return output->Write(bytes.data(), bytes.size());
     };
-    const bool headerFailed = !writeHeader(FrameCount);
+    const bool headerFailed = !writeHeader(FrameCount) || !output->Flush();
+
+    // A thread of its own copies each stretch of finished frames straight from the input into
+    // the output and writes the redrawn frames over it, so that the copying overlaps the
+    // filtering.
+    std::optional<PatchedCopy> copy;
+    if (!headerFailed) {
+        copy.emplace(input->Backend(),
+                     input->Position(),
+                     output->Backend(),
+                     output->Position(),
+                     frameBytes,
+                     output->WritesBackEarly());
+    }
+    std::uint32_t framesPut = 0;
+    const auto put = [&](std::span<const std::byte> bytes) {
+        const auto frames = static_cast<std::uint32_t>(bytes.size() / frameBytes);
+        const std::vector<FrameRange> redrawnHere = redrawn.Take(framesPut + 1, framesPut + frames);
+        framesPut += frames;
+        return copy->Add(bytes, redrawnHere);
+    };
 
     const auto run = [&](auto& filter) {
-        const auto postProgress = [&] {
-            CurrentFrame = filter.FramesAdded() + 1;
-            LeftPops = filter.LeftPops();
-            RightPops = filter.RightPops();
-            ShowStatus();
-        };
         LoopEnd end;
         end.writeFailed = headerFailed;
         if (!headerFailed) {
-            end = RunFrames(filter, *input, *output, FrameCount, frameBytes, checkStep, [&] {
-                if (Terminated()) {
-                    return false;
-                }
-                postProgress();
-                return true;
-            });
+            end = RunFrames(
+                filter,
+                *input,
+                FrameCount,
+                frameBytes,
+                checkStep,
+                [&] {
+                    if (Terminated()) {
+                        return false;
+                    }
+                    PostProgress(filter.FramesAdded() + 1, filter.LeftPops(), filter.RightPops());
+                    return true;
+                },
+                put);
         }
-        postProgress();
+        SetProgress(filter.FramesAdded() + 1, filter.LeftPops(), filter.RightPops());
+        ShowStatus();
         // The newest frames, still within reach of a repair, were held back until now.
         if (!end.writeFailed) {
-            const auto rest = filter.TakeRest();
-            end.writeFailed = !output->Write(rest.data(), rest.size_bytes());
+            const auto rest = std::as_bytes(filter.TakeRest());
+            end.writeFailed = !rest.empty() && !put(rest);
             end.framesWritten += static_cast<std::uint32_t>(rest.size_bytes() / frameBytes);
         }
         return end;
@@ -226,6 +253,15 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     samples.reset();
 
     bool writeFailed = end.writeFailed;
+    bool inputEnded = false;
+    if (copy) {
+        const PatchedCopy::End copied = copy->Finish();
+        writeFailed = writeFailed || copied == PatchedCopy::End::Failed;
+        inputEnded = copied == PatchedCopy::End::InputEnded;
+        // The stream goes on after the frames the copy put in.
+        writeFailed = writeFailed || !output->SeekRelative(static_cast<std::int64_t>(
+                                         std::uint64_t{end.framesWritten} * frameBytes));
+    }
     // Data of an odd size is followed by a pad byte, as every chunk is.
     if (!writeFailed && (std::uint64_t{end.framesWritten} * frameBytes) % 2 != 0) {
         const std::uint8_t pad = 0;
@@ -239,7 +275,7 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     // Data that ends before the end the file had when it was opened is no short recording: the
     // file was cut short while it was read (or its stream failed), and the rest of it is missing.
     const bool cutShort = end.endedEarly && inputSize && input->Position() < *inputSize;
-    const bool readFailed = input->Error() || cutShort;
+    const bool readFailed = input->Error() || cutShort || inputEnded;
     input->Close();
     if (!output->Close() || writeFailed) {
         Show(FormatMessage(messages::kWriteFailed, outputPath), platform::MessageIcon::Error);

@@ -100,8 +100,43 @@ void TFilterThread::ShowStatus()
 
 void TFilterThread::PostStatus(JobStatus status)
 {
+    WaitForShownProgress();
     Status = status;
     ShowStatus();
+}
+
+void TFilterThread::SetProgress(std::uint32_t frame,
+                                std::uint32_t leftPops,
+                                std::uint32_t rightPops)
+{
+    WaitForShownProgress();
+    CurrentFrame = frame;
+    LeftPops = leftPops;
+    RightPops = rightPops;
+}
+
+void TFilterThread::PostProgress(std::uint32_t frame,
+                                 std::uint32_t leftPops,
+                                 std::uint32_t rightPops)
+{
+    SetProgress(frame, leftPops, rightPops);
+    {
+        const std::lock_guard lock(progressGuard_);
+        progressPending_ = true;
+    }
+    // The job lives on at least until its final posting, which the main thread runs after this.
+    Queue([this] {
+        status_.ShowJobStatus(*this);
+        const std::lock_guard lock(progressGuard_);
+        progressPending_ = false;
+        progressShown_.notify_one();
+    });
+}
+
+void TFilterThread::WaitForShownProgress()
+{
+    std::unique_lock lock(progressGuard_);
+    progressShown_.wait(lock, [this] { return !progressPending_; });
 }
 
 void TFilterThread::Show(const std::string& text, platform::MessageIcon icon)
@@ -224,7 +259,7 @@ JobStatus TFilterThread::RunJob()
         resultOutput_ = pass == PassCount && resultStaysHere ? output : std::string();
         const PassResult result = FilterPass(input, output, Passes[pass - 1]);
         if (pass > 1) {
-            files.Remove(input);
+            RemoveTempInput(input);
         }
         if (result != PassResult::Done) {
             files.Remove(output);
@@ -233,6 +268,21 @@ JobStatus TFilterThread::RunJob()
         input = output;
     }
     return Save(input);
+}
+
+void TFilterThread::RemoveTempInput(const std::string& path)
+{
+    auto& files = platform::Files();
+    // Giving the space back takes a while for a long recording; the next pass need not wait for
+    // it where it has room enough without it (twice the file's size, so that others writing
+    // there meanwhile do not make it fail). Otherwise the space comes back before it starts.
+    const std::optional<std::uint64_t> size = files.FileSize(path);
+    const std::optional<std::uint64_t> free = files.FreeSpace(path);
+    if (size && free && *free / 2 >= *size) {
+        files.Discard(path);
+    } else {
+        files.Remove(path);
+    }
 }
 
 JobStatus TFilterThread::Validate()

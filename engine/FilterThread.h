@@ -9,8 +9,10 @@
 #include "platform/Thread.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace engine {
@@ -57,6 +59,14 @@ public:
     // Sets Status, then runs the status routine on the main thread and waits for it.
     void PostStatus(JobStatus status);
 
+    // Sets the running pass's progress fields (the frame about to be read, the pops so far) and
+    // posts them to the status routine without waiting for the main thread: at most one such
+    // posting is on its way, and no progress field is written again until it has been shown.
+    // Between a pass's frames only; the pass ends with a posting that waits.
+    void PostProgress(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops);
+    // Sets the progress fields for the next posting, once the last one posted has been shown.
+    void SetProgress(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops);
+
     // Opens path for reading ("rb") or writing ("w+b"); when that fails, shows message (its
     // "%s" replaced by path) with the system's reason and the error icon, and returns null.
     // The last pass's output, when it is to be renamed into the target's place, is written back
@@ -101,9 +111,12 @@ private:
     JobStatus CheckDiskSpace(std::uint64_t sourceSize);
     JobStatus Save(const std::string& result);
     bool NameTempFile(std::string& path);
+    // Deletes a pass's temporary input once the pass has ended.
+    void RemoveTempInput(const std::string& path);
     void Show(const std::string& text, platform::MessageIcon icon);
     void Show(const std::string& text, const std::string& detail, platform::MessageIcon icon);
     void ShowStatus();
+    void WaitForShownProgress();
 
     StatusRoutine& status_;
     RepairObserver* repairs_;
@@ -116,6 +129,9 @@ private:
     const std::string tempDirectory_;
     const std::uint32_t defaultsSampleRate_;
     const std::array<bool, kMaxPasses> passAtDefaults_;
+    std::mutex progressGuard_;
+    std::condition_variable progressShown_;
+    bool progressPending_ = false; // a progress posting is on its way to the main thread
 };
 
 // Formats a message whose one "%s" (if any) stands for text.

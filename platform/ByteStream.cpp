@@ -195,6 +195,31 @@ bool ByteStream::Close()
     return !error_;
 }
 
+std::int64_t StreamBackend::CopyTo(StreamBackend& target,
+                                   std::uint64_t from,
+                                   std::uint64_t to,
+                                   std::uint64_t size,
+                                   std::span<std::byte> scratch)
+{
+    std::uint64_t done = 0;
+    while (done < size) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size - done, scratch.size()));
+        const std::int64_t got = ReadAt(from + done, scratch.data(), want);
+        if (got < 0) {
+            return -1;
+        }
+        if (got > 0 && !target.WriteAt(to + done, scratch.data(), static_cast<std::size_t>(got))) {
+            return -1;
+        }
+        done += static_cast<std::uint64_t>(got);
+        if (static_cast<std::size_t>(got) < want) {
+            break;
+        }
+    }
+    return static_cast<std::int64_t>(done);
+}
+
 MemoryBackend::MemoryBackend(std::shared_ptr<std::vector<std::byte>> bytes)
     : bytes_(std::move(bytes))
 {}

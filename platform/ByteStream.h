@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -29,6 +30,16 @@ public:
 
     // Releases the backend; false when that reports a failure (a late write error, for one).
     virtual bool Close() { return true; }
+
+    // Copies size bytes from offset `from` of this backend to offset `to` of target. Returns the
+    // bytes copied, fewer only where this backend's data ends, or -1 when a read or a write
+    // failed. This one goes through scratch; a file copies within the system where it can. Reads
+    // are by offset, so a copy may run on one thread while another reads.
+    virtual std::int64_t CopyTo(StreamBackend& target,
+                                std::uint64_t from,
+                                std::uint64_t to,
+                                std::uint64_t size,
+                                std::span<std::byte> scratch);
 };
 
 // A buffered byte stream with the C-stream behaviour the WAV code relies on: a rewind goes back
@@ -95,6 +106,12 @@ public:
     void WriteBackEarly() { writeBackEarly_ = true; }
 
     static constexpr std::uint64_t kWriteBackChunk = 8 * 1024 * 1024;
+
+    bool WritesBackEarly() const { return writeBackEarly_; }
+
+    // The backend underneath, for positioned reads or writes beside the stream, from another
+    // thread too; the stream must not write while something else does.
+    StreamBackend& Backend() { return *backend_; }
 
     // Hands buffered writes to the backend; false once any write failed.
     bool Flush();

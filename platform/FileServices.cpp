@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -56,6 +58,35 @@ public:
     }
 
     bool Sync() override { return ::fsync(fd_) == 0; }
+
+    std::int64_t CopyTo(StreamBackend& target,
+                        std::uint64_t from,
+                        std::uint64_t to,
+                        std::uint64_t size,
+                        std::span<std::byte> scratch) override
+    {
+        auto* file = dynamic_cast<FdBackend*>(&target);
+        std::uint64_t done = 0;
+        // Between two files the system copies the bytes itself, without this process's memory.
+        while (file != nullptr && done < size) {
+            auto in = static_cast<loff_t>(from + done);
+            auto out = static_cast<loff_t>(to + done);
+            const ssize_t n = ::copy_file_range(fd_, &in, file->fd_, &out, size - done, 0);
+            if (n > 0) {
+                done += static_cast<std::uint64_t>(n);
+            } else if (n == 0) {
+                return static_cast<std::int64_t>(done); // the input ends here
+            } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                       errno == EOPNOTSUPP) {
+                break; // not between these two files: through memory instead
+            } else if (errno != EINTR) {
+                return -1;
+            }
+        }
+        const std::int64_t rest =
+            StreamBackend::CopyTo(target, from + done, to + done, size - done, scratch);
+        return rest < 0 ? -1 : static_cast<std::int64_t>(done) + rest;
+    }
 
     void StartWriteBack(std::uint64_t offset, std::uint64_t size) override
     {
@@ -450,6 +481,21 @@ bool FileServices::WriteWholeFile(const std::string& path,
 bool FileServices::Remove(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0;
+}
+
+bool FileServices::Discard(const std::string& path)
+{
+    // The space stays taken while the file is open: the name goes now, the space with the close.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool removed = Remove(path);
+    if (fd >= 0) {
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+        } catch (const std::system_error&) {
+            ::close(fd);
+        }
+    }
+    return removed;
 }
 
 bool FileServices::ReplaceFile(const std::string& from, const std::string& to)

@@ -99,6 +99,10 @@ public:
     // Deletes the file; false when there was none or it could not be deleted.
     virtual bool Remove(const std::string& path);
 
+    // Deletes the file as Remove does, at once, but leaves giving its space back to a thread of
+    // its own: for a large file that takes a while, which the caller need not wait through.
+    virtual bool Discard(const std::string& path);
+
     // Puts the file `from` in place of `to` so that `to` names either its old file or the whole
     // new one at every moment: a rename within one file system, otherwise (or when the rename
     // refuses to cross two mounts of one file system) a synced copy next to `to` renamed over

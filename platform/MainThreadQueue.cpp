@@ -7,6 +7,16 @@ MainThreadQueue::MainThreadQueue()
     : mainThread_(std::this_thread::get_id())
 {}
 
+MainThreadQueue::~MainThreadQueue()
+{
+    // Posted work that never ran; work waited for cannot be left, its worker would still wait.
+    for (Item* item : items_) {
+        if (item->work == nullptr) {
+            delete item;
+        }
+    }
+}
+
 void MainThreadQueue::RunAndWait(const std::function<void()>& work)
 {
     if (std::this_thread::get_id() == mainThread_) {
@@ -32,6 +42,21 @@ void MainThreadQueue::RunAndWait(const std::function<void()>& work)
     }
 }
 
+void MainThreadQueue::Post(std::function<void()> work)
+{
+    if (std::this_thread::get_id() == mainThread_) {
+        work();
+        return;
+    }
+    auto item = std::make_unique<Item>();
+    item->posted = std::move(work);
+    {
+        std::lock_guard lock(guard_);
+        items_.push_back(item.release());
+    }
+    arrived_.notify_one();
+}
+
 bool MainThreadQueue::RunPending(std::chrono::milliseconds wait)
 {
     std::unique_lock lock(guard_);
@@ -42,6 +67,13 @@ bool MainThreadQueue::RunPending(std::chrono::milliseconds wait)
         Item* item = items_.front();
         items_.pop_front();
         lock.unlock();
+        if (item->work == nullptr) {
+            // Posted: nobody waits for it.
+            const std::unique_ptr<Item> posted(item);
+            posted->posted();
+            lock.lock();
+            continue;
+        }
         (*item->work)();
         lock.lock();
         // Under the lock, so that a worker about to sleep sees it or is woken; the item is the

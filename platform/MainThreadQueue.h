@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -17,6 +18,9 @@ class MainThreadQueue
 {
 public:
     MainThreadQueue();
+    ~MainThreadQueue();
+    MainThreadQueue(const MainThreadQueue&) = delete;
+    MainThreadQueue& operator=(const MainThreadQueue&) = delete;
 
     // Queues work and waits until the main thread has run it. On the main thread itself the
     // work runs at once, since waiting there could never end. The caller first polls for a
@@ -27,14 +31,20 @@ public:
 
     static constexpr std::chrono::microseconds kPollFor{100};
 
+    // Queues work for the main thread and returns at once; on the main thread itself the work
+    // runs at once. Work runs in the order it was queued, whichever of the two queued it.
+    void Post(std::function<void()> work);
+
     // Main thread: runs the queued work, waiting up to `wait` for some to arrive. Returns
     // whether anything ran.
     bool RunPending(std::chrono::milliseconds wait);
 
 private:
+    // Work that a worker waits for (the worker's own) or work posted (the queue's).
     struct Item
     {
-        const std::function<void()>* work;
+        const std::function<void()>* work = nullptr;
+        std::function<void()> posted;
         std::atomic<bool> done{false}; // set under guard_, read without it while polling
     };
 

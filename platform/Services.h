@@ -33,6 +33,11 @@ public:
     // only the caller waits, the main thread keeps handling its events.
     virtual void RunOnMainThread(const std::function<void()>& work) = 0;
 
+    // Queues work for the main thread and returns without waiting for it; work queued by one
+    // thread runs in the order queued, and before anything that thread runs on the main thread
+    // afterwards. Services without a queue of their own run it through RunOnMainThread.
+    virtual void PostToMainThread(std::function<void()> work) { RunOnMainThread(work); }
+
     // Shows text with the icon and returns the answer (Yes or No for a question, Ok otherwise).
     // detail, unless empty, is the reason the user can act on (what was found and what is
     // needed, or the system's error text), shown apart under the text. Callable from any thread;

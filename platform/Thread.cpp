@@ -111,4 +111,9 @@ void Thread::Synchronize(const std::function<void()>& work)
     CurrentServices().RunOnMainThread(work);
 }
 
+void Thread::Queue(std::function<void()> work)
+{
+    CurrentServices().PostToMainThread(std::move(work));
+}
+
 } // namespace platform

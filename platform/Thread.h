@@ -64,6 +64,8 @@ protected:
     // Runs work on the main thread through this thread's services (CurrentServices); the worker
     // waits.
     void Synchronize(const std::function<void()>& work);
+    // Queues work for the main thread the same way and goes on at once.
+    void Queue(std::function<void()> work);
 
 private:
     void Run();

@@ -128,6 +128,12 @@ void QtServices::RunOnMainThread(const std::function<void()>& work)
         mainThreadContext_.get(), [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
+void QtServices::PostToMainThread(std::function<void()> work)
+{
+    // Queued calls to one object are delivered in order, the blocking ones among them.
+    QMetaObject::invokeMethod(mainThreadContext_.get(), std::move(work), Qt::QueuedConnection);
+}
+
 MessageAnswer
 QtServices::ShowMessage(const std::string& text, const std::string& detail, MessageIcon icon)
 {

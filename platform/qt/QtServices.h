@@ -29,6 +29,7 @@ public:
     void SetOwner(QWidget* owner);
 
     void RunOnMainThread(const std::function<void()>& work) override;
+    void PostToMainThread(std::function<void()> work) override;
     using Services::ShowMessage;
     // The detail is the box's informative text, under the message.
     MessageAnswer

@@ -2,9 +2,14 @@
 #include "EngineFixtures.h"
 #include "ReferenceFilter.h"
 #include "engine/KernelChoice.h"
+#include "platform/MainThreadQueue.h"
 #include "wave/Wave.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace engine_test {
 namespace {
@@ -231,6 +236,77 @@ TEST_P(PostedCounts, AreThoseOfTheFramesBeforeThePosting)
 }
 
 INSTANTIATE_TEST_SUITE_P(FilterPass, PostedCounts, EveryKernel(), KernelName);
+
+// Main-thread work through a real queue, as in the command-line tool: the pass goes on while its
+// progress postings wait to be shown.
+class QueuedServices : public ScriptedServices
+{
+public:
+    void RunOnMainThread(const std::function<void()>& work) override { queue.RunAndWait(work); }
+
+    void PostToMainThread(std::function<void()> work) override { queue.Post(std::move(work)); }
+
+    platform::MainThreadQueue queue;
+};
+
+// A status routine that takes its time over every posting.
+class SlowStatus : public engine::StatusRoutine
+{
+public:
+    SlowStatus(engine::StatusRoutine& next, std::chrono::microseconds each)
+        : next_(next)
+        , each_(each)
+    {}
+
+    void ShowJobStatus(engine::TFilterThread& job) override
+    {
+        std::this_thread::sleep_for(each_);
+        next_.ShowJobStatus(job);
+    }
+
+private:
+    engine::StatusRoutine& next_;
+    std::chrono::microseconds each_;
+};
+
+// A main thread slower than the pass: every posting still shows the frame and the counts of its
+// own moment, none is lost or shown twice, and the pass's last one comes last.
+TEST_F(FilterPassTest, PostingsShownLaterStillShowTheirOwnMoment)
+{
+    const Frames frames = ClickEvery(9000, 41);
+    const std::vector<std::uint8_t> file = testing_support::CanonicalWav(frames, 997);
+    const PassParameters p{6, 3, 60};
+    const PassRun inline_ = Run(file, p);
+
+    QueuedServices queued;
+    const std::string in = dir.Path("in.wav");
+    const std::string out = dir.Path("queued.wav");
+    RecordingStatus status;
+    SlowStatus slow(status, std::chrono::microseconds(300));
+    auto job = PrepareJob(1, {p}, in, out, slow, nullptr);
+    job->Status = engine::JobStatus::Pass1;
+    std::atomic<bool> ended{false};
+    PassResult result = PassResult::Failed;
+    std::thread worker([&] {
+        result = job->FilterPass(in, out, p);
+        ended = true;
+    });
+    while (!ended.load()) {
+        queued.queue.RunPending(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_EQ(result, PassResult::Done);
+    EXPECT_EQ(ReadFile(out), inline_.output);
+    ASSERT_EQ(status.postings.size(), inline_.postings.size());
+    for (std::size_t i = 0; i < status.postings.size(); ++i) {
+        const Posting& got = status.postings[i];
+        const Posting& want = inline_.postings[i];
+        EXPECT_EQ(got.currentFrame, want.currentFrame) << "posting " << i;
+        EXPECT_EQ(got.left, want.left) << "posting " << i;
+        EXPECT_EQ(got.right, want.right) << "posting " << i;
+        EXPECT_EQ(got.frameCount, want.frameCount) << "posting " << i;
+    }
+}
 
 TEST_F(FilterPassTest, EmptyDataChunkGivesTheBareHeaderAndOneFinalPosting)
 {

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -203,5 +204,72 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AccessCase{"owner_only", platform::NewFileAccess::OwnerOnly, 0600},
                       AccessCase{"like_replaced", platform::NewFileAccess::LikeReplaced, 0640}),
     [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+
+namespace {
+
+// A file copied into another by offsets, as a pass's output is made from its input: within one
+// file system by the system, into another through memory, and a copy that reaches past the end
+// stops there.
+TEST(FileCopy, CopiesTheBytesWithinOneFileSystemAndAcrossTwo)
+{
+    std::string pattern = (fs::path(::testing::TempDir()) / "copy-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    std::string bytes(300000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    }
+    std::ofstream(dir / "in.bin", std::ios::binary) << bytes;
+
+    std::vector<fs::path> outputs{dir / "out.bin"};
+    if (fs::is_directory("/dev/shm")) {
+        std::string shm = "/dev/shm/tamrel-copy-XXXXXX";
+        ASSERT_NE(::mkdtemp(shm.data()), nullptr);
+        outputs.push_back(fs::path(shm) / "out.bin");
+    }
+    platform::FileServices files;
+    for (const fs::path& out : outputs) {
+        auto in = files.OpenRead((dir / "in.bin").string());
+        auto copy = files.OpenWrite(out.string());
+        ASSERT_TRUE(in && copy);
+        std::vector<std::byte> scratch(4096);
+        // From an odd offset to another, past the end of the input.
+        EXPECT_EQ(in->Backend().CopyTo(copy->Backend(), 44, 58, 400000, scratch),
+                  static_cast<std::int64_t>(bytes.size() - 44))
+            << out;
+        copy->Close();
+        std::ifstream back(out, std::ios::binary);
+        const std::string written(std::istreambuf_iterator<char>(back), {});
+        EXPECT_EQ(written.substr(58), bytes.substr(44)) << out;
+        EXPECT_EQ(written.substr(0, 58), std::string(58, '\0')) << out;
+    }
+    for (const fs::path& out : outputs) {
+        fs::remove_all(out.parent_path());
+    }
+}
+
+// A discarded file's name is gone when Discard returns, so that the name can be taken again at
+// once; a missing file is reported, and a link is removed, not the file it leads to.
+TEST(FileDiscard, TheNameGoesAtOnce)
+{
+    std::string pattern = (fs::path(::testing::TempDir()) / "discard-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    std::ofstream(dir / "big.bin", std::ios::binary) << std::string(1 << 20, 'x');
+    std::ofstream(dir / "kept.bin") << "kept";
+    fs::create_symlink(dir / "kept.bin", dir / "link");
+    platform::FileServices files;
+
+    EXPECT_TRUE(files.Discard((dir / "big.bin").string()));
+    EXPECT_FALSE(fs::exists(dir / "big.bin"));
+    EXPECT_TRUE(files.CreateUniqueFile(dir.string(), "big").has_value());
+    EXPECT_FALSE(files.Discard((dir / "big.bin").string())) << "nothing of that name is left";
+    EXPECT_TRUE(files.Discard((dir / "link").string()));
+    EXPECT_FALSE(fs::is_symlink(dir / "link"));
+    EXPECT_TRUE(fs::exists(dir / "kept.bin"));
+    fs::remove_all(dir);
+}
 
 } // namespace

@@ -75,12 +75,51 @@ INSTANTIATE_TEST_SUITE_P(
         QueueCase{"FourWorkersSlowMainThread", 4, 10, platform::MainThreadQueue::kPollFor * 20}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Posted work does not hold its worker up, yet runs on the main thread in the order it was handed
+// over, work waited for included.
+TEST(MainThreadQueue, PostedWorkRunsInOrderWithWorkWaitedFor)
+{
+    platform::MainThreadQueue queue;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<int> ran;
+    std::atomic<bool> offMainThread{false};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 300; ++i) {
+            const auto record = [&, i] {
+                offMainThread = offMainThread || std::this_thread::get_id() != mainThread;
+                ran.push_back(i);
+            };
+            if (i % 10 == 9) {
+                queue.RunAndWait(record);
+            } else {
+                queue.Post(record);
+            }
+        }
+        done = true;
+    });
+    while (!done.load()) {
+        queue.RunPending(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    queue.RunPending(std::chrono::milliseconds(0));
+    std::vector<int> expected(300);
+    for (int i = 0; i < 300; ++i) {
+        expected[static_cast<std::size_t>(i)] = i;
+    }
+    EXPECT_EQ(ran, expected);
+    EXPECT_FALSE(offMainThread.load());
+}
+
 TEST(MainThreadQueue, OnTheMainThreadWorkRunsAtOnce)
 {
     platform::MainThreadQueue queue;
     bool ran = false;
     queue.RunAndWait([&] { ran = true; });
     EXPECT_TRUE(ran);
+    bool posted = false;
+    queue.Post([&] { posted = true; });
+    EXPECT_TRUE(posted);
     EXPECT_FALSE(queue.RunPending(std::chrono::milliseconds(1))) << "nothing was queued";
 }
 
