@@ -14,7 +14,8 @@
 #             is on the disk, and /dev/shm, a tmpfs)
 #   MINUTES   lengths of audio (default: "10 60")
 #   RUNS      repetitions of each command; the median is reported (default 5)
-#   PIN       a CPU list to run every command on, e.g. "3" or "3,4" (default: not pinned)
+#   PIN       a CPU list to run every command on, e.g. "3-6" (default: not pinned); a pass filters
+#             on one thread while another copies its output, so one CPU alone serialises them
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
