@@ -47,7 +47,7 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
     , frameBytes_(layout.FrameBytes())
     , narrowKernel_(PassKernel())
     , blocks_(PassSampleBlocks())
-    , accumulate_(blocks_.For(layout))
+    , sums_(blocks_.For(layout))
     , shape_{static_cast<std::size_t>(H_ - 1) * lanes_,
              static_cast<std::size_t>(H_ + W_ - 1) * lanes_,
              static_cast<std::size_t>(N_ - 1) * lanes_,
@@ -59,6 +59,7 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
     , bytes_(new std::uint8_t[capacity_ * frameBytes_ + 1])
     , lowPrefix_(new std::uint32_t[capacity_ * lanes_])
     , highPrefix_(new std::uint16_t[capacity_ * lanes_])
+    , highTo_(static_cast<std::size_t>(N_ - 1))
     , hits_(lanes_ + lanes_ * BlockFrames())
     , base_(2 - N_)
     , next_(static_cast<std::size_t>(N_ - 1))
@@ -79,9 +80,18 @@ std::uint8_t* SampleBlockFilter::Room(std::uint32_t frames)
         std::memmove(lowPrefix_.get(),
                      lowPrefix_.get() + from * lanes_,
                      history * lanes_ * sizeof lowPrefix_[0]);
-        std::memmove(highPrefix_.get(),
-                     highPrefix_.get() + from * lanes_,
-                     history * lanes_ * sizeof highPrefix_[0]);
+        // The high halves only where they agree, which may be none of the history.
+        if (highTo_ > from) {
+            highFrom_ = std::max(highFrom_, from);
+            std::memmove(highPrefix_.get() + (highFrom_ - from) * lanes_,
+                         highPrefix_.get() + highFrom_ * lanes_,
+                         (highTo_ - highFrom_) * lanes_ * sizeof highPrefix_[0]);
+            highFrom_ -= from;
+            highTo_ -= from;
+        } else {
+            highFrom_ = 0;
+            highTo_ = 0;
+        }
         base_ += static_cast<std::int64_t>(from);
         next_ = history;
     }
@@ -102,29 +112,75 @@ void SampleBlockFilter::Add(std::uint32_t frames)
     const std::size_t lanes = lanes_ * frames;
     std::uint32_t* low = lowPrefix_.get() + next_ * lanes_;
     std::uint16_t* high = highPrefix_.get() + next_ * lanes_;
-    accumulate_(bytes_.get() + next_ * frameBytes_, frames, last_, {low, high});
-    // Every region sum of the block lies within its channel's sum from the oldest frame a region
-    // reaches to the block's last frame, which is below 2^42.
-    const auto sumAt = [&](std::ptrdiff_t lane) {
-        return std::uint64_t{low[lane]} | (std::uint64_t{high[lane]} << 32);
-    };
-    bool narrowSums = true;
-    for (std::size_t c = 0; c < lanes_; ++c) {
-        const auto lastLane = static_cast<std::ptrdiff_t>(lanes - lanes_ + c);
-        const std::uint64_t reach =
-            sumAt(lastLane) -
-            sumAt(static_cast<std::ptrdiff_t>(c) - static_cast<std::ptrdiff_t>(shape_.earlierBack));
-        narrowSums =
-            narrowSums && (reach & ((std::uint64_t{1} << 48) - 1)) < (std::uint64_t{1} << 31);
-    }
-    if (narrowSums) {
-        narrowKernel_.detect(low, lanes, shape_, hits_.data() + lanes_);
+    const std::uint8_t* bytes = bytes_.get() + next_ * frameBytes_;
+    const std::size_t end = next_ + frames;
+    // Blocks that need the high halves come in runs (loud passages at wide widths): keep them
+    // from a block that needs them until the sums fall well short of it, so that a run rebuilds
+    // them once.
+    const bool split = keepHigh_;
+    if (split) {
+        sums_.split(bytes, frames, last_, {low, high});
+        highTo_ = end;
     } else {
+        sums_.low(bytes, frames, last_, low);
+    }
+    const std::size_t oldest = next_ + 1 - static_cast<std::size_t>(N_);
+    const std::uint64_t largest = LargestRegion(oldest, end);
+    const bool wide = largest >= kWideSum;
+    keepHigh_ = wide || (split && largest >= kWideSum / 4);
+    if (wide) {
+        WidenSums(oldest, end);
         blocks_.detectWide(low, high, lanes, shape_, hits_.data() + lanes_);
+    } else {
+        narrowKernel_.detect(low, lanes, shape_, hits_.data() + lanes_);
     }
     Walk(frames);
     next_ += frames;
     added_ += frames;
+}
+
+std::uint64_t SampleBlockFilter::LargestRegion(std::size_t oldest, std::size_t end) const
+{
+    // A region sum of the block is a difference of prefix sums of cells oldest .. end - 1 at most
+    // max(H, W) frames apart, so it lies within `window` neighbouring steps of kStep frames. A
+    // step's sum, a difference of low halves over at most 256 frames, is below 2^32 and so exact.
+    constexpr std::size_t kStep = 256;
+    const std::size_t window = static_cast<std::size_t>(std::max(H_, W_) - 1) / kStep + 2;
+    const std::uint32_t* low = lowPrefix_.get();
+    const auto step = [&](std::size_t c, std::size_t i) {
+        const std::size_t from = std::min(oldest + i * kStep, end - 1);
+        const std::size_t to = std::min(from + kStep, end - 1);
+        return std::uint64_t{low[to * lanes_ + c] - low[from * lanes_ + c]};
+    };
+    const std::size_t steps = (end - 1 - oldest + kStep - 1) / kStep;
+    std::uint64_t largest = 0;
+    for (std::size_t c = 0; c < lanes_ && largest < kWideSum; ++c) {
+        std::uint64_t sum = 0; // of the last `window` steps
+        for (std::size_t i = 0; i < steps && largest < kWideSum; ++i) {
+            sum += step(c, i);
+            if (i >= window) {
+                sum -= step(c, i - window);
+            }
+            largest = std::max(largest, sum);
+        }
+    }
+    return largest;
+}
+
+void SampleBlockFilter::WidenSums(std::size_t from, std::size_t to)
+{
+    // Only differences within cells that agree are taken, so a new run may start from any value.
+    std::uint16_t* high = highPrefix_.get();
+    if (from < highFrom_ || from >= highTo_) {
+        std::fill_n(high + from * lanes_, lanes_, std::uint16_t{0});
+        highFrom_ = from;
+        highTo_ = from + 1;
+    }
+    const std::uint32_t* low = lowPrefix_.get();
+    for (std::size_t j = highTo_ * lanes_; j < to * lanes_; ++j) {
+        high[j] = static_cast<std::uint16_t>(high[j - lanes_] + (low[j] < low[j - lanes_] ? 1 : 0));
+    }
+    highTo_ = to;
 }
 
 void SampleBlockFilter::Walk(std::uint32_t frames)

@@ -28,6 +28,20 @@ using SampleAccumulate = void (*)(const std::uint8_t* bytes,
                                   std::int32_t* last,
                                   SplitPrefix prefix);
 
+// The same, the low halves alone: most blocks never need the high ones, which are then rebuilt
+// from the low ones only when a block does (see SampleBlockFilter).
+using SampleAccumulateLow = void (*)(const std::uint8_t* bytes,
+                                     std::size_t frames,
+                                     std::int32_t* last,
+                                     std::uint32_t* low);
+
+// A layout's sums, both ways.
+struct LayoutSums
+{
+    SampleAccumulate split;
+    SampleAccumulateLow low;
+};
+
 // The pop test on 48-bit prefix sums, as Stereo16Kernel::detect on 32-bit ones (shape in lanes,
 // whatever the channels).
 using SampleDetect = void (*)(const std::uint32_t* low,
@@ -39,13 +53,13 @@ using SampleDetect = void (*)(const std::uint32_t* low,
 struct SampleBlocks
 {
     const char* name;
-    SampleAccumulate mono16;
-    SampleAccumulate mono24;
-    SampleAccumulate stereo16;
-    SampleAccumulate stereo24;
+    LayoutSums mono16;
+    LayoutSums mono24;
+    LayoutSums stereo16;
+    LayoutSums stereo24;
     SampleDetect detectWide;
 
-    SampleAccumulate For(wave::SampleLayout layout) const
+    LayoutSums For(wave::SampleLayout layout) const
     {
         if (layout.channels == 1) {
             return layout.bytesPerSample == 2 ? mono16 : mono24;

@@ -74,46 +74,53 @@ template <int FrameBytes> __m256i Differences(__m256i now, __m256i previous)
 // channel) plus each lane's running sum of the vector alone, stored as eight lanes of prefix;
 // the carries then grow by the vector's sum of each channel, at lastLane, its last lane of each
 // channel. The carries depend on the vector before only through one addition each, so that one
-// step hardly waits for the last.
+// step hardly waits for the last. Without High, the low halves alone (high is not touched).
+template <bool High>
 void StoreSums(__m256i sums,
                __m256i lastLane,
                __m256i& carryLow,
                __m256i& carryHigh,
                std::uint32_t* low,
-               std::uint16_t* high)
+               std::uint16_t* high,
+               std::size_t lane)
 {
-    // A low half wraps where it comes out below the sum added: a carry into the high one.
-    const __m256i signBit = _mm256_set1_epi32(INT32_MIN);
-    const auto carries = [&](__m256i added, __m256i sum) {
-        return _mm256_cmpgt_epi32(_mm256_xor_si256(added, signBit), _mm256_xor_si256(sum, signBit));
-    };
     const __m256i sumLow = _mm256_add_epi32(carryLow, sums);
-    const __m256i sumHigh = _mm256_sub_epi32(carryHigh, carries(sums, sumLow));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(low), sumLow);
-    // The low 16 bits of each lane, those of the lower half of the vector first.
-    const __m256i lowWords =
-        _mm256_setr_epi64x(0x0D0C090805040100ll, -1ll, 0x0D0C090805040100ll, -1ll);
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(sumHigh, lowWords), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(high), _mm256_castsi256_si128(packed));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(low + lane), sumLow);
     const __m256i total = _mm256_permutevar8x32_epi32(sums, lastLane);
     carryLow = _mm256_add_epi32(carryLow, total);
-    carryHigh = _mm256_sub_epi32(carryHigh, carries(total, carryLow));
+    if constexpr (High) {
+        // A low half wraps where it comes out below the sum added: a carry into the high one.
+        const __m256i signBit = _mm256_set1_epi32(INT32_MIN);
+        const auto carries = [&](__m256i added, __m256i sum) {
+            return _mm256_cmpgt_epi32(_mm256_xor_si256(added, signBit),
+                                      _mm256_xor_si256(sum, signBit));
+        };
+        const __m256i sumHigh = _mm256_sub_epi32(carryHigh, carries(sums, sumLow));
+        // The low 16 bits of each lane, those of the lower half of the vector first.
+        const __m256i lowWords =
+            _mm256_setr_epi64x(0x0D0C090805040100ll, -1ll, 0x0D0C090805040100ll, -1ll);
+        const __m256i packed =
+            _mm256_permute4x64_epi64(_mm256_shuffle_epi8(sumHigh, lowWords), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(high + lane), _mm256_castsi256_si128(packed));
+        carryHigh = _mm256_sub_epi32(carryHigh, carries(total, carryLow));
+    }
 }
 
 // Accumulate<1, Bytes> eight frames at a time: mono frames are so small that the sums, one a
 // frame, would otherwise cost more than all the rest of the pass.
-template <unsigned Bytes>
+template <unsigned Bytes, bool High>
 void AccumulateMono(const std::uint8_t* bytes,
                     std::size_t frames,
                     std::int32_t* last,
-                    SplitPrefix prefix)
+                    std::uint32_t* low,
+                    std::uint16_t* high)
 {
     const __m256i upperHalf = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
     const __m256i fourthFrame = _mm256_set1_epi32(3);
     const __m256i lastFrame = _mm256_set1_epi32(7);
     __m256i previous = _mm256_set1_epi32(last[0]);
-    __m256i carryLow = _mm256_set1_epi32(static_cast<int>(prefix.low[-1]));
-    __m256i carryHigh = _mm256_set1_epi32(prefix.high[-1]);
+    __m256i carryLow = _mm256_set1_epi32(static_cast<int>(low[-1]));
+    __m256i carryHigh = _mm256_set1_epi32(High ? high[-1] : 0);
     std::size_t i = 0;
     // A 24-bit step reads 28 bytes from its first frame: the block and its spare byte hold them
     // while a ninth frame follows.
@@ -132,20 +139,23 @@ void AccumulateMono(const std::uint8_t* bytes,
         sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
         sums = _mm256_add_epi32(
             sums, _mm256_and_si256(_mm256_permutevar8x32_epi32(sums, fourthFrame), upperHalf));
-        StoreSums(sums, lastFrame, carryLow, carryHigh, prefix.low + i, prefix.high + i);
+        StoreSums<High>(sums, lastFrame, carryLow, carryHigh, low, high, i);
     }
     if (i > 0) {
         last[0] = _mm256_extract_epi32(previous, 7);
     }
-    Accumulate<1, Bytes>(bytes + Bytes * i, frames - i, last, {prefix.low + i, prefix.high + i});
+    AccumulateHalves<1, Bytes, High>(
+        bytes + Bytes * i, frames - i, last, low + i, High ? high + i : nullptr);
 }
 
 // Accumulate<2, 3> four frames at a time: the data of 24-bit stereo is half as large again as
 // 16-bit stereo's, so its sums must cost less per frame to keep the pass near the 16-bit one's.
+template <bool High>
 void AccumulateStereo24(const std::uint8_t* bytes,
                         std::size_t frames,
                         std::int32_t* last,
-                        SplitPrefix prefix)
+                        std::uint32_t* low,
+                        std::uint16_t* high)
 {
     const __m256i upperHalf = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
     const __m256i secondFrame = _mm256_setr_epi32(0, 0, 0, 0, 2, 3, 2, 3);
@@ -156,8 +166,8 @@ void AccumulateStereo24(const std::uint8_t* bytes,
     };
     __m256i previous =
         pair(static_cast<std::uint32_t>(last[0]), static_cast<std::uint32_t>(last[1]));
-    __m256i carryLow = pair(prefix.low[-2], prefix.low[-1]);
-    __m256i carryHigh = pair(prefix.high[-2], prefix.high[-1]);
+    __m256i carryLow = pair(low[-2], low[-1]);
+    __m256i carryHigh = High ? pair(high[-2], high[-1]) : _mm256_setzero_si256();
     std::size_t i = 0;
     // Each step reads 28 bytes from its first frame: the block and its spare byte hold them while
     // a fifth frame follows.
@@ -169,13 +179,29 @@ void AccumulateStereo24(const std::uint8_t* bytes,
         sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
         sums = _mm256_add_epi32(
             sums, _mm256_and_si256(_mm256_permutevar8x32_epi32(sums, secondFrame), upperHalf));
-        StoreSums(sums, lastFrame, carryLow, carryHigh, prefix.low + 2 * i, prefix.high + 2 * i);
+        StoreSums<High>(sums, lastFrame, carryLow, carryHigh, low, high, 2 * i);
     }
     if (i > 0) {
         last[0] = _mm256_extract_epi32(previous, 6);
         last[1] = _mm256_extract_epi32(previous, 7);
     }
-    Accumulate<2, 3>(bytes + 6 * i, frames - i, last, {prefix.low + 2 * i, prefix.high + 2 * i});
+    AccumulateHalves<2, 3, High>(
+        bytes + 6 * i, frames - i, last, low + 2 * i, High ? high + 2 * i : nullptr);
+}
+
+// A vector version both ways, for a LayoutSums.
+template <
+    void (*Sums)(const std::uint8_t*, std::size_t, std::int32_t*, std::uint32_t*, std::uint16_t*)>
+void Split(const std::uint8_t* bytes, std::size_t frames, std::int32_t* last, SplitPrefix prefix)
+{
+    Sums(bytes, frames, last, prefix.low, prefix.high);
+}
+
+template <
+    void (*Sums)(const std::uint8_t*, std::size_t, std::int32_t*, std::uint32_t*, std::uint16_t*)>
+void LowOnly(const std::uint8_t* bytes, std::size_t frames, std::int32_t* last, std::uint32_t* low)
+{
+    Sums(bytes, frames, last, low, nullptr);
 }
 
 // Four bytes of 0 or 1 from the four bits of a lane mask, lowest bit first.
@@ -239,11 +265,12 @@ void DetectWideVectors(const std::uint32_t* low,
 
 } // namespace
 
-const SampleBlocks kAvx2SampleBlocks{"avx2",
-                                     AccumulateMono<2>,
-                                     AccumulateMono<3>,
-                                     Accumulate<2, 2>,
-                                     AccumulateStereo24,
-                                     DetectWideVectors};
+const SampleBlocks kAvx2SampleBlocks{
+    "avx2",
+    {Split<AccumulateMono<2, true>>, LowOnly<AccumulateMono<2, false>>},
+    {Split<AccumulateMono<3, true>>, LowOnly<AccumulateMono<3, false>>},
+    TAMREL_LAYOUT_SUMS(2, 2),
+    {Split<AccumulateStereo24<true>>, LowOnly<AccumulateStereo24<false>>},
+    DetectWideVectors};
 
 } // namespace engine

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pop test on 48-bit prefix sums of each processor's block arithmetic, against the products
-// taken in 128 bits: with region sums far above 2^32, sums that wrap at 2^48, and products that
-// meet the pop sum exactly.
+// Each processor's block arithmetic: the prefix sums of every layout, both halves and the low ones
+// alone, against sums taken one sample at a time; and the pop test on 48-bit prefix sums against
+// the products taken in 128 bits, with region sums far above 2^32, sums that wrap at 2^48, and
+// products that meet the pop sum exactly.
 #include "EngineFixtures.h"
 #include "engine/ExactScale.h"
 #include "engine/KernelChoice.h"
@@ -15,6 +16,94 @@
 namespace engine_test {
 namespace {
 
+constexpr std::uint64_t k48 = std::uint64_t{1} << 48;
+
+struct SumsCase
+{
+    const char* name;
+    wave::SampleLayout layout;
+    std::size_t frames; // a block end inside a vector of every width among them
+};
+
+class BlockSums : public testing::TestWithParam<std::tuple<SumsCase, const engine::Stereo16Kernel*>>
+{
+};
+
+// Full-scale samples, each channel's sums just below a wrap of the low halves and of the 48 bits.
+TEST_P(BlockSums, AreEachChannelsRunningSumOfDifferences)
+{
+    const auto& [c, kernel] = GetParam();
+    const engine::ScopedPassKernel chosen(*kernel);
+    const unsigned channels = c.layout.channels;
+    const unsigned bytes = c.layout.bytesPerSample;
+    std::mt19937 rng(static_cast<std::uint32_t>(c.frames));
+    std::vector<std::uint8_t> block(c.frames * channels * bytes + 1);
+    std::vector<std::int32_t> samples(c.frames * channels);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::uint32_t word = i % 5 == 0 ? (i % 2 == 0 ? 0x7FFFFFFFu : 0x80000000u) : rng();
+        samples[i] = static_cast<std::int32_t>(word) >> (32 - 8 * bytes);
+        for (unsigned b = 0; b < bytes; ++b) {
+            block[i * bytes + b] = static_cast<std::uint8_t>(word >> (32 - 8 * bytes + 8 * b));
+        }
+    }
+    const std::int32_t before[2] = {-(1 << (8 * bytes - 1)), (1 << (8 * bytes - 1)) - 1};
+    const std::uint64_t start[2] = {k48 - 5, (std::uint64_t{0xFFFF} << 32) - 3000000};
+    // The expected sums, a sample at a time, modulo 2^48.
+    std::vector<std::uint64_t> expected(samples.size());
+    for (unsigned ch = 0; ch < channels; ++ch) {
+        std::uint64_t sum = start[ch];
+        std::int32_t last = before[ch];
+        for (std::size_t i = 0; i < c.frames; ++i) {
+            const std::int32_t now = samples[i * channels + ch];
+            sum = (sum + static_cast<std::uint64_t>(std::abs(std::int64_t{now} - last))) % k48;
+            expected[i * channels + ch] = sum;
+            last = now;
+        }
+    }
+    const engine::LayoutSums sums = engine::PassSampleBlocks().For(c.layout);
+    for (const bool both : {true, false}) {
+        SCOPED_TRACE(both ? "both halves" : "low halves");
+        std::vector<std::uint32_t> low(channels + samples.size() + 1, 0xA5A5A5A5u);
+        std::vector<std::uint16_t> high(low.size(), 0x5A5A);
+        for (unsigned ch = 0; ch < channels; ++ch) {
+            low[ch] = static_cast<std::uint32_t>(start[ch]);
+            high[ch] = static_cast<std::uint16_t>(start[ch] >> 32);
+        }
+        std::int32_t last[2] = {before[0], before[channels - 1]};
+        if (both) {
+            sums.split(
+                block.data(), c.frames, last, {low.data() + channels, high.data() + channels});
+        } else {
+            sums.low(block.data(), c.frames, last, low.data() + channels);
+        }
+        for (std::size_t j = 0; j < samples.size(); ++j) {
+            ASSERT_EQ(low[channels + j], static_cast<std::uint32_t>(expected[j])) << "lane " << j;
+            ASSERT_EQ(high[channels + j], both ? expected[j] >> 32 : 0x5A5A) << "lane " << j;
+        }
+        EXPECT_EQ(low.back(), 0xA5A5A5A5u) << "nothing is written past the block";
+        EXPECT_EQ(high.back(), 0x5A5A) << "nothing is written past the block";
+        for (unsigned ch = 0; ch < channels; ++ch) {
+            EXPECT_EQ(last[ch], samples[samples.size() - channels + ch]);
+        }
+    }
+}
+
+const SumsCase kSumsCases[] = {
+    {"Mono16", {1, 2}, 1000 + 7},
+    {"Mono24", {1, 3}, 1000 + 7},
+    {"Stereo16", {2, 2}, 500 + 3},
+    {"Stereo24", {2, 3}, 500 + 3},
+    {"Stereo24FewerThanAVector", {2, 3}, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(SampleBlocks,
+                         BlockSums,
+                         testing::Combine(testing::ValuesIn(kSumsCases), EveryKernel()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param)->name;
+                         });
+
 struct WideCase
 {
     const char* name;
@@ -25,8 +114,6 @@ struct WideCase
     std::uint32_t jitter; // at most this much is taken off it, at random
     std::uint32_t burst;  // difference within a burst, W frames long, one in every N + 1
 };
-
-constexpr std::uint64_t k48 = std::uint64_t{1} << 48;
 
 class WideDetect
     : public testing::TestWithParam<std::tuple<WideCase, const engine::Stereo16Kernel*>>
