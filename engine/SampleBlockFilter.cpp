@@ -3,6 +3,7 @@
 
 #include "engine/ChangedLanes.h"
 #include "engine/KernelChoice.h"
+#include "engine/RegionSumBound.h"
 #include "engine/RepairLine.h"
 
 #include <algorithm>
@@ -125,7 +126,16 @@ void SampleBlockFilter::Add(std::uint32_t frames)
         sums_.low(bytes, frames, last_, low);
     }
     const std::size_t oldest = next_ + 1 - static_cast<std::size_t>(N_);
-    const std::uint64_t largest = LargestRegion(oldest, end);
+    // A region sum is a difference of two cells from oldest to end - 1 at most max(H, W) apart.
+    std::uint64_t largest = 0;
+    for (std::size_t c = 0; c < lanes_ && largest < kWideSum; ++c) {
+        largest = std::max(largest,
+                           RegionSumBound(lowPrefix_.get() + oldest * lanes_ + c,
+                                          lanes_,
+                                          end - oldest,
+                                          static_cast<std::size_t>(std::max(H_, W_)),
+                                          kWideSum));
+    }
     const bool wide = largest >= kWideSum;
     keepHigh_ = wide || (split && largest >= kWideSum / 4);
     if (wide) {
@@ -137,34 +147,6 @@ void SampleBlockFilter::Add(std::uint32_t frames)
     Walk(frames);
     next_ += frames;
     added_ += frames;
-}
-
-std::uint64_t SampleBlockFilter::LargestRegion(std::size_t oldest, std::size_t end) const
-{
-    // A region sum of the block is a difference of prefix sums of cells oldest .. end - 1 at most
-    // max(H, W) frames apart, so it lies within `window` neighbouring steps of kStep frames. A
-    // step's sum, a difference of low halves over at most 256 frames, is below 2^32 and so exact.
-    constexpr std::size_t kStep = 256;
-    const std::size_t window = static_cast<std::size_t>(std::max(H_, W_) - 1) / kStep + 2;
-    const std::uint32_t* low = lowPrefix_.get();
-    const auto step = [&](std::size_t c, std::size_t i) {
-        const std::size_t from = std::min(oldest + i * kStep, end - 1);
-        const std::size_t to = std::min(from + kStep, end - 1);
-        return std::uint64_t{low[to * lanes_ + c] - low[from * lanes_ + c]};
-    };
-    const std::size_t steps = (end - 1 - oldest + kStep - 1) / kStep;
-    std::uint64_t largest = 0;
-    for (std::size_t c = 0; c < lanes_ && largest < kWideSum; ++c) {
-        std::uint64_t sum = 0; // of the last `window` steps
-        for (std::size_t i = 0; i < steps && largest < kWideSum; ++i) {
-            sum += step(c, i);
-            if (i >= window) {
-                sum -= step(c, i - window);
-            }
-            largest = std::max(largest, sum);
-        }
-    }
-    return largest;
 }
 
 void SampleBlockFilter::WidenSums(std::size_t from, std::size_t to)

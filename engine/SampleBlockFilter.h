@@ -89,9 +89,6 @@ private:
     std::span<const std::uint8_t> HandOut(std::int64_t last);
     void Walk(std::uint32_t frames);
     void PopChanges(std::int64_t frame, int channel, bool hit);
-    // At least the largest of the block's region sums (of cells oldest .. end - 1); once it
-    // reaches kWideSum it is taken no further.
-    std::uint64_t LargestRegion(std::size_t oldest, std::size_t end) const;
     void WidenSums(std::size_t from, std::size_t to);
     std::uint8_t* SampleAt(int channel, std::int64_t frame) const;
 
