@@ -59,7 +59,7 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
     , capacity_(static_cast<std::size_t>(N_ - 1) + Spare(N_, BlockFrames()))
     , bytes_(new std::uint8_t[capacity_ * frameBytes_ + 1])
     , lowPrefix_(new std::uint32_t[capacity_ * lanes_])
-    , highPrefix_(new std::uint16_t[capacity_ * lanes_])
+    , highPrefix_(new std::uint8_t[capacity_ * lanes_])
     , highTo_(static_cast<std::size_t>(N_ - 1))
     , hits_(lanes_ + lanes_ * BlockFrames())
     , base_(2 - N_)
@@ -68,7 +68,7 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
     // The cells that have not held a frame: silent, with no differences before them.
     std::fill_n(bytes_.get(), next_ * frameBytes_, std::uint8_t{0});
     std::fill_n(lowPrefix_.get(), next_ * lanes_, 0u);
-    std::fill_n(highPrefix_.get(), next_ * lanes_, std::uint16_t{0});
+    std::fill_n(highPrefix_.get(), next_ * lanes_, std::uint8_t{0});
 }
 
 std::uint8_t* SampleBlockFilter::Room(std::uint32_t frames)
@@ -112,7 +112,7 @@ void SampleBlockFilter::Add(std::uint32_t frames)
     }
     const std::size_t lanes = lanes_ * frames;
     std::uint32_t* low = lowPrefix_.get() + next_ * lanes_;
-    std::uint16_t* high = highPrefix_.get() + next_ * lanes_;
+    std::uint8_t* high = highPrefix_.get() + next_ * lanes_;
     const std::uint8_t* bytes = bytes_.get() + next_ * frameBytes_;
     const std::size_t end = next_ + frames;
     // Blocks that need the high halves come in runs (loud passages at wide widths): keep them
@@ -152,15 +152,15 @@ void SampleBlockFilter::Add(std::uint32_t frames)
 void SampleBlockFilter::WidenSums(std::size_t from, std::size_t to)
 {
     // Only differences within cells that agree are taken, so a new run may start from any value.
-    std::uint16_t* high = highPrefix_.get();
+    std::uint8_t* high = highPrefix_.get();
     if (from < highFrom_ || from >= highTo_) {
-        std::fill_n(high + from * lanes_, lanes_, std::uint16_t{0});
+        std::fill_n(high + from * lanes_, lanes_, std::uint8_t{0});
         highFrom_ = from;
         highTo_ = from + 1;
     }
     const std::uint32_t* low = lowPrefix_.get();
     for (std::size_t j = highTo_ * lanes_; j < to * lanes_; ++j) {
-        high[j] = static_cast<std::uint16_t>(high[j - lanes_] + (low[j] < low[j - lanes_] ? 1 : 0));
+        high[j] = static_cast<std::uint8_t>(high[j - lanes_] + (low[j] < low[j - lanes_] ? 1 : 0));
     }
     highTo_ = to;
 }

@@ -12,12 +12,13 @@
 
 namespace engine {
 
-// A prefix sum of a lane kept modulo 2^48 in two arrays: its low 32 bits (which the 16-bit stereo
-// kernels test) and its next 16. Every difference of sums used is below 2^42, so it is exact.
+// A prefix sum of a lane kept modulo 2^40 in two arrays: its low 32 bits (which the 16-bit stereo
+// kernels test) and its next 8. Every difference of sums used is a region sum, below 2^39 (32767
+// differences of 24-bit samples), so it is exact.
 struct SplitPrefix
 {
     std::uint32_t* low;
-    std::uint16_t* high;
+    std::uint8_t* high;
 };
 
 // bytes: a block's frames as on file (readable one byte past the last); last: each channel's
@@ -42,10 +43,10 @@ struct LayoutSums
     SampleAccumulateLow low;
 };
 
-// The pop test on 48-bit prefix sums, as Stereo16Kernel::detect on 32-bit ones (shape in lanes,
+// The pop test on 40-bit prefix sums, as Stereo16Kernel::detect on 32-bit ones (shape in lanes,
 // whatever the channels).
 using SampleDetect = void (*)(const std::uint32_t* low,
-                              const std::uint16_t* high,
+                              const std::uint8_t* high,
                               std::size_t lanes,
                               const PopTestShape& shape,
                               std::uint8_t* hits);

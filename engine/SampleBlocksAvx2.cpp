@@ -70,7 +70,7 @@ template <int FrameBytes> __m256i Differences(__m256i now, __m256i previous)
     return _mm256_abs_epi32(_mm256_sub_epi32(now, before));
 }
 
-// The 48-bit sums before the vector (carryLow and carryHigh, the same in every lane of its
+// The 40-bit sums before the vector (carryLow and carryHigh, the same in every lane of its
 // channel) plus each lane's running sum of the vector alone, stored as eight lanes of prefix;
 // the carries then grow by the vector's sum of each channel, at lastLane, its last lane of each
 // channel. The carries depend on the vector before only through one addition each, so that one
@@ -81,7 +81,7 @@ void StoreSums(__m256i sums,
                __m256i& carryLow,
                __m256i& carryHigh,
                std::uint32_t* low,
-               std::uint16_t* high,
+               std::uint8_t* high,
                std::size_t lane)
 {
     const __m256i sumLow = _mm256_add_epi32(carryLow, sums);
@@ -96,12 +96,11 @@ void StoreSums(__m256i sums,
                                       _mm256_xor_si256(sum, signBit));
         };
         const __m256i sumHigh = _mm256_sub_epi32(carryHigh, carries(sums, sumLow));
-        // The low 16 bits of each lane, those of the lower half of the vector first.
-        const __m256i lowWords =
-            _mm256_setr_epi64x(0x0D0C090805040100ll, -1ll, 0x0D0C090805040100ll, -1ll);
-        const __m256i packed =
-            _mm256_permute4x64_epi64(_mm256_shuffle_epi8(sumHigh, lowWords), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(high + lane), _mm256_castsi256_si128(packed));
+        // The low byte of each lane, those of the lower half of the vector first.
+        const __m256i lowBytes = _mm256_setr_epi64x(0x0C080400ll, 0, 0x0C080400ll, 0);
+        const __m256i packed = _mm256_permutevar8x32_epi32(
+            _mm256_shuffle_epi8(sumHigh, lowBytes), _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(high + lane), _mm256_castsi256_si128(packed));
         carryHigh = _mm256_sub_epi32(carryHigh, carries(total, carryLow));
     }
 }
@@ -113,7 +112,7 @@ void AccumulateMono(const std::uint8_t* bytes,
                     std::size_t frames,
                     std::int32_t* last,
                     std::uint32_t* low,
-                    std::uint16_t* high)
+                    std::uint8_t* high)
 {
     const __m256i upperHalf = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
     const __m256i fourthFrame = _mm256_set1_epi32(3);
@@ -155,7 +154,7 @@ void AccumulateStereo24(const std::uint8_t* bytes,
                         std::size_t frames,
                         std::int32_t* last,
                         std::uint32_t* low,
-                        std::uint16_t* high)
+                        std::uint8_t* high)
 {
     const __m256i upperHalf = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
     const __m256i secondFrame = _mm256_setr_epi32(0, 0, 0, 0, 2, 3, 2, 3);
@@ -191,14 +190,14 @@ void AccumulateStereo24(const std::uint8_t* bytes,
 
 // A vector version both ways, for a LayoutSums.
 template <
-    void (*Sums)(const std::uint8_t*, std::size_t, std::int32_t*, std::uint32_t*, std::uint16_t*)>
+    void (*Sums)(const std::uint8_t*, std::size_t, std::int32_t*, std::uint32_t*, std::uint8_t*)>
 void Split(const std::uint8_t* bytes, std::size_t frames, std::int32_t* last, SplitPrefix prefix)
 {
     Sums(bytes, frames, last, prefix.low, prefix.high);
 }
 
 template <
-    void (*Sums)(const std::uint8_t*, std::size_t, std::int32_t*, std::uint32_t*, std::uint16_t*)>
+    void (*Sums)(const std::uint8_t*, std::size_t, std::int32_t*, std::uint32_t*, std::uint8_t*)>
 void LowOnly(const std::uint8_t* bytes, std::size_t frames, std::int32_t* last, std::uint32_t* low)
 {
     Sums(bytes, frames, last, low, nullptr);
@@ -227,30 +226,31 @@ constexpr std::uint32_t kLaneBytes[16] = {
 // DetectWide four lanes at a time, each sum in a 64-bit lane; its scalar version takes the lanes
 // that do not fill a vector.
 void DetectWideVectors(const std::uint32_t* low,
-                       const std::uint16_t* high,
+                       const std::uint8_t* high,
                        std::size_t lanes,
                        const PopTestShape& shape,
                        std::uint8_t* hits)
 {
     const __m256i mantissa = _mm256_set1_epi64x(static_cast<long long>(shape.mantissa));
     const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(shape.shift));
-    const __m256i mask48 = _mm256_set1_epi64x((1ll << 48) - 1);
+    const __m256i mask40 = _mm256_set1_epi64x((1ll << 40) - 1);
     std::size_t j = 0;
     for (; j + 4 <= lanes; j += 4) {
         const auto load = [&](std::size_t back) {
             const __m256i lows = _mm256_cvtepu32_epi64(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + j - back)));
-            const __m256i highs = _mm256_cvtepu16_epi64(
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(high + j - back)));
+            int fourHighs = 0;
+            std::memcpy(&fourHighs, high + j - back, 4);
+            const __m256i highs = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(fourHighs));
             return _mm256_or_si256(lows, _mm256_slli_epi64(highs, 32));
         };
         const __m256i atFrame = load(0);
         const __m256i atLater = load(shape.laterBack);
         const __m256i atPop = load(shape.popBack);
         const __m256i atEarlier = load(shape.earlierBack);
-        const __m256i later = _mm256_and_si256(_mm256_sub_epi64(atFrame, atLater), mask48);
-        const __m256i pop = _mm256_and_si256(_mm256_sub_epi64(atLater, atPop), mask48);
-        const __m256i earlier = _mm256_and_si256(_mm256_sub_epi64(atPop, atEarlier), mask48);
+        const __m256i later = _mm256_and_si256(_mm256_sub_epi64(atFrame, atLater), mask40);
+        const __m256i pop = _mm256_and_si256(_mm256_sub_epi64(atLater, atPop), mask40);
+        const __m256i earlier = _mm256_and_si256(_mm256_sub_epi64(atPop, atEarlier), mask40);
         const __m256i busier =
             _mm256_blendv_epi8(earlier, later, _mm256_cmpgt_epi64(later, earlier));
         const __m256i lowProduct = _mm256_mul_epu32(busier, mantissa);

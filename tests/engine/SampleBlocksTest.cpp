@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Each processor's block arithmetic: the prefix sums of every layout, both halves and the low ones
-// alone, against sums taken one sample at a time; and the pop test on 48-bit prefix sums against
-// the products taken in 128 bits, with region sums far above 2^32, sums that wrap at 2^48, and
+// alone, against sums taken one sample at a time; and the pop test on 40-bit prefix sums against
+// the products taken in 128 bits, with region sums far above 2^32, sums that wrap at 2^40, and
 // products that meet the pop sum exactly.
 #include "EngineFixtures.h"
 #include "engine/ExactScale.h"
@@ -16,7 +16,7 @@
 namespace engine_test {
 namespace {
 
-constexpr std::uint64_t k48 = std::uint64_t{1} << 48;
+constexpr std::uint64_t k40 = std::uint64_t{1} << 40;
 
 struct SumsCase
 {
@@ -29,7 +29,7 @@ class BlockSums : public testing::TestWithParam<std::tuple<SumsCase, const engin
 {
 };
 
-// Full-scale samples, each channel's sums just below a wrap of the low halves and of the 48 bits.
+// Full-scale samples, each channel's sums just below a wrap of the low halves and of the 40 bits.
 TEST_P(BlockSums, AreEachChannelsRunningSumOfDifferences)
 {
     const auto& [c, kernel] = GetParam();
@@ -47,15 +47,15 @@ TEST_P(BlockSums, AreEachChannelsRunningSumOfDifferences)
         }
     }
     const std::int32_t before[2] = {-(1 << (8 * bytes - 1)), (1 << (8 * bytes - 1)) - 1};
-    const std::uint64_t start[2] = {k48 - 5, (std::uint64_t{0xFFFF} << 32) - 3000000};
-    // The expected sums, a sample at a time, modulo 2^48.
+    const std::uint64_t start[2] = {k40 - 5, (std::uint64_t{0xFF} << 32) - 3000000};
+    // The expected sums, a sample at a time, modulo 2^40.
     std::vector<std::uint64_t> expected(samples.size());
     for (unsigned ch = 0; ch < channels; ++ch) {
         std::uint64_t sum = start[ch];
         std::int32_t last = before[ch];
         for (std::size_t i = 0; i < c.frames; ++i) {
             const std::int32_t now = samples[i * channels + ch];
-            sum = (sum + static_cast<std::uint64_t>(std::abs(std::int64_t{now} - last))) % k48;
+            sum = (sum + static_cast<std::uint64_t>(std::abs(std::int64_t{now} - last))) % k40;
             expected[i * channels + ch] = sum;
             last = now;
         }
@@ -64,10 +64,10 @@ TEST_P(BlockSums, AreEachChannelsRunningSumOfDifferences)
     for (const bool both : {true, false}) {
         SCOPED_TRACE(both ? "both halves" : "low halves");
         std::vector<std::uint32_t> low(channels + samples.size() + 1, 0xA5A5A5A5u);
-        std::vector<std::uint16_t> high(low.size(), 0x5A5A);
+        std::vector<std::uint8_t> high(low.size(), 0x5A);
         for (unsigned ch = 0; ch < channels; ++ch) {
             low[ch] = static_cast<std::uint32_t>(start[ch]);
-            high[ch] = static_cast<std::uint16_t>(start[ch] >> 32);
+            high[ch] = static_cast<std::uint8_t>(start[ch] >> 32);
         }
         std::int32_t last[2] = {before[0], before[channels - 1]};
         if (both) {
@@ -78,10 +78,10 @@ TEST_P(BlockSums, AreEachChannelsRunningSumOfDifferences)
         }
         for (std::size_t j = 0; j < samples.size(); ++j) {
             ASSERT_EQ(low[channels + j], static_cast<std::uint32_t>(expected[j])) << "lane " << j;
-            ASSERT_EQ(high[channels + j], both ? expected[j] >> 32 : 0x5A5A) << "lane " << j;
+            ASSERT_EQ(high[channels + j], both ? expected[j] >> 32 : 0x5A) << "lane " << j;
         }
         EXPECT_EQ(low.back(), 0xA5A5A5A5u) << "nothing is written past the block";
-        EXPECT_EQ(high.back(), 0x5A5A) << "nothing is written past the block";
+        EXPECT_EQ(high.back(), 0x5A) << "nothing is written past the block";
         for (unsigned ch = 0; ch < channels; ++ch) {
             EXPECT_EQ(last[ch], samples[samples.size() - channels + ch]);
         }
@@ -133,27 +133,27 @@ TEST_P(WideDetect, IsTheExactPopTestOfBothShoulders)
     const std::size_t lanes = 2 * (3 * std::size_t{N} + 11) + 1;
     const std::size_t total = shape.earlierBack + lanes;
     std::vector<std::uint64_t> sums(total);
-    // The sums start below 2^48 and wrap past it within the block.
-    std::uint64_t sum[2] = {k48 - std::uint64_t{c.burst} * c.W * 3, k48 - 12345};
+    // The sums start below 2^40 and wrap past it within the block.
+    std::uint64_t sum[2] = {k40 - std::uint64_t{c.burst} * c.W * 3 % k40, k40 - 12345};
     const std::size_t period = N + 1;
     for (std::size_t j = 0; j < total; ++j) {
         const std::size_t frame = j / 2 + (j % 2) * (period / 3); // channels burst apart
         const bool inBurst = frame % period < c.W;
         const std::uint32_t d = inBurst ? c.burst : c.step - rng() % (c.jitter + 1);
-        sum[j % 2] = (sum[j % 2] + d) % k48;
+        sum[j % 2] = (sum[j % 2] + d) % k40;
         sums[j] = sum[j % 2];
     }
     std::vector<std::uint32_t> low(total);
-    std::vector<std::uint16_t> high(total);
+    std::vector<std::uint8_t> high(total);
     for (std::size_t j = 0; j < total; ++j) {
         low[j] = static_cast<std::uint32_t>(sums[j]);
-        high[j] = static_cast<std::uint16_t>(sums[j] >> 32);
+        high[j] = static_cast<std::uint8_t>(sums[j] >> 32);
     }
     std::vector<std::uint8_t> hits(lanes + 1, 7);
     engine::PassSampleBlocks().detectWide(
         low.data() + shape.earlierBack, high.data() + shape.earlierBack, lanes, shape, hits.data());
     const auto region = [&](std::size_t j, std::size_t from, std::size_t to) {
-        return (sums[j - to] - sums[j - from] + k48) % k48;
+        return (sums[j - to] - sums[j - from] + k40) % k40;
     };
     const auto scaled = [&](std::uint64_t s) {
         return static_cast<std::uint64_t>((static_cast<unsigned __int128>(s) * f.Mantissa()) >>
