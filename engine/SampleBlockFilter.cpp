@@ -3,6 +3,7 @@
 
 #include "engine/ChangedLanes.h"
 #include "engine/KernelChoice.h"
+#include "engine/RegionSumBound.h"
 #include "engine/RepairLine.h"
 
 #include <algorithm>
@@ -15,10 +16,11 @@ namespace engine {
 namespace {
 
 // Frames kept beyond the N - 1 of history, so that moving the history to the front of the
-// buffers costs at most one frame's copy for every frame added (far less at the usual widths).
+// buffers costs at most about one frame's copy for every two frames added (far less at the usual
+// widths).
 std::size_t Spare(std::int64_t N, std::uint32_t blockFrames)
 {
-    return std::max<std::size_t>(4 * std::size_t{blockFrames}, static_cast<std::size_t>(N - 1));
+    return std::max<std::size_t>(4 * std::size_t{blockFrames}, 2 * static_cast<std::size_t>(N - 1));
 }
 
 void Encode(std::uint8_t* p, unsigned bytes, std::int32_t value)
@@ -46,7 +48,7 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
     , frameBytes_(layout.FrameBytes())
     , narrowKernel_(PassKernel())
     , blocks_(PassSampleBlocks())
-    , accumulate_(blocks_.For(layout))
+    , sums_(blocks_.For(layout))
     , shape_{static_cast<std::size_t>(H_ - 1) * lanes_,
              static_cast<std::size_t>(H_ + W_ - 1) * lanes_,
              static_cast<std::size_t>(N_ - 1) * lanes_,
@@ -57,7 +59,8 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
     , capacity_(static_cast<std::size_t>(N_ - 1) + Spare(N_, BlockFrames()))
     , bytes_(new std::uint8_t[capacity_ * frameBytes_ + 1])
     , lowPrefix_(new std::uint32_t[capacity_ * lanes_])
-    , highPrefix_(new std::uint16_t[capacity_ * lanes_])
+    , highPrefix_(new std::uint8_t[capacity_ * lanes_])
+    , highTo_(static_cast<std::size_t>(N_ - 1))
     , hits_(lanes_ + lanes_ * BlockFrames())
     , base_(2 - N_)
     , next_(static_cast<std::size_t>(N_ - 1))
@@ -65,7 +68,7 @@ SampleBlockFilter::SampleBlockFilter(const PassParameters& parameters,
     // The cells that have not held a frame: silent, with no differences before them.
     std::fill_n(bytes_.get(), next_ * frameBytes_, std::uint8_t{0});
     std::fill_n(lowPrefix_.get(), next_ * lanes_, 0u);
-    std::fill_n(highPrefix_.get(), next_ * lanes_, std::uint16_t{0});
+    std::fill_n(highPrefix_.get(), next_ * lanes_, std::uint8_t{0});
 }
 
 std::uint8_t* SampleBlockFilter::Room(std::uint32_t frames)
@@ -78,9 +81,18 @@ std::uint8_t* SampleBlockFilter::Room(std::uint32_t frames)
         std::memmove(lowPrefix_.get(),
                      lowPrefix_.get() + from * lanes_,
                      history * lanes_ * sizeof lowPrefix_[0]);
-        std::memmove(highPrefix_.get(),
-                     highPrefix_.get() + from * lanes_,
-                     history * lanes_ * sizeof highPrefix_[0]);
+        // The high halves only where they agree, which may be none of the history.
+        if (highTo_ > from) {
+            highFrom_ = std::max(highFrom_, from);
+            std::memmove(highPrefix_.get() + (highFrom_ - from) * lanes_,
+                         highPrefix_.get() + highFrom_ * lanes_,
+                         (highTo_ - highFrom_) * lanes_ * sizeof highPrefix_[0]);
+            highFrom_ -= from;
+            highTo_ -= from;
+        } else {
+            highFrom_ = 0;
+            highTo_ = 0;
+        }
         base_ += static_cast<std::int64_t>(from);
         next_ = history;
     }
@@ -100,30 +112,57 @@ void SampleBlockFilter::Add(std::uint32_t frames)
     }
     const std::size_t lanes = lanes_ * frames;
     std::uint32_t* low = lowPrefix_.get() + next_ * lanes_;
-    std::uint16_t* high = highPrefix_.get() + next_ * lanes_;
-    accumulate_(bytes_.get() + next_ * frameBytes_, frames, last_, {low, high});
-    // Every region sum of the block lies within its channel's sum from the oldest frame a region
-    // reaches to the block's last frame, which is below 2^42.
-    const auto sumAt = [&](std::ptrdiff_t lane) {
-        return std::uint64_t{low[lane]} | (std::uint64_t{high[lane]} << 32);
-    };
-    bool narrowSums = true;
-    for (std::size_t c = 0; c < lanes_; ++c) {
-        const auto lastLane = static_cast<std::ptrdiff_t>(lanes - lanes_ + c);
-        const std::uint64_t reach =
-            sumAt(lastLane) -
-            sumAt(static_cast<std::ptrdiff_t>(c) - static_cast<std::ptrdiff_t>(shape_.earlierBack));
-        narrowSums =
-            narrowSums && (reach & ((std::uint64_t{1} << 48) - 1)) < (std::uint64_t{1} << 31);
-    }
-    if (narrowSums) {
-        narrowKernel_.detect(low, lanes, shape_, hits_.data() + lanes_);
+    std::uint8_t* high = highPrefix_.get() + next_ * lanes_;
+    const std::uint8_t* bytes = bytes_.get() + next_ * frameBytes_;
+    const std::size_t end = next_ + frames;
+    // Blocks that need the high halves come in runs (loud passages at wide widths): keep them
+    // from a block that needs them until the sums fall well short of it, so that a run rebuilds
+    // them once.
+    const bool split = keepHigh_;
+    if (split) {
+        sums_.split(bytes, frames, last_, {low, high});
+        highTo_ = end;
     } else {
+        sums_.low(bytes, frames, last_, low);
+    }
+    const std::size_t oldest = next_ + 1 - static_cast<std::size_t>(N_);
+    // A region sum is a difference of two cells from oldest to end - 1 at most max(H, W) apart.
+    std::uint64_t largest = 0;
+    for (std::size_t c = 0; c < lanes_ && largest < kWideSum; ++c) {
+        largest = std::max(largest,
+                           RegionSumBound(lowPrefix_.get() + oldest * lanes_ + c,
+                                          lanes_,
+                                          end - oldest,
+                                          static_cast<std::size_t>(std::max(H_, W_)),
+                                          kWideSum));
+    }
+    const bool wide = largest >= kWideSum;
+    keepHigh_ = wide || (split && largest >= kWideSum / 4);
+    if (wide) {
+        WidenSums(oldest, end);
         blocks_.detectWide(low, high, lanes, shape_, hits_.data() + lanes_);
+    } else {
+        narrowKernel_.detect(low, lanes, shape_, hits_.data() + lanes_);
     }
     Walk(frames);
     next_ += frames;
     added_ += frames;
+}
+
+void SampleBlockFilter::WidenSums(std::size_t from, std::size_t to)
+{
+    // Only differences within cells that agree are taken, so a new run may start from any value.
+    std::uint8_t* high = highPrefix_.get();
+    if (from < highFrom_ || from >= highTo_) {
+        std::fill_n(high + from * lanes_, lanes_, std::uint8_t{0});
+        highFrom_ = from;
+        highTo_ = from + 1;
+    }
+    const std::uint32_t* low = lowPrefix_.get();
+    for (std::size_t j = highTo_ * lanes_; j < to * lanes_; ++j) {
+        high[j] = static_cast<std::uint8_t>(high[j - lanes_] + (low[j] < low[j - lanes_] ? 1 : 0));
+    }
+    highTo_ = to;
 }
 
 void SampleBlockFilter::Walk(std::uint32_t frames)

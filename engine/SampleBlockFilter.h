@@ -17,14 +17,16 @@ namespace engine {
 // The detection and repair of one filter pass over frames of any layout processed (1 or 2
 // channels of 16 or 24 bits), fed a block at a time: the same algorithm as StereoBlockFilter's,
 // in portable code. Differences of 24-bit samples reach 2^24 - 1, so prefix sums are kept modulo
-// 2^48 (see SplitPrefix), which holds every difference taken exactly while taking half the memory
-// of 64-bit ones; a sum over at most 32767 frames is below 2^39, so its product with the factor's
-// 24-bit mantissa stays below 2^63 and the pop test is exact in 64-bit integers. Frames are
-// numbered from 1 in the pass; frames 2 - N .. 0 stand for the ring's cells that have not held a
-// frame yet. A block whose sums all stay below 2^31 (the usual case) is tested in 32 bits by the
-// 16-bit stereo kernel of the processor, whose test is exact there. Detection sees the frames as
-// read; repairs change only the bytes handed out, and reach only the last N frames, so a frame is
-// handed out once N - 1 later frames have been added.
+// 2^40 (see SplitPrefix), which holds every difference taken exactly in five bytes; a sum over at
+// most 32767 frames is below 2^39, so its product with the factor's 24-bit mantissa stays below
+// 2^63 and the pop test is exact in 64-bit integers. Frames are numbered from 1 in the pass; frames
+// 2 - N .. 0 stand for the ring's cells that have not held a frame yet. A block whose region sums
+// all stay below 2^31 (the usual case) is tested in 32 bits by the 16-bit stereo kernel of the
+// processor, whose test is exact there, and needs no high halves: they are kept only while blocks
+// need them, and otherwise rebuilt from the low halves (a frame's difference is below 2^32, so a
+// high half grows by the low one's wraps). Detection sees the frames as read; repairs change only
+// the bytes handed out, and reach only the last N frames, so a frame is handed out once N - 1 later
+// frames have been added.
 class SampleBlockFilter
 {
 public:
@@ -57,6 +59,9 @@ public:
     // The longest block of any layout; a layout's own is BlockFrames().
     static constexpr std::uint32_t kMaxBlockFrames = 32768;
 
+    // Region sums from this one on are tested in 64 bits.
+    static constexpr std::uint64_t kWideSum = std::uint64_t{1} << 31;
+
     // Blocks this long (64 KiB of 16-bit mono, 96 KiB of 24-bit) are read and written straight
     // between the file's stream and the ring, past the stream's 64 KiB buffer, as 16-bit stereo
     // ones are.
@@ -84,6 +89,7 @@ private:
     std::span<const std::uint8_t> HandOut(std::int64_t last);
     void Walk(std::uint32_t frames);
     void PopChanges(std::int64_t frame, int channel, bool hit);
+    void WidenSums(std::size_t from, std::size_t to);
     std::uint8_t* SampleAt(int channel, std::int64_t frame) const;
 
     const std::int64_t H_;
@@ -96,7 +102,7 @@ private:
     const std::size_t frameBytes_;
     const Stereo16Kernel& narrowKernel_; // its pop test, while every sum is below 2^31
     const SampleBlocks& blocks_;
-    const SampleAccumulate accumulate_;
+    const LayoutSums sums_;
     const PopTestShape shape_;
     RepairObserver* repairs_;
     const int pass_;
@@ -108,7 +114,12 @@ private:
     const std::size_t capacity_; // frames
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::unique_ptr<std::uint32_t[]> lowPrefix_;
-    std::unique_ptr<std::uint16_t[]> highPrefix_;
+    std::unique_ptr<std::uint8_t[]> highPrefix_;
+    // The cells whose high halves agree with each other (all the differences taken among them are
+    // right); while keepHigh_, they reach next_ and the next block's sums extend them.
+    std::size_t highFrom_ = 0;
+    std::size_t highTo_;
+    bool keepHigh_ = false;
     std::vector<std::uint8_t> hits_; // the lanes of the frame before the block, then the block's
     std::int32_t last_[2] = {0, 0};  // the last frame added, as read
     std::int64_t base_;

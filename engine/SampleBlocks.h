@@ -12,12 +12,13 @@
 
 namespace engine {
 
-// A prefix sum of a lane kept modulo 2^48 in two arrays: its low 32 bits (which the 16-bit stereo
-// kernels test) and its next 16. Every difference of sums used is below 2^42, so it is exact.
+// A prefix sum of a lane kept modulo 2^40 in two arrays: its low 32 bits (which the 16-bit stereo
+// kernels test) and its next 8. Every difference of sums used is a region sum, below 2^39 (32767
+// differences of 24-bit samples), so it is exact.
 struct SplitPrefix
 {
     std::uint32_t* low;
-    std::uint16_t* high;
+    std::uint8_t* high;
 };
 
 // bytes: a block's frames as on file (readable one byte past the last); last: each channel's
@@ -28,10 +29,24 @@ using SampleAccumulate = void (*)(const std::uint8_t* bytes,
                                   std::int32_t* last,
                                   SplitPrefix prefix);
 
-// The pop test on 48-bit prefix sums, as Stereo16Kernel::detect on 32-bit ones (shape in lanes,
+// The same, the low halves alone: most blocks never need the high ones, which are then rebuilt
+// from the low ones only when a block does (see SampleBlockFilter).
+using SampleAccumulateLow = void (*)(const std::uint8_t* bytes,
+                                     std::size_t frames,
+                                     std::int32_t* last,
+                                     std::uint32_t* low);
+
+// A layout's sums, both ways.
+struct LayoutSums
+{
+    SampleAccumulate split;
+    SampleAccumulateLow low;
+};
+
+// The pop test on 40-bit prefix sums, as Stereo16Kernel::detect on 32-bit ones (shape in lanes,
 // whatever the channels).
 using SampleDetect = void (*)(const std::uint32_t* low,
-                              const std::uint16_t* high,
+                              const std::uint8_t* high,
                               std::size_t lanes,
                               const PopTestShape& shape,
                               std::uint8_t* hits);
@@ -39,13 +54,13 @@ using SampleDetect = void (*)(const std::uint32_t* low,
 struct SampleBlocks
 {
     const char* name;
-    SampleAccumulate mono16;
-    SampleAccumulate mono24;
-    SampleAccumulate stereo16;
-    SampleAccumulate stereo24;
+    LayoutSums mono16;
+    LayoutSums mono24;
+    LayoutSums stereo16;
+    LayoutSums stereo24;
     SampleDetect detectWide;
 
-    SampleAccumulate For(wave::SampleLayout layout) const
+    LayoutSums For(wave::SampleLayout layout) const
     {
         if (layout.channels == 1) {
             return layout.bytesPerSample == 2 ? mono16 : mono24;

@@ -297,6 +297,82 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+// Quiet music with clicks, broken by loud passages (each channel's samples near full scale and
+// alternating in sign, with clicks of their own) whose region sums pass 2^31, at gaps that leave
+// the blocks needing 64-bit sums in runs of every length, some resuming while the last run's sums
+// are still in the ring.
+std::vector<std::int32_t> LoudPassages(unsigned channels)
+{
+    const std::size_t count = 100000;
+    std::vector<std::size_t> clicks;
+    for (std::size_t at = 700; at < count; at += 1900) {
+        clicks.push_back(at);
+    }
+    std::vector<std::int32_t> samples =
+        SamplesIn(MusicWithClicks(count, clicks, clicks), {"", channels, 3, false});
+    const std::size_t gaps[] = {1500, 1800, 2100, 2400, 2700, 3000, 3600, 5400, 12000};
+    std::uint32_t seed = 99;
+    std::size_t at = 1500;
+    for (std::size_t run = 0; at < count; ++run) {
+        const std::size_t length = 200 + 400 * (run % 4);
+        for (std::size_t i = at; i < std::min(at + length, count); ++i) {
+            for (unsigned c = 0; c < channels; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                const bool click = (i - at) % 400 >= 370;
+                const std::int32_t size = click ? 8388607 - static_cast<std::int32_t>(seed >> 28)
+                                                : 3000000 + static_cast<std::int32_t>(seed >> 12);
+                samples[channels * i + c] = (i + c) % 2 == 0 ? size : -size;
+            }
+        }
+        at += length + gaps[run % std::size(gaps)];
+    }
+    return samples;
+}
+
+struct LoudCase
+{
+    const char* name;
+    Layout layout;
+    std::uint32_t rate; // blocks end at every check step, rate - 1 frames apart at up to 1000 Hz
+};
+
+class LoudPassagesMatchReference : public FormatPass, public testing::WithParamInterface<LoudCase>
+{
+};
+
+TEST_P(LoudPassagesMatchReference, OutputCountsAndRepairs)
+{
+    const LoudCase& c = GetParam();
+    const PassParameters p{600, 60, 100};
+    const std::vector<std::int32_t> samples = LoudPassages(c.layout.channels);
+    const ReferenceSamples expected = ReferenceFilter(
+        samples, static_cast<int>(c.layout.channels), p.Shoulders, p.PopWindow, p.Sensitivity);
+    EXPECT_GT(expected.leftPops, 100u) << "the case must find pops in loud and quiet passages";
+    for (const engine::Stereo16Kernel* kernel : engine::RunnableKernels()) {
+        SCOPED_TRACE(kernel->name);
+        const engine::ScopedPassKernel chosen(*kernel);
+        const PassRun run = Run(FileOf(samples, c.layout, c.rate), c.layout, p);
+        ASSERT_EQ(run.samples.size(), expected.samples.size());
+        for (std::size_t i = 0; i < run.samples.size(); ++i) {
+            ASSERT_EQ(run.samples[i], expected.samples[i]) << "sample " << i;
+        }
+        EXPECT_EQ(run.left, expected.leftPops);
+        EXPECT_EQ(run.right, expected.rightPops);
+    }
+}
+
+const LoudCase kLoudCases[] = {
+    {"Stereo24BlocksShorterThanTheRing", {"", 2, 3, false}, 1000},
+    {"Mono24BlocksShorterThanTheRing", {"", 1, 3, false}, 1000},
+    {"Stereo24LongestBlocks", {"", 2, 3, false}, 44100},
+    {"Mono24LongestBlocks", {"", 1, 3, true}, 96000},
+};
+
+INSTANTIATE_TEST_SUITE_P(SampleFormats,
+                         LoudPassagesMatchReference,
+                         testing::ValuesIn(kLoudCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The output keeps the source's format fields, an extensible chunk whole, and sizes that match
 // the frames written, with the pad byte after data of an odd size.
 TEST_F(FormatPass, OutputKeepsTheFormatAndCountsTheFramesWritten)
