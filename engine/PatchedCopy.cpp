@@ -9,7 +9,7 @@ namespace engine {
 
 namespace {
 
-constexpr std::size_t kScratchBytes = 256 * 1024;
+constexpr std::size_t kScratchBytes = 64 * 1024;
 
 } // namespace
 

@@ -16,11 +16,13 @@ namespace engine {
 namespace {
 
 // Frames kept beyond the N - 1 of history, so that moving the history to the front of the
-// buffers costs at most about one frame's copy for every two frames added (far less at the usual
-// widths).
+// buffers costs at most about one frame's copy for every frame added (far less at the usual
+// widths). Twice the room halves that copying at the widest widths but costs 1.8 MB there, and
+// measured no faster: the pass copies its output on a second thread, which the larger buffers
+// slow down as much.
 std::size_t Spare(std::int64_t N, std::uint32_t blockFrames)
 {
-    return std::max<std::size_t>(4 * std::size_t{blockFrames}, 2 * static_cast<std::size_t>(N - 1));
+    return std::max<std::size_t>(4 * std::size_t{blockFrames}, static_cast<std::size_t>(N - 1));
 }
 
 void Encode(std::uint8_t* p, unsigned bytes, std::int32_t value)

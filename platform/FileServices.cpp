@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <system_error>
@@ -67,18 +68,31 @@ public:
     {
         auto* file = dynamic_cast<FdBackend*>(&target);
         std::uint64_t done = 0;
-        // Between two files the system copies the bytes itself, without this process's memory.
+        // Between two files the system copies the bytes itself, without this process's memory:
+        // copy_file_range within a file system, sendfile (which writes at the output's own
+        // position, unused otherwise) across two, through memory only where both refuse.
+        bool withinOne = true;
         while (file != nullptr && done < size) {
             auto in = static_cast<loff_t>(from + done);
-            auto out = static_cast<loff_t>(to + done);
-            const ssize_t n = ::copy_file_range(fd_, &in, file->fd_, &out, size - done, 0);
+            const auto at = static_cast<loff_t>(to + done);
+            const std::size_t want = static_cast<std::size_t>(size - done);
+            ssize_t n = -1;
+            if (withinOne) {
+                auto out = at;
+                n = ::copy_file_range(fd_, &in, file->fd_, &out, want, 0);
+            } else if (::lseek(file->fd_, at, SEEK_SET) == at) {
+                n = ::sendfile(file->fd_, fd_, &in, want);
+            }
             if (n > 0) {
                 done += static_cast<std::uint64_t>(n);
             } else if (n == 0) {
                 return static_cast<std::int64_t>(done); // the input ends here
             } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
                        errno == EOPNOTSUPP) {
-                break; // not between these two files: through memory instead
+                if (!withinOne) {
+                    break;
+                }
+                withinOne = false;
             } else if (errno != EINTR) {
                 return -1;
             }
