@@ -130,6 +130,11 @@ void QtServices::RunOnMainThread(const std::function<void()>& work)
 
 void QtServices::PostToMainThread(std::function<void()> work)
 {
+    if (QThread::currentThread() == mainThreadContext_->thread()) {
+        // As RunOnMainThread does here: what the GUI thread runs next must come after this.
+        work();
+        return;
+    }
     // Queued calls to one object are delivered in order, the blocking ones among them.
     QMetaObject::invokeMethod(mainThreadContext_.get(), std::move(work), Qt::QueuedConnection);
 }
