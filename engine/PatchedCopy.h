@@ -25,7 +25,8 @@ struct FrameRange
     bool operator==(const FrameRange&) const = default;
 };
 
-// Keeps count of the frames a pass redrew, passing every repair on to the next observer (if any).
+// Keeps the frames a pass redrew until they are taken, passing every repair on to the next
+// observer (if any).
 class RedrawnFrames : public RepairObserver
 {
 public:
@@ -91,7 +92,7 @@ private:
     // Copies what has been added and not copied yet, then writes its patches. Called with the
     // lock held, which it lets go meanwhile.
     void CopyPending(std::unique_lock<std::mutex>& lock);
-    // The frames' bytes from..to (counted from frame 1) into the output; false when that failed.
+    // The frames' bytes from..to (counted from frame 1) into the output, and how that ended.
     End CopyStretch(std::uint64_t from, std::uint64_t to);
     // Starts the output's bytes before to on their way to the disk once a chunk has gathered.
     void StartWriteBack(std::uint64_t to);
