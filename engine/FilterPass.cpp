@@ -48,12 +48,11 @@ bool ReadPassHeader(platform::ByteStream& in, PassHeader& header)
         return false;
     }
     header.format = std::move(*format);
-    wave::FindChunk(in, "data");
-    std::uint8_t dataHeader[wave::kChunkHeaderSize];
-    if (in.Eof() || !in.SeekRelative(-8) || in.Read(dataHeader, sizeof dataHeader) != 8) {
+    const std::optional<std::uint32_t> dataSize = wave::FindChunk(in, "data");
+    if (!dataSize) {
         return false;
     }
-    header.dataSize = wave::ReadU32(dataHeader + 4);
+    header.dataSize = *dataSize;
     const std::optional<wave::SampleLayout> layout = header.format.ProcessableLayout();
     if (!layout) {
         return false;

@@ -86,8 +86,7 @@ std::string IncompatibilityOf(platform::ByteStream& source)
     if (got < sizeof riff || !std::equal(riff, riff + 4, "RIFF") || !wave) {
         return d::kNotRiffWave;
     }
-    wave::FindChunk(source, "fmt ");
-    if (source.Eof()) {
+    if (!wave::FindChunk(source, "fmt ")) {
         return d::kNoFormatChunk;
     }
     const std::optional<wave::FormatChunk> format = wave::ReadFormatChunk(source);
@@ -98,8 +97,7 @@ std::string IncompatibilityOf(platform::ByteStream& source)
     if (!mismatch.empty()) {
         return mismatch;
     }
-    wave::FindChunk(source, "data");
-    return source.Eof() ? d::kNoDataChunk : std::string();
+    return wave::FindChunk(source, "data") ? std::string() : d::kNoDataChunk;
 }
 
 } // namespace engine

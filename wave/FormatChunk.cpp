@@ -59,10 +59,8 @@ std::vector<std::uint8_t> FormatChunk::WrittenBytes() const
 
 std::optional<FormatChunk> ReadFormatChunk(platform::ByteStream& stream)
 {
-    FindChunk(stream, "fmt ");
-    std::uint8_t header[kChunkHeaderSize];
-    if (stream.Eof() || !stream.SeekRelative(-static_cast<std::int64_t>(sizeof header)) ||
-        stream.Read(header, sizeof header) != sizeof header) {
+    const std::optional<std::uint32_t> declared = FindChunk(stream, "fmt ");
+    if (!declared) {
         return std::nullopt;
     }
     FormatChunk chunk;
@@ -71,10 +69,9 @@ std::optional<FormatChunk> ReadFormatChunk(platform::ByteStream& stream)
         return std::nullopt;
     }
     chunk.fields = FormatFields::Parse(chunk.bytes.data());
-    const std::uint32_t declared = ReadU32(header + 4);
-    if (chunk.IsExtensible() && declared > kFormatFieldsSize) {
+    if (chunk.IsExtensible() && *declared > kFormatFieldsSize) {
         const std::size_t wanted =
-            std::min<std::size_t>(declared, kExtensibleFormatSize) - kFormatFieldsSize;
+            std::min<std::size_t>(*declared, kExtensibleFormatSize) - kFormatFieldsSize;
         chunk.bytes.resize(kFormatFieldsSize + wanted);
         const std::size_t got = stream.Read(chunk.bytes.data() + kFormatFieldsSize, wanted);
         chunk.bytes.resize(kFormatFieldsSize + got);

@@ -23,13 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(own, data + 12, 4);
     }
     for (const char* id : {"fmt ", "data", "LIST", static_cast<const char*>(own)}) {
-        wave::FindChunk(*stream, id);
+        const std::optional<std::uint32_t> declared = wave::FindChunk(*stream, id);
         const std::int64_t expected = fuzz::ReferenceChunk(data, size, id);
         if (expected < 0) {
-            fuzz::Check(stream->Eof(), "a missing chunk leaves end-of-file set");
+            fuzz::Check(!declared && stream->Eof(), "a missing chunk leaves end-of-file set");
             continue;
         }
         fuzz::Check(!stream->Eof(), "a chunk found leaves end-of-file clear");
+        fuzz::Check(declared == wave::ReadU32(data + expected - 4),
+                    "the size returned is the one the chunk's header declares");
         fuzz::Check(stream->Position() == static_cast<std::uint64_t>(expected),
                     "the stream stands at the chunk's first data byte");
         std::uint8_t got[8];

@@ -21,6 +21,7 @@ struct FindCase
     const char* id;
     bool found;
     std::int64_t dataOffset; // where the stream stands when found
+    std::uint32_t declared;  // the size returned when found
 };
 
 std::shared_ptr<std::vector<std::byte>> Shared(const std::vector<std::uint8_t>& bytes)
@@ -41,10 +42,12 @@ TEST_P(FindChunkCases, FindsOnlyTopLevelChunksByExactId)
     auto stream = platform::OpenMemoryStream(Shared(c.file));
     std::uint8_t junk[7];
     stream->Read(junk, sizeof junk); // a search starts again from the first chunk
-    wave::FindChunk(*stream, c.id);
+    const std::optional<std::uint32_t> declared = wave::FindChunk(*stream, c.id);
+    EXPECT_EQ(declared.has_value(), c.found);
     EXPECT_EQ(!stream->Eof(), c.found);
     if (c.found) {
         EXPECT_EQ(static_cast<std::int64_t>(stream->Position()), c.dataOffset);
+        EXPECT_EQ(declared, c.declared);
     }
 }
 
@@ -54,65 +57,75 @@ INSTANTIATE_TEST_SUITE_P(
     Wave,
     FindChunkCases,
     testing::Values(
-        FindCase{"EmptyFile", {}, "fmt ", false, 0},
-        FindCase{"ShorterThanRiffHeader", {'R', 'I', 'F', 'F', 0, 0}, "fmt ", false, 0},
+        FindCase{"EmptyFile", {}, "fmt ", false, 0, 0},
+        FindCase{"ShorterThanRiffHeader", {'R', 'I', 'F', 'F', 0, 0}, "fmt ", false, 0, 0},
         FindCase{"EndsInsideFirstChunkHeader",
                  WavBuilder().Riff().Raw({'f', 'm', 't', ' ', 16}).Bytes(),
                  "fmt ",
                  false,
+                 0,
                  0},
         FindCase{"DataBeforeFormat",
                  WavBuilder().Riff().Data(kTwo).StereoPcm16().Bytes(),
                  "fmt ",
                  true,
-                 12 + 8 + 8 + 8},
+                 12 + 8 + 8 + 8,
+                 16},
         FindCase{"OddChunkWithPadThenData",
                  WavBuilder().Riff().Chunk("odd ", {1, 2, 3}).Data(kTwo).Bytes(),
                  "data",
                  true,
-                 12 + 8 + 4 + 8},
+                 12 + 8 + 4 + 8,
+                 8},
         FindCase{"SizePastTheEnd",
                  WavBuilder().Riff().ChunkHeader("big ", 1000).Data(kTwo).Bytes(),
                  "data",
                  false,
+                 0,
                  0},
         FindCase{"SizeFFFFFFF8SkipsPastTheEnd",
                  WavBuilder().Riff().ChunkHeader("big ", 0xFFFFFFF8u).Data(kTwo).Bytes(),
                  "data",
                  false,
+                 0,
                  0},
         FindCase{"SizeFFFFFFFFWithPadDoesNotWrap",
                  WavBuilder().Riff().ChunkHeader("big ", 0xFFFFFFFFu).Data(kTwo).Bytes(),
                  "data",
                  false,
+                 0,
                  0},
         FindCase{"TwoFormatChunksFirstWins",
                  WavBuilder().Riff().StereoPcm16(8000).StereoPcm16(44100).Bytes(),
                  "fmt ",
                  true,
-                 20},
+                 20,
+                 16},
         FindCase{"LetterCaseCounts",
                  WavBuilder().Riff().Chunk("DATA", {0, 0}).Bytes(),
                  "data",
                  false,
+                 0,
                  0},
         FindCase{"InsideListNotFound",
                  WavBuilder().Riff().Chunk("LIST", {'d', 'a', 't', 'a', 0, 0, 0, 0}).Bytes(),
                  "data",
                  false,
+                 0,
                  0},
         FindCase{"HeaderEndingExactlyAtEndOfFile",
                  WavBuilder().Riff().ChunkHeader("data", 40).Bytes(),
                  "data",
                  true,
-                 20}),
+                 20,
+                 40}),
     [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
 TEST(FindChunk, ReadAfterHeaderAtEndOfFileFails)
 {
     auto stream =
         platform::OpenMemoryStream(Shared(WavBuilder().Riff().ChunkHeader("data", 40).Bytes()));
-    wave::FindChunk(*stream, "data");
+    ASSERT_TRUE(wave::FindChunk(*stream, "data"));
     ASSERT_FALSE(stream->Eof());
     std::uint8_t b = 0;
     EXPECT_EQ(stream->Read(&b, 1), 0u);
