@@ -8,6 +8,7 @@
 #include "engine/StereoBlockFilter.h"
 #include "platform/FileServices.h"
 #include "wave/FormatChunk.h"
+#include "wave/FormatRule.h"
 #include "wave/Wave.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ bool ReadPassHeader(platform::ByteStream& in, PassHeader& header)
         return false;
     }
     header.dataSize = *dataSize;
-    const std::optional<wave::SampleLayout> layout = header.format.ProcessableLayout();
+    const std::optional<wave::SampleLayout> layout = wave::DecideFormat(header.format).layout;
     if (!layout) {
         return false;
     }

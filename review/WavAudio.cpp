@@ -2,6 +2,7 @@
 #include "review/WavAudio.h"
 
 #include "platform/FileServices.h"
+#include "wave/FormatRule.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +31,7 @@ float Sample24(const std::uint8_t* p)
 
 bool IsReadable(const wave::FormatChunk& format)
 {
-    return format.ProcessableLayout().has_value();
+    return wave::DecideFormat(format).layout.has_value();
 }
 
 void DecodeFrames(const wave::FormatFields& format,

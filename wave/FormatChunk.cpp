@@ -27,29 +27,13 @@ std::optional<std::uint16_t> FormatChunk::SubFormatTag() const
     return ReadU16(guid);
 }
 
-std::optional<SampleLayout> FormatChunk::ProcessableLayout() const
-{
-    const FormatFields& f = fields;
-    const bool pcm = f.formatTag == kFormatPcm || (IsExtensible() && SubFormatTag() == kFormatPcm &&
-                                                   ValidBits() == f.bitsPerSample);
-    if (!pcm || (f.channels != 1 && f.channels != 2) ||
-        (f.bitsPerSample != 16 && f.bitsPerSample != 24) || f.sampleRate == 0) {
-        return std::nullopt;
-    }
-    const SampleLayout layout{f.channels, f.bitsPerSample / 8u};
-    if (f.blockAlign != layout.FrameBytes()) {
-        return std::nullopt;
-    }
-    return layout;
-}
-
 std::vector<std::uint8_t> FormatChunk::WrittenBytes() const
 {
     if (!IsExtensible()) {
         return {bytes.begin(), bytes.begin() + kFormatFieldsSize};
     }
     if (!HasExtension()) {
-        return bytes; // not processable; kept as read
+        return bytes; // refused by the format rule; kept as read
     }
     std::vector<std::uint8_t> out = bytes;
     out[16] = static_cast<std::uint8_t>(kExtensibleFormatSize - kFormatFieldsSize - 2);

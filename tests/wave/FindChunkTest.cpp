@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "MemoryStreamOf.h"
 #include "tests/support/WavBuilder.h"
-#include "wave/FormatChunk.h"
 #include "wave/Wave.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@ namespace {
 
 using testing_support::Frames;
 using testing_support::WavBuilder;
+using wave_test::MemoryStreamOf;
 
 struct FindCase
 {
@@ -24,14 +25,6 @@ struct FindCase
     std::uint32_t declared;  // the size returned when found
 };
 
-std::shared_ptr<std::vector<std::byte>> Shared(const std::vector<std::uint8_t>& bytes)
-{
-    auto out = std::make_shared<std::vector<std::byte>>(bytes.size());
-    std::transform(
-        bytes.begin(), bytes.end(), out->begin(), [](std::uint8_t b) { return std::byte{b}; });
-    return out;
-}
-
 class FindChunkCases : public testing::TestWithParam<FindCase>
 {
 };
@@ -39,7 +32,7 @@ class FindChunkCases : public testing::TestWithParam<FindCase>
 TEST_P(FindChunkCases, FindsOnlyTopLevelChunksByExactId)
 {
     const FindCase& c = GetParam();
-    auto stream = platform::OpenMemoryStream(Shared(c.file));
+    auto stream = MemoryStreamOf(c.file);
     std::uint8_t junk[7];
     stream->Read(junk, sizeof junk); // a search starts again from the first chunk
     const std::optional<std::uint32_t> declared = wave::FindChunk(*stream, c.id);
@@ -123,8 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FindChunk, ReadAfterHeaderAtEndOfFileFails)
 {
-    auto stream =
-        platform::OpenMemoryStream(Shared(WavBuilder().Riff().ChunkHeader("data", 40).Bytes()));
+    auto stream = MemoryStreamOf(WavBuilder().Riff().ChunkHeader("data", 40).Bytes());
     ASSERT_TRUE(wave::FindChunk(*stream, "data"));
     ASSERT_FALSE(stream->Eof());
     std::uint8_t b = 0;
@@ -136,7 +128,7 @@ TEST(ReadFormatFields, TakesSixteenBytesWhateverTheChunkSays)
 {
     auto file = WavBuilder().Riff().Format(1, 2, 22050, 4, 16, 2).Data(kTwo).Bytes();
     file[16] = 2; // the "fmt " chunk claims 2 bytes
-    auto stream = platform::OpenMemoryStream(Shared(file));
+    auto stream = MemoryStreamOf(file);
     const auto format = wave::ReadFormatFields(*stream);
     ASSERT_TRUE(format);
     EXPECT_EQ(format->sampleRate, 22050u);
@@ -147,101 +139,9 @@ TEST(ReadFormatFields, FileEndingInsideTheFormatBytesHasNone)
 {
     auto file = WavBuilder().Riff().StereoPcm16().Bytes();
     file.resize(12 + 8 + 10);
-    auto stream = platform::OpenMemoryStream(Shared(file));
+    auto stream = MemoryStreamOf(file);
     EXPECT_FALSE(wave::ReadFormatFields(*stream));
 }
-
-struct FormatCase
-{
-    const char* name;
-    std::vector<std::uint8_t> file;
-    std::optional<wave::SampleLayout> layout; // nullopt: not processable
-    std::size_t keptBytes = 16;               // of the chunk, in a written file
-};
-
-class Processable : public testing::TestWithParam<FormatCase>
-{
-};
-
-TEST_P(Processable, PcmOfOneOrTwoChannelsAndSixteenOrTwentyFourBits)
-{
-    const FormatCase& c = GetParam();
-    auto stream = platform::OpenMemoryStream(Shared(c.file));
-    const auto chunk = wave::ReadFormatChunk(*stream);
-    ASSERT_TRUE(chunk);
-    EXPECT_EQ(chunk->ProcessableLayout(), c.layout);
-    const std::vector<std::uint8_t> kept = chunk->WrittenBytes();
-    ASSERT_EQ(kept.size(), c.keptBytes);
-    std::vector<std::uint8_t> expected(c.file.begin() + 20, c.file.begin() + 20 + c.keptBytes);
-    if (c.keptBytes == 40) {
-        expected[16] = 22; // the extension holds what is kept of it
-    }
-    EXPECT_EQ(kept, expected);
-}
-
-WavBuilder Pcm(std::uint16_t channels, std::uint16_t bits, std::size_t extra = 0)
-{
-    return WavBuilder().Riff().Format(
-        1, channels, 96000, static_cast<std::uint16_t>(channels * (bits / 8)), bits, extra);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Wave,
-    Processable,
-    testing::Values(
-        FormatCase{"Pcm16Stereo", Pcm(2, 16).Bytes(), wave::SampleLayout{2, 2}},
-        FormatCase{"Pcm16Mono", Pcm(1, 16).Bytes(), wave::SampleLayout{1, 2}},
-        FormatCase{"Pcm24Stereo", Pcm(2, 24).Bytes(), wave::SampleLayout{2, 3}},
-        FormatCase{"Pcm24Mono", Pcm(1, 24).Bytes(), wave::SampleLayout{1, 3}},
-        FormatCase{"Pcm24WithCbSize", Pcm(2, 24, 2).Bytes(), wave::SampleLayout{2, 3}},
-        FormatCase{"Extensible16Stereo",
-                   WavBuilder().Riff().Extensible(2, 96000, 16).Bytes(),
-                   wave::SampleLayout{2, 2},
-                   40},
-        FormatCase{"Extensible24Mono",
-                   WavBuilder().Riff().Extensible(1, 96000, 24).Bytes(),
-                   wave::SampleLayout{1, 3},
-                   40},
-        FormatCase{"Extensible24Stereo",
-                   WavBuilder().Riff().Extensible(2, 96000, 24).Bytes(),
-                   wave::SampleLayout{2, 3},
-                   40},
-        FormatCase{"ExtensibleLongerThanItsFields",
-                   WavBuilder().Riff().Extensible(2, 96000, 24, 0, 1, 46).Bytes(),
-                   wave::SampleLayout{2, 3},
-                   40},
-        FormatCase{"Stereo8", Pcm(2, 8).Bytes(), std::nullopt},
-        FormatCase{"Stereo32", Pcm(2, 32).Bytes(), std::nullopt},
-        FormatCase{"SixChannels24", Pcm(6, 24).Bytes(), std::nullopt},
-        FormatCase{"BlockAlignNotTheFrame",
-                   WavBuilder().Riff().Format(1, 2, 44100, 8, 16).Bytes(),
-                   std::nullopt},
-        FormatCase{
-            "FloatingPoint", WavBuilder().Riff().Format(3, 2, 44100, 8, 32).Bytes(), std::nullopt},
-        FormatCase{
-            "Compressed", WavBuilder().Riff().Format(2, 2, 44100, 4, 16).Bytes(), std::nullopt},
-        FormatCase{"RateZero", WavBuilder().Riff().Format(1, 2, 0, 4, 16).Bytes(), std::nullopt},
-        FormatCase{"ExtensibleFloat",
-                   WavBuilder().Riff().Extensible(2, 96000, 32, 0, 3).Bytes(),
-                   std::nullopt,
-                   40},
-        FormatCase{"ExtensibleFloatOf24Bits",
-                   WavBuilder().Riff().Extensible(2, 96000, 24, 0, 3).Bytes(),
-                   std::nullopt,
-                   40},
-        FormatCase{"ExtensibleFewerValidBits",
-                   WavBuilder().Riff().Extensible(2, 96000, 24, 20).Bytes(),
-                   std::nullopt,
-                   40},
-        FormatCase{"ExtensibleWithoutItsExtension",
-                   WavBuilder().Riff().Extensible(2, 96000, 16, 0, 1, 18).Bytes(),
-                   std::nullopt,
-                   18},
-        FormatCase{"ExtensibleOfSixteenBytes",
-                   WavBuilder().Riff().Extensible(2, 96000, 16, 0, 1, 16).Bytes(),
-                   std::nullopt,
-                   16}),
-    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST(WrittenHeader, CanonicalLayout)
 {
