@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Putting a new file in place of another in one step.
+// Putting a new file in place of another in one step, from the steps in ReplaceSteps.cpp, each
+// called through the services so that a test can record their order.
 #include "FileServices.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 
@@ -30,8 +29,8 @@ mode_t CurrentUmask()
 }
 
 // Gives the file the permissions, and where this process may the owner and group, of the file it
-// is to replace, then syncs it. The owner goes first: changing it clears set-user-ID bits.
-bool SettleFile(const std::string& path, mode_t mode, const struct stat* replaced)
+// is to replace. The owner goes first: changing it clears set-user-ID bits.
+bool GiveAccess(const std::string& path, mode_t mode, const struct stat* replaced)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -41,40 +40,8 @@ bool SettleFile(const std::string& path, mode_t mode, const struct stat* replace
         // Not allowed to give the file away; a member of the group may still keep the group.
         (void)::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid);
     }
-    const bool settled = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && settled;
-}
-
-bool SyncPath(const std::string& path, int flags)
-{
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-}
-
-bool CopyFileSynced(const std::string& from, const std::string& to)
-{
-    FileServices plain;
-    auto in = plain.OpenRead(from);
-    auto out = plain.OpenWrite(to);
-    if (!in || !out) {
-        return false;
-    }
-    out->WriteBackEarly();
-    std::vector<char> block(1 << 20);
-    for (;;) {
-        const std::size_t n = in->Read(block.data(), block.size());
-        if (n > 0 && !out->Write(block.data(), n)) {
-            return false;
-        }
-        if (n < block.size()) {
-            break;
-        }
-    }
-    return !in->Error() && out->Sync() && out->Close();
+    const bool given = ::fchmod(fd, mode) == 0;
+    return ::close(fd) == 0 && given;
 }
 
 bool IsDirectory(const std::string& path)
@@ -104,6 +71,19 @@ bool MakeDirectories(const std::string& path)
     }
 }
 
+// Puts the written file `from` in place of `to`: synced first, so that after a crash `to` names
+// its old file or the whole new one, never a new name over data still in memory. The rename has
+// taken effect once it returns; a file system that cannot sync a directory does not make the
+// replace a failure. False, with errno telling why, when the sync or the rename fails.
+bool SyncedRename(FileServices& files, const std::string& from, const std::string& to)
+{
+    if (!files.SyncFile(from) || !files.Rename(from, to)) {
+        return false;
+    }
+    files.SyncDirectory(DirectoryOf(to));
+    return true;
+}
+
 } // namespace
 
 bool FileServices::WriteWholeFile(const std::string& path,
@@ -122,19 +102,10 @@ bool FileServices::WriteWholeFile(const std::string& path,
     if (!temporary) {
         return false;
     }
-    auto out = OpenWrite(*temporary);
-    bool written = out && write(*out) && out->Sync();
-    written = out && out->Close() && written;
-    out.reset();
-    if (written && access == NewFileAccess::LikeReplaced) {
-        written = ReplaceFile(*temporary, target);
-    } else if (written) {
-        // The rename has taken effect once it returns; a file system that cannot sync a
-        // directory does not make the write a failure.
-        written = ::rename(temporary->c_str(), target.c_str()) == 0;
-        if (written) {
-            SyncPath(directory, O_RDONLY | O_DIRECTORY);
-        }
+    bool written = WriteFile(*temporary, write);
+    if (written) {
+        written = access == NewFileAccess::LikeReplaced ? ReplaceFile(*temporary, target)
+                                                        : SyncedRename(*this, *temporary, target);
     }
     if (!written) {
         Remove(*temporary);
@@ -181,11 +152,10 @@ bool FileServices::ReplaceFile(const std::string& from, const std::string& to)
     const mode_t mode = replacingFile ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
     const struct stat* owner = replacingFile ? &existing : nullptr;
     if (source.st_dev == toDir.st_dev) {
-        if (!SettleFile(from, mode, owner)) {
+        if (!GiveAccess(from, mode, owner)) {
             return false;
         }
-        if (::rename(from.c_str(), target.c_str()) == 0) {
-            SyncPath(directory, O_RDONLY | O_DIRECTORY);
+        if (SyncedRename(*this, from, target)) {
             return true;
         }
         // One file system mounted at two places refuses a rename from one to the other; the
@@ -200,13 +170,12 @@ bool FileServices::ReplaceFile(const std::string& from, const std::string& to)
     if (!beside) {
         return false;
     }
-    if (!CopyFileSynced(from, *beside) || !SettleFile(*beside, mode, owner) ||
-        ::rename(beside->c_str(), target.c_str()) != 0) {
-        ::unlink(beside->c_str());
+    if (!CopyFile(from, *beside) || !GiveAccess(*beside, mode, owner) ||
+        !SyncedRename(*this, *beside, target)) {
+        Remove(*beside);
         return false;
     }
-    SyncPath(directory, O_RDONLY | O_DIRECTORY);
-    ::unlink(from.c_str());
+    Remove(from);
     return true;
 }
 
