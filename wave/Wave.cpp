@@ -67,16 +67,4 @@ std::array<std::uint8_t, kWrittenHeaderSize> WrittenHeader(const std::uint8_t* r
     return h;
 }
 
-std::optional<FormatFields> ReadFormatFields(platform::ByteStream& stream)
-{
-    if (!FindChunk(stream, "fmt ")) {
-        return std::nullopt;
-    }
-    std::uint8_t bytes[kFormatFieldsSize];
-    if (stream.Read(bytes, sizeof bytes) != sizeof bytes) {
-        return std::nullopt;
-    }
-    return FormatFields::Parse(bytes);
-}
-
 } // namespace wave

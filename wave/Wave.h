@@ -73,8 +73,4 @@ std::array<std::uint8_t, kWrittenHeaderSize> WrittenHeader(const std::uint8_t* r
                                                            const std::uint8_t* formatBytes,
                                                            std::uint32_t dataSize);
 
-// Reads the format fields of the first "fmt " chunk (FormatChunk.h reads the rest); nullopt when
-// there is no such chunk or the stream ends inside its 16 bytes. Looks at nothing else of the file.
-std::optional<FormatFields> ReadFormatFields(platform::ByteStream& stream);
-
 } // namespace wave

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MemoryStreamOf.h"
 #include "tests/support/WavBuilder.h"
+#include "wave/FormatChunk.h"
 #include "wave/Wave.h"
 
 #include <gtest/gtest.h>
@@ -124,23 +125,24 @@ TEST(FindChunk, ReadAfterHeaderAtEndOfFileFails)
     EXPECT_TRUE(stream->Eof());
 }
 
-TEST(ReadFormatFields, TakesSixteenBytesWhateverTheChunkSays)
+TEST(ReadFormatChunk, TakesSixteenBytesWhateverTheChunkSays)
 {
     auto file = WavBuilder().Riff().Format(1, 2, 22050, 4, 16, 2).Data(kTwo).Bytes();
     file[16] = 2; // the "fmt " chunk claims 2 bytes
     auto stream = MemoryStreamOf(file);
-    const auto format = wave::ReadFormatFields(*stream);
-    ASSERT_TRUE(format);
-    EXPECT_EQ(format->sampleRate, 22050u);
-    EXPECT_EQ(format->blockAlign, 4u);
+    const auto chunk = wave::ReadFormatChunk(*stream);
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->fields.sampleRate, 22050u);
+    EXPECT_EQ(chunk->fields.blockAlign, 4u);
+    EXPECT_EQ(chunk->bytes.size(), 16u);
 }
 
-TEST(ReadFormatFields, FileEndingInsideTheFormatBytesHasNone)
+TEST(ReadFormatChunk, FileEndingInsideTheFormatBytesHasNone)
 {
     auto file = WavBuilder().Riff().StereoPcm16().Bytes();
     file.resize(12 + 8 + 10);
     auto stream = MemoryStreamOf(file);
-    EXPECT_FALSE(wave::ReadFormatFields(*stream));
+    EXPECT_FALSE(wave::ReadFormatChunk(*stream));
 }
 
 TEST(WrittenHeader, CanonicalLayout)
