@@ -1,0 +1,160 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""What a SETTING of the quality benchmark names, and how each of its steps is run.
+
+A SETTING is one step or several joined by " + ", run in order, each on the previous one's
+output. A step is one of:
+  - a tamrel-cli run: "defaults", a suggested preset's name or a chain H,W,S[/H,W,S[/H,W,S]]
+    at 44100 Hz, followed by any tamrel-cli options ("Suggested: clicks --crackle=0.6"), or
+    the options alone (then on the tool's defaults);
+  - a prototype from the directory given with --prototypes: "crackle.py" or "thump.py",
+    followed by any of its own options ("crackle.py --k 5");
+  - an oracle that refills the true damaged spans: "oracle:line" or "oracle:lsar[:ORDER]".
+"""
+
+import os
+import pathlib
+import re
+import shlex
+import subprocess
+import sys
+import time
+
+import numpy as np
+
+from audio_files import read_labels, read_wav, write_wav
+import oracle
+
+PROTOTYPES = ("crackle.py", "thump.py")
+
+
+class Unavailable(Exception):
+    """A setting this build or this run cannot measure, with the reason."""
+
+
+class Step:
+    def __init__(self, kind, name, options):
+        self.kind = kind        # "cli", "prototype" or "oracle"
+        self.name = name        # the preset, chain, prototype file or oracle fill
+        self.options = options  # extra arguments of the tool or prototype
+
+
+class Tools:
+    """The programs of one build and what they offer, asked once."""
+
+    def __init__(self, build, prototypes, config):
+        self.cli = build / "cli" / "tamrel-cli"
+        self.preset_args = build / "tools" / "tamrel-preset-args"
+        for program in (self.cli, self.preset_args):
+            if not program.exists():
+                sys.exit(f"quality_bench: {program} is missing; build the project first")
+        self.prototypes = pathlib.Path(prototypes) if prototypes else None
+        self.config = config  # an empty settings folder, so that no saved preset shadows one
+        self.options = set(re.findall(r"--[a-z0-9][a-z0-9-]*", self.ask("--help")))
+        self.suggested = {}
+        for line in self.ask("--list-presets").splitlines():
+            fields = line.split("\t")
+            if len(fields) > 1 and fields[1] == "suggested":
+                self.suggested[fields[0].casefold()] = fields[0]
+
+    def environment(self):
+        return dict(os.environ, XDG_CONFIG_HOME=str(self.config))
+
+    def ask(self, option):
+        return subprocess.run([str(self.cli), option], stdout=subprocess.PIPE, text=True,
+                              env=self.environment()).stdout
+
+    def chain_args(self, rate, chain):
+        result = subprocess.run([str(self.preset_args), str(rate), chain],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if result.returncode != 0:
+            return None
+        return result.stdout.split("\n")[:-1]
+
+
+def parse(setting, tools):
+    """The steps of setting; raises Unavailable when one cannot be run with these tools."""
+    steps = []
+    for text in re.split(r"\s+\+\s+", setting.strip()):
+        head, _, tail = text.partition(" --") if not text.startswith("--") else ("", "", text[2:])
+        words = shlex.split(head)
+        options = shlex.split("--" + tail) if tail else []
+        if words and words[0] in PROTOTYPES:
+            if tools.prototypes is None:
+                raise Unavailable(f"{words[0]} needs --prototypes DIR")
+            if not (tools.prototypes / words[0]).exists():
+                raise Unavailable(f"{tools.prototypes / words[0]} does not exist")
+            steps.append(Step("prototype", words[0], words[1:] + options))
+            continue
+        if head.startswith("oracle:"):
+            if options or not re.fullmatch(r"oracle:(line|lsar(:[1-9][0-9]*)?)", head.strip()):
+                raise Unavailable(f"unknown oracle '{text}' (oracle:line or oracle:lsar[:ORDER])")
+            steps.append(Step("oracle", head.strip()[len("oracle:"):], []))
+            continue
+        for option in options:
+            if option.startswith("--") and option.split("=")[0] not in tools.options:
+                raise Unavailable(f"this tamrel-cli has no {option.split('=')[0]}")
+        base = head.strip() or "defaults"
+        if base.casefold() in tools.suggested:
+            base = tools.suggested[base.casefold()]
+        elif base != "defaults" and tools.chain_args(44100, base) is None:
+            raise Unavailable(f"this tamrel-cli has no preset '{base}', and it is no chain")
+        steps.append(Step("cli", base, options))
+    return steps
+
+
+def run_checked(command, env=None):
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+    if result.returncode != 0:
+        sys.exit(f"quality_bench: {' '.join(command)} failed:\n{result.stderr.decode()}")
+
+
+def changed_spans(before, after):
+    """Runs of changed samples as (channel, first frame, last frame)."""
+    spans = []
+    for channel in range(before.shape[1]):
+        changed = np.concatenate([[0], (before[:, channel] != after[:, channel]).astype(np.int8), [0]])
+        edges = np.flatnonzero(np.diff(changed))
+        spans += [(channel, int(a), int(b) - 1) for a, b in zip(edges[::2], edges[1::2])]
+    return spans
+
+
+def run_steps(steps, tools, damaged, rate, impulses, stem):
+    """The repaired frames, the repaired spans and the seconds the steps took.
+
+    A tamrel-cli step's spans are those of its labels file; another step's are the runs of
+    samples it changed. stem names the step's files in a scratch folder.
+    """
+    current, spans, elapsed = damaged, [], 0.0
+    for number, step in enumerate(steps):
+        began = time.perf_counter()
+        if step.kind == "oracle":
+            result = oracle.fill(step.name, current, impulses, rate)
+            spans += changed_spans(current, result)
+            elapsed += time.perf_counter() - began
+            current = result
+            continue
+        source, target = stem.with_name(f"{stem.name}-{number}-in.wav"), \
+            stem.with_name(f"{stem.name}-{number}-out.wav")
+        labels = target.with_suffix(".txt")
+        write_wav(source, current, rate)
+        if step.kind == "cli":
+            base = [] if step.name == "defaults" else (
+                ["--preset", step.name] if step.name in tools.suggested.values()
+                else tools.chain_args(rate, step.name))
+            run_checked([str(tools.cli), "-q", "-y", "--labels", str(labels), *base,
+                         *step.options, str(source), str(target)], env=tools.environment())
+        else:
+            env = dict(os.environ, OMP_NUM_THREADS="1", OPENBLAS_NUM_THREADS="1")
+            run_checked([sys.executable, str(tools.prototypes / step.name), *step.options,
+                         str(source), str(target)], env=env)
+        elapsed += time.perf_counter() - began
+        result, _ = read_wav(target)
+        if step.kind == "cli":
+            spans += read_labels(labels, rate, len(result))
+            labels.unlink()
+        else:
+            spans += changed_spans(current, result)
+        source.unlink()
+        target.unlink()
+        current = result
+    return current, spans, elapsed
