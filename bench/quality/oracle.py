@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Oracle repairs: the true damaged spans refilled, so that the table shows what is reachable.
+"""Fills of known spans: the true damage refilled shows what is reachable.
 
-Neither detects anything: both are handed the places the damage was put. "line" draws the
-straight line between the good samples either side of each span; "lsar" fills the spans by
-least-squares AR interpolation with a model fitted on the undamaged samples around them.
+Neither fill detects anything: each is handed the spans to fill (where the damage was put, or
+what a repair before it chose). "line" draws the straight line between the good samples
+either side of a span; "lsar" fills the spans by least-squares AR interpolation with a model
+fitted on the samples around them that are outside every span.
 """
 
 import numpy as np
@@ -28,6 +29,8 @@ def line_fill(samples, impulses):
     """Each span redrawn as the straight line between the samples just outside it."""
     out = samples.copy()
     for channel, first, length, _ in impulses:
+        if first == 0 or first + length >= len(samples):
+            continue  # no good sample on one side: left as it is
         before = float(samples[first - 1, channel])
         after = float(samples[first + length, channel])
         steps = np.arange(1, length + 1) / (length + 1)
@@ -62,7 +65,7 @@ def burg_without(rows, good, order):
 
 
 def block_models(channel, good, rate, order):
-    """AR coefficients for every block of one channel, fitted on its undamaged samples."""
+    """AR coefficients for every block of one channel, fitted on its good samples."""
     block = max(4 * order, int(round(BLOCK * rate / 44100)))
     margin = max(order, int(round(MARGIN * rate / 44100)))
     blocks = -(-len(channel) // block)
@@ -94,9 +97,9 @@ def interpolate(y, unknown, a):
 
 
 def lsar_fill(samples, impulses, rate, order):
-    """Every damaged sample refilled by AR(order) interpolation, channel by channel.
+    """Every sample of the spans refilled by AR(order) interpolation, channel by channel.
 
-    Damaged samples less than the order apart are solved together, so that no fill leans
+    Samples to fill less than the order apart are solved together, so that no fill leans
     on a damaged neighbour; each group uses the model of the block holding its first sample.
     """
     out = samples.copy()
@@ -117,7 +120,7 @@ def lsar_fill(samples, impulses, rate, order):
 
 
 def fill(kind, samples, impulses, rate):
-    """The oracle repair named kind: "line" or "lsar[:ORDER]" (order 48 without one)."""
+    """The spans of impulses filled by kind: "line" or "lsar[:ORDER]" (order 48 without one)."""
     if kind == "line":
         return line_fill(samples, impulses)
     order = int(kind.partition(":")[2] or 48)

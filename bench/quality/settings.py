@@ -8,7 +8,11 @@ output. A step is one of:
     the options alone (then on the tool's defaults);
   - a prototype from the directory given with --prototypes: "crackle.py" or "thump.py",
     followed by any of its own options ("crackle.py --k 5");
-  - an oracle that refills the true damaged spans: "oracle:line" or "oracle:lsar[:ORDER]".
+  - an oracle that refills the true damaged spans: "oracle:line" or "oracle:lsar[:ORDER]";
+  - a refill of the spans the step before repaired: "refill:line" or "refill:lsar[:ORDER]",
+    which tells what another fill would make of the same detections;
+  - "keep-large:LEVEL": the repairs of the step before that changed no sample by LEVEL or more
+    (16-bit steps) are given back, so that a later step sees only its large repairs.
 """
 
 import os
@@ -33,7 +37,7 @@ class Unavailable(Exception):
 
 class Step:
     def __init__(self, kind, name, options):
-        self.kind = kind        # "cli", "prototype" or "oracle"
+        self.kind = kind        # "cli", "prototype", "oracle", "refill" or "keep-large"
         self.name = name        # the preset, chain, prototype file or oracle fill
         self.options = options  # extra arguments of the tool or prototype
 
@@ -85,10 +89,18 @@ def parse(setting, tools):
                 raise Unavailable(f"{tools.prototypes / words[0]} does not exist")
             steps.append(Step("prototype", words[0], words[1:] + options))
             continue
-        if head.startswith("oracle:"):
-            if options or not re.fullmatch(r"oracle:(line|lsar(:[1-9][0-9]*)?)", head.strip()):
-                raise Unavailable(f"unknown oracle '{text}' (oracle:line or oracle:lsar[:ORDER])")
-            steps.append(Step("oracle", head.strip()[len("oracle:"):], []))
+        kind, colon, fill = head.strip().partition(":")
+        if colon and kind == "keep-large":
+            if options or not re.fullmatch(r"[1-9][0-9]*", fill) or not steps:
+                raise Unavailable(f"'{text}' wants a LEVEL in 16-bit steps and a step before it")
+            steps.append(Step(kind, int(fill), []))
+            continue
+        if colon and kind in ("oracle", "refill"):
+            if options or not re.fullmatch(r"line|lsar(:[1-9][0-9]*)?", fill):
+                raise Unavailable(f"unknown fill '{text}' ({kind}:line or {kind}:lsar[:ORDER])")
+            if kind == "refill" and not steps:
+                raise Unavailable("refill: needs a step before it whose repairs it refills")
+            steps.append(Step(kind, fill, []))
             continue
         for option in options:
             if option.startswith("--") and option.split("=")[0] not in tools.options:
@@ -108,53 +120,97 @@ def run_checked(command, env=None):
         sys.exit(f"quality_bench: {' '.join(command)} failed:\n{result.stderr.decode()}")
 
 
-def changed_spans(before, after):
-    """Runs of changed samples as (channel, first frame, last frame)."""
+def mask_runs(mask):
+    """The runs of True in mask (frames x channels) as (channel, first frame, last frame)."""
     spans = []
-    for channel in range(before.shape[1]):
-        changed = np.concatenate([[0], (before[:, channel] != after[:, channel]).astype(np.int8), [0]])
-        edges = np.flatnonzero(np.diff(changed))
+    for channel in range(mask.shape[1]):
+        edges = np.flatnonzero(np.diff(np.concatenate([[0], mask[:, channel].astype(np.int8), [0]])))
         spans += [(channel, int(a), int(b) - 1) for a, b in zip(edges[::2], edges[1::2])]
     return spans
+
+
+def changed_spans(before, after):
+    return mask_runs(before != after)
+
+
+def merged(spans, shape):
+    """The spans, those that overlap or touch joined into one."""
+    mask = np.zeros(shape, dtype=bool)
+    for channel, first, last in spans:
+        mask[first:last + 1, channel] = True
+    return mask_runs(mask)
+
+
+def refill(fill, samples, spans, rate):
+    """The spans filled again by the oracle's fill."""
+    runs = [(channel, first, last - first + 1, "repair")
+            for channel, first, last in merged(spans, samples.shape)]
+    return oracle.fill(fill, samples, runs, rate)
+
+
+def keep_large(level, before, after, spans):
+    """after with every span whose largest change is below level set back to before, and the
+    spans kept."""
+    out, kept = after.copy(), []
+    for channel, first, last in merged(spans, after.shape):
+        stretch = slice(first, last + 1)
+        change = np.abs(after[stretch, channel].astype(np.int32) - before[stretch, channel])
+        if change.max(initial=0) < level:
+            out[stretch, channel] = before[stretch, channel]
+        else:
+            kept.append((channel, first, last))
+    return out, kept
+
+
+def run_program(step, number, tools, current, rate, stem):
+    """The output of a tamrel-cli or prototype step and its repairs: a tamrel-cli step's are
+    those of its labels file, a prototype's the runs of samples it changed."""
+    source = stem.with_name(f"{stem.name}-{number}-in.wav")
+    target = stem.with_name(f"{stem.name}-{number}-out.wav")
+    labels = target.with_suffix(".txt")
+    write_wav(source, current, rate)
+    if step.kind == "cli":
+        base = [] if step.name == "defaults" else (
+            ["--preset", step.name] if step.name in tools.suggested.values()
+            else tools.chain_args(rate, step.name))
+        run_checked([str(tools.cli), "-q", "-y", "--labels", str(labels), *base, *step.options,
+                     str(source), str(target)], env=tools.environment())
+    else:
+        env = dict(os.environ, OMP_NUM_THREADS="1", OPENBLAS_NUM_THREADS="1")
+        run_checked([sys.executable, str(tools.prototypes / step.name), *step.options,
+                     str(source), str(target)], env=env)
+    result, _ = read_wav(target)
+    if step.kind == "cli":
+        spans = read_labels(labels, rate, len(result))
+        labels.unlink()
+    else:
+        spans = changed_spans(current, result)
+    source.unlink()
+    target.unlink()
+    return result, spans
 
 
 def run_steps(steps, tools, damaged, rate, impulses, stem):
     """The repaired frames, the repaired spans and the seconds the steps took.
 
-    A tamrel-cli step's spans are those of its labels file; another step's are the runs of
-    samples it changed. stem names the step's files in a scratch folder.
+    stem names the steps' files in a scratch folder.
     """
-    current, spans, elapsed = damaged, [], 0.0
+    current, elapsed = damaged, 0.0
+    repairs = []  # (what the step was given, its spans) of each step that chose spans
     for number, step in enumerate(steps):
         began = time.perf_counter()
         if step.kind == "oracle":
             result = oracle.fill(step.name, current, impulses, rate)
-            spans += changed_spans(current, result)
-            elapsed += time.perf_counter() - began
-            current = result
-            continue
-        source, target = stem.with_name(f"{stem.name}-{number}-in.wav"), \
-            stem.with_name(f"{stem.name}-{number}-out.wav")
-        labels = target.with_suffix(".txt")
-        write_wav(source, current, rate)
-        if step.kind == "cli":
-            base = [] if step.name == "defaults" else (
-                ["--preset", step.name] if step.name in tools.suggested.values()
-                else tools.chain_args(rate, step.name))
-            run_checked([str(tools.cli), "-q", "-y", "--labels", str(labels), *base,
-                         *step.options, str(source), str(target)], env=tools.environment())
+            repairs.append((current, changed_spans(current, result)))
+        elif step.kind == "refill":
+            result = refill(step.name, current, repairs[-1][1], rate)
+        elif step.kind == "keep-large":
+            given, spans = repairs[-1]
+            result, kept = keep_large(step.name, given, current, spans)
+            repairs[-1] = (given, kept)
         else:
-            env = dict(os.environ, OMP_NUM_THREADS="1", OPENBLAS_NUM_THREADS="1")
-            run_checked([sys.executable, str(tools.prototypes / step.name), *step.options,
-                         str(source), str(target)], env=env)
+            result, spans = run_program(step, number, tools, current, rate, stem)
+            repairs.append((current, spans))
         elapsed += time.perf_counter() - began
-        result, _ = read_wav(target)
-        if step.kind == "cli":
-            spans += read_labels(labels, rate, len(result))
-            labels.unlink()
-        else:
-            spans += changed_spans(current, result)
-        source.unlink()
-        target.unlink()
         current = result
-    return current, spans, elapsed
+    return current, [span for _, spans in repairs for span in spans], elapsed
