@@ -170,6 +170,11 @@ private:
                 return AtEnd();
             }
             const bool ok = process_single();
+            // A stream that ends inside a frame loses its sync there: it is cut short all the same.
+            if (!readFailed_ && total > 0 && pending_.empty() &&
+                get_state() == FLAC__STREAM_DECODER_END_OF_STREAM) {
+                return AtEnd();
+            }
             if (std::optional<ReadFault> fault = FaultSeen()) {
                 pending_.clear();
                 return fault;
