@@ -61,11 +61,14 @@ public:
     bool Write(std::span<const std::int32_t> samples)
     {
         const std::size_t frames = samples.size() / channels_;
-        return process_interleaved(samples.data(), static_cast<std::uint32_t>(frames)) &&
-               !target_.Error();
+        failed_ = failed_ ||
+                  !process_interleaved(samples.data(), static_cast<std::uint32_t>(frames)) ||
+                  target_.Error();
+        return !failed_;
     }
 
-    bool Finish() { return finish() && !target_.Error(); }
+    // libFLAC finishes a stream whose samples it refused as a sound one of fewer frames.
+    bool Finish() { return finish() && !failed_ && !target_.Error(); }
 
 private:
     bool BuildMetadata(const StreamFormat& format, const Tags& tags)
@@ -131,6 +134,7 @@ private:
 
     platform::ByteStream& target_;
     unsigned channels_ = 0;
+    bool failed_ = false; // a Write failed: the file is of no use
     FLAC::Metadata::SeekTable seekTable_;
     FLAC::Metadata::VorbisComment comments_;
     std::vector<std::unique_ptr<FLAC::Metadata::Picture>> pictures_;

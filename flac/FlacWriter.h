@@ -57,12 +57,14 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Encodes samples.size() / channels sample frames, channels interleaved; every sample in
-    // the range of the bits per sample. False once the target has failed a write.
+    // Encodes samples.size() / channels sample frames, channels interleaved. False once the
+    // target has failed a write or a sample lay outside the range of the bits per sample (which
+    // libFLAC refuses); the file is then of no use.
     bool Write(std::span<const std::int32_t> samples);
 
     // Encodes what is left and writes the stream information in place. False when a write
-    // failed. The target is left open, its position anywhere; nothing may be written after it.
+    // failed or any Write did. The target is left open, its position anywhere; nothing may be
+    // written after it.
     bool Finish();
 
 private:

@@ -121,6 +121,21 @@ TEST(FlacWriterFault, AFailedWriteIsReported)
     EXPECT_FALSE(allWritten && opened.writer->Finish());
 }
 
+// The engine hands on what it read, so a sample out of range is a fault of its own: the file
+// must not pass for a sound one of fewer frames.
+TEST(FlacWriterFault, ASampleOutOfRangeFailsTheFile)
+{
+    for (const unsigned bits : {16u, 24u}) {
+        Samples samples(2 * 5000, 1000);
+        samples[2 * 4000 + 1] = 1 << (bits - 1);
+        auto stream = platform::OpenMemoryStream(std::make_shared<Bytes>());
+        flac::WriterOpenResult opened = flac::Writer::Open(*stream, {2, bits, 44100, 5000}, {});
+        ASSERT_TRUE(opened.writer);
+        EXPECT_FALSE(opened.writer->Write(samples)) << bits;
+        EXPECT_FALSE(opened.writer->Finish()) << bits;
+    }
+}
+
 struct Signature
 {
     const char* name;
