@@ -3,6 +3,7 @@
 
 #include "flac/FlacMessages.h"
 #include "flac/ReasonText.h"
+#include "wave/FormatRule.h"
 
 #include <algorithm>
 #include <array>
@@ -66,21 +67,39 @@ bool HasFlacName(std::string_view path)
                [](char e, char c) { return e == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
 }
 
+wave::FormatChunk FormatChunkOf(const StreamFormat& format)
+{
+    const auto blockAlign =
+        static_cast<std::uint16_t>(format.channels * (format.bitsPerSample / 8));
+    wave::FormatChunk chunk;
+    chunk.fields = {wave::kFormatPcm,
+                    static_cast<std::uint16_t>(format.channels),
+                    format.sampleRate,
+                    format.sampleRate * blockAlign,
+                    blockAlign,
+                    static_cast<std::uint16_t>(format.bitsPerSample)};
+    const wave::FormatFields& f = chunk.fields;
+    chunk.bytes.resize(wave::kFormatFieldsSize);
+    std::uint8_t* b = chunk.bytes.data();
+    for (const auto [at, value] : {std::pair<int, std::uint16_t>{0, f.formatTag},
+                                   {2, f.channels},
+                                   {12, f.blockAlign},
+                                   {14, f.bitsPerSample}}) {
+        b[at] = static_cast<std::uint8_t>(value);
+        b[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    }
+    wave::WriteU32(b + 4, f.sampleRate);
+    wave::WriteU32(b + 8, f.byteRate);
+    return chunk;
+}
+
 std::string Unsupported(const StreamFormat& format)
 {
-    if (format.channels != 1 && format.channels != 2) {
-        return WithNumbers(messages::kChannels, {format.channels});
-    }
-    if (format.bitsPerSample != 16 && format.bitsPerSample != 24) {
-        return WithNumbers(messages::kBits, {format.bitsPerSample});
-    }
-    if (format.sampleRate == 0) {
-        return messages::kRateZero;
-    }
-    if (format.sampleRate > kMaxSampleRate) {
+    std::string refusal = wave::DecideFormat(FormatChunkOf(format)).refusal;
+    if (refusal.empty() && format.sampleRate > kMaxSampleRate) {
         return WithNumbers(messages::kRateTooHigh, {format.sampleRate});
     }
-    return {};
+    return refusal;
 }
 
 } // namespace flac

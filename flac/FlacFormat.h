@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ByteStream.h"
+#include "wave/FormatChunk.h"
 
 #include <cstdint>
 #include <string>
@@ -59,8 +60,12 @@ bool HasFlacSignature(platform::ByteStream& stream);
 // Whether a file name ends in ".flac", in any letter case.
 bool HasFlacName(std::string_view path);
 
-// Why a stream of this format is not processed: 1 or 2 channels of 16 or 24 bits are. Empty when
-// it is.
+// The PCM format chunk of the same channels, bits and rate: what a WAV file of these samples
+// states, and what the format rule decides on.
+wave::FormatChunk FormatChunkOf(const StreamFormat& format);
+
+// Why a stream of this format is not processed, by the format rule that decides on WAV files
+// (DecideFormat) and, past it, FLAC's own limit on the rate. Empty when it is processed.
 std::string Unsupported(const StreamFormat& format);
 
 } // namespace flac

@@ -2,16 +2,14 @@
 #pragma once
 
 // Why a FLAC file is refused or a FLAC read or write stops: the second part of a message, what
-// was found, in the words of the WAV refusals. "%s" stands for a number.
+// was found, in the words of the WAV refusals (a format not processed is refused in those very
+// words, wave/FormatTexts.h). "%s" stands for a number.
 namespace flac::messages {
 
 inline constexpr const char* kNotFlac = "not a FLAC file";
 inline constexpr const char* kNoStreamInfo = "a FLAC file whose stream information can't be read";
-inline constexpr const char* kChannels = "a FLAC file of %s channels; 1 or 2 are needed";
-inline constexpr const char* kBits = "a FLAC file of %s bits per sample; 16 or 24 are needed";
 inline constexpr const char* kRateTooHigh =
     "a sample rate of %s Hz; a FLAC file holds at most 1048575 Hz";
-inline constexpr const char* kRateZero = "a sample rate of 0 Hz";
 inline constexpr const char* kBadMetadata = "a FLAC file with a damaged metadata block";
 inline constexpr const char* kBadTags = "a picture or comment that a FLAC file can't hold";
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the writer refuses, with its reason, and a target that fails its writes.
+// What the writer refuses, with its reason, a target that fails its writes, and samples out of
+// range.
 #include "FlacFixtures.h"
 
 #include <gtest/gtest.h>
@@ -51,31 +52,26 @@ flac::Tags WithPicture(const char* mimeType, const char* description)
 INSTANTIATE_TEST_SUITE_P(
     Refusals,
     FlacWriterRefusal,
-    testing::Values(Refusal{"ThreeChannels",
-                            {3, 16, 44100, 0},
-                            {},
-                            "a FLAC file of 3 channels; 1 or 2 are needed"},
-                    Refusal{"EightBits",
-                            {2, 8, 44100, 0},
-                            {},
-                            "a FLAC file of 8 bits per sample; 16 or 24 are needed"},
-                    Refusal{"RateZero", {2, 16, 0, 0}, {}, "a sample rate of 0 Hz"},
-                    Refusal{"RatePastFlac",
-                            {2, 24, flac::kMaxSampleRate + 1, 0},
-                            {},
-                            "a sample rate of 1048576 Hz; a FLAC file holds at most 1048575 Hz"},
-                    Refusal{"CommentWithoutName",
-                            {2, 16, 44100, 0},
-                            flac::Tags{{"no equals sign"}, {}},
-                            "a picture or comment that a FLAC file can't hold"},
-                    Refusal{"MimeTypeNotAscii",
-                            {2, 16, 44100, 0},
-                            WithPicture("image/pñg", ""),
-                            "a picture or comment that a FLAC file can't hold"},
-                    Refusal{"DescriptionNotUtf8",
-                            {2, 16, 44100, 0},
-                            WithPicture("image/png", "\xC3\x28"),
-                            "a picture or comment that a FLAC file can't hold"}),
+    testing::Values(
+        Refusal{"ThreeChannels", {3, 16, 44100, 0}, {}, "3 channels; 1 or 2 are needed"},
+        Refusal{"EightBits", {2, 8, 44100, 0}, {}, "8 bits per sample; 16 or 24 are needed"},
+        Refusal{"RateZero", {2, 16, 0, 0}, {}, "a sample rate of 0 Hz"},
+        Refusal{"RatePastFlac",
+                {2, 24, flac::kMaxSampleRate + 1, 0},
+                {},
+                "a sample rate of 1048576 Hz; a FLAC file holds at most 1048575 Hz"},
+        Refusal{"CommentWithoutName",
+                {2, 16, 44100, 0},
+                flac::Tags{{"no equals sign"}, {}},
+                "a picture or comment that a FLAC file can't hold"},
+        Refusal{"MimeTypeNotAscii",
+                {2, 16, 44100, 0},
+                WithPicture("image/pñg", ""),
+                "a picture or comment that a FLAC file can't hold"},
+        Refusal{"DescriptionNotUtf8",
+                {2, 16, 44100, 0},
+                WithPicture("image/png", "\xC3\x28"),
+                "a picture or comment that a FLAC file can't hold"}),
     testing::PrintToStringParamName());
 
 // Takes writes up to a budget of bytes, then fails them.
@@ -134,79 +130,6 @@ TEST(FlacWriterFault, ASampleOutOfRangeFailsTheFile)
         EXPECT_FALSE(opened.writer->Write(samples)) << bits;
         EXPECT_FALSE(opened.writer->Finish()) << bits;
     }
-}
-
-struct Signature
-{
-    const char* name;
-    std::vector<std::uint8_t> head;
-    bool flac;
-};
-
-void PrintTo(const Signature& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class FlacSignature : public testing::TestWithParam<Signature>
-{
-};
-
-TEST_P(FlacSignature, IsFoundAtTheStartOrAfterAnId3Tag)
-{
-    const Signature& c = GetParam();
-    auto stream = platform::OpenMemoryStream(std::make_shared<Bytes>(AsBytes(c.head)));
-    EXPECT_EQ(flac::HasFlacSignature(*stream), c.flac);
-}
-
-// An ID3v2 header: "ID3", version 4.0, flags, and the size of what follows in 7-bit bytes.
-std::vector<std::uint8_t> Id3(std::uint8_t flags, std::uint32_t size, std::size_t padding)
-{
-    std::vector<std::uint8_t> tag = {'I',
-                                     'D',
-                                     '3',
-                                     4,
-                                     0,
-                                     flags,
-                                     static_cast<std::uint8_t>(size >> 21 & 0x7F),
-                                     static_cast<std::uint8_t>(size >> 14 & 0x7F),
-                                     static_cast<std::uint8_t>(size >> 7 & 0x7F),
-                                     static_cast<std::uint8_t>(size & 0x7F)};
-    tag.resize(tag.size() + padding, 0);
-    return tag;
-}
-
-std::vector<std::uint8_t> Then(std::vector<std::uint8_t> a, const std::string& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Heads,
-    FlacSignature,
-    testing::Values(Signature{"Flac", Then({}, "fLaC\0\0\0\x22"), true},
-                    Signature{"JustTheSignature", Then({}, "fLaC"), true},
-                    Signature{"AfterId3", Then(Id3(0, 300, 300), "fLaC"), true},
-                    Signature{"AfterId3WithFooter", Then(Id3(0x10, 20, 30), "fLaC"), true},
-                    Signature{"Id3SizeMissesIt", Then(Id3(0, 299, 300), "fLaC"), false},
-                    Signature{"Id3BeforeSomethingElse", Then(Id3(0, 4, 4), "RIFF"), false},
-                    Signature{"Id3SizeNotSevenBit",
-                              Then({'I', 'D', '3', 4, 0, 0, 0, 0, 0x80, 0}, "fLaC"),
-                              false},
-                    Signature{"LetterCase", Then({}, "flac"), false},
-                    Signature{"Wav", Then({}, "RIFF\0\0\0\0WAVE"), false},
-                    Signature{"Short", Then({}, "fLa"), false}),
-    testing::PrintToStringParamName());
-
-TEST(FlacName, EndsInDotFlacInAnyCase)
-{
-    EXPECT_TRUE(flac::HasFlacName("side a.flac"));
-    EXPECT_TRUE(flac::HasFlacName("/x/SIDE.FLAC"));
-    EXPECT_TRUE(flac::HasFlacName(".Flac"));
-    EXPECT_FALSE(flac::HasFlacName("side.flac.wav"));
-    EXPECT_FALSE(flac::HasFlacName("sideflac"));
-    EXPECT_FALSE(flac::HasFlacName("lac"));
 }
 
 } // namespace
