@@ -87,6 +87,21 @@ TEST(FlacTags, CommentsAndPicturesComeBackInTheirOrder)
     EXPECT_EQ(d.samples, samples);
 }
 
+// Some taggers put an ID3v2 tag in front of a FLAC file; the signature check finds the file
+// behind it, so the reader must read it too.
+TEST(FlacId3, ReadsTheFileBehindAnId3Tag)
+{
+    const Samples samples = Signal(2, 16, 10000);
+    const Bytes plain = Encode({2, 16, 44100, 10000}, samples);
+    // ID3v2.3 with no flags and 20 bytes of frames after its 10-byte header.
+    Bytes file = AsBytes({'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20});
+    file.resize(30, std::byte{0});
+    file.insert(file.end(), plain.begin(), plain.end());
+    const Decoded d = DecodeAll(file);
+    EXPECT_FALSE(d.fault) << d.fault->reason;
+    EXPECT_EQ(d.samples, samples);
+}
+
 // The review window jumps about: each Seek must land on its very sample frame, also after the
 // end was reached and after a fault.
 TEST(FlacSeek, LandsOnTheSampleFrameAskedFor)
