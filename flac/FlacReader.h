@@ -54,7 +54,8 @@ public:
     // Reads the signature and every metadata block up to the first frame: refused with a fault
     // when it is not a FLAC file, its metadata can't be read, or its format is Unsupported.
     // stream is the caller's and must outlive the reader; streamSize is its length in bytes,
-    // which the search for a sample frame needs. Reads from the stream's first byte.
+    // which the search for a sample frame and the end of the stream are told by. Reads from the
+    // stream's first byte.
     static OpenResult Open(platform::ByteStream& stream, std::uint64_t streamSize);
 
     ~Reader();
@@ -68,7 +69,8 @@ public:
     // The sample frame the next Read begins at.
     std::uint64_t Position() const;
 
-    // Decodes up to out.size() / channels sample frames into out, channels interleaved.
+    // Decodes up to out.size() / channels sample frames into out, channels interleaved; out
+    // holds one sample frame at least.
     ReadResult Read(std::span<std::int32_t> out);
 
     // Moves to sample frame `frame` (0 to the frames the file states, the end included), so that
