@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModalBoxAnswer.h"
 #include "WindowHarness.h"
+#include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempDirectory.h"
 #include "tests/support/WavBuilder.h"
@@ -15,6 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <condition_variable>
+#include <mutex>
 
 using testing_support::Background;
 using testing_support::WindowHarness;
@@ -31,6 +35,54 @@ const QColor kLime(0, 255, 0);
 constexpr std::uint32_t kLongRate = 8000;
 constexpr std::size_t kLongFrames = 40000;
 
+// The services of a job that is held at its first posting until released, so that it is still
+// running whatever the window does meanwhile on a machine of any speed.
+class HeldJobServices : public platform::Services
+{
+public:
+    explicit HeldJobServices(platform::Services& next)
+        : next_(next)
+    {}
+
+    void Release()
+    {
+        const std::lock_guard lock(guard_);
+        released_ = true;
+        releasedChanged_.notify_all();
+    }
+
+    void RunOnMainThread(const std::function<void()>& work) override
+    {
+        WaitForRelease();
+        next_.RunOnMainThread(work);
+    }
+
+    void PostToMainThread(std::function<void()> work) override
+    {
+        WaitForRelease();
+        next_.PostToMainThread(std::move(work));
+    }
+
+    platform::MessageAnswer ShowMessage(const std::string& text,
+                                        const std::string& detail,
+                                        platform::MessageIcon icon) override
+    {
+        return next_.ShowMessage(text, detail, icon);
+    }
+
+private:
+    void WaitForRelease()
+    {
+        std::unique_lock lock(guard_);
+        releasedChanged_.wait(lock, [this] { return released_; });
+    }
+
+    platform::Services& next_;
+    std::mutex guard_;
+    std::condition_variable releasedChanged_;
+    bool released_ = false;
+};
+
 } // namespace
 
 class JobTest : public QObject
@@ -45,7 +97,15 @@ private slots:
         platform::SetTempDirectory(harness_->TempDir().toStdString());
     }
 
-    void cleanup() { harness_.reset(); }
+    void cleanup()
+    {
+        // The window waits for its job when it is destroyed, and a held job waits for this.
+        if (held_) {
+            held_->Release();
+        }
+        harness_.reset();
+        held_.reset();
+    }
 
     void jobRunsToComplete();
     void barShowsFullWhenPastItsEnd();
@@ -96,6 +156,16 @@ private:
         QVERIFY(!Abort()->isEnabled());
     }
 
+    // Starts the job held at its first posting.
+    HeldJobServices& GoHeld()
+    {
+        held_ = std::make_unique<HeldJobServices>(platform::CurrentServices());
+        const platform::ThreadServicesScope jobServices(*held_);
+        Go()->click();
+        return *held_;
+    }
+
+    std::unique_ptr<HeldJobServices> held_;
     std::unique_ptr<WindowHarness> harness_;
 };
 
@@ -342,7 +412,13 @@ void JobTest::closeDuringJob()
     const QString source = harness_->WriteWav("long.wav", kLongRate, kLongFrames, 1000);
     const QString target = how == "close question" ? source : harness_->FilePath("clean.wav");
     Name(source, target);
-    Go()->click();
+    // Closed while running: the job must not end before the question is answered.
+    HeldJobServices* held = nullptr;
+    if (how == "close") {
+        held = &GoHeld();
+    } else {
+        Go()->click();
+    }
 
     if (how == "destroy") {
         harness_->Exit();
@@ -358,6 +434,9 @@ void JobTest::closeDuringJob()
     testing_support::SeenMessage asked;
     testing_support::AnswerNextMessageBox(asked, agree ? QMessageBox::Yes : QMessageBox::No);
     QVERIFY(!form.close());
+    if (held != nullptr) {
+        held->Release();
+    }
     QVERIFY(asked.shown);
     QCOMPARE(asked.title, QStringLiteral("Tamrel"));
     QCOMPARE(asked.text, QStringLiteral("A job is running. Abort it and exit?"));
