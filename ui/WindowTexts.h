@@ -34,7 +34,7 @@ inline constexpr const char* kSuggestedPresetHint =
 
 // The command line: tamrel [FILE].
 inline constexpr const char* kProgramDescription =
-    "Removes clicks and pops from 16-bit stereo WAV recordings.";
+    "Removes clicks and pops from mono and stereo WAV recordings of 16 or 24 bits.";
 inline constexpr const char* kFileArgument = "file";
 inline constexpr const char* kFileArgumentHelp = "The recording to clean, named as the source.";
 inline constexpr const char* kFileArgumentSyntax = "[file]";
