@@ -56,6 +56,11 @@ inline constexpr const char* kMono = "Mono";
 inline constexpr const char* kStereo = "Stereo";
 inline constexpr const char* kChannels = " Channels"; // after any other channel count
 
+// The About dialog's licence line and the project's home, a link: %1 the licence, %2 the address.
+inline constexpr const char* kAboutLicence =
+    "Free software under the GNU GPL, version 3 or later (%1)<br>"
+    "<a href=\"%2\">%2</a>";
+
 // The Options dialog's warnings.
 inline constexpr const char* kNoDirectory = "The Directory does not exist.";
 inline const std::string kTempDirTooLong = "The directory name is too long: at most " +
