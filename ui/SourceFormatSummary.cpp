@@ -44,6 +44,7 @@ SourceFormatSummary SummariseSource(const std::string& name)
     // The channels and widths processed; the job checks the rest of the format.
     const bool channelsProcessed = format->channels == 1 || format->channels == 2;
     const bool bitsProcessed = format->bitsPerSample == 16 || format->bitsPerSample == 24;
+    summary.Mono = format->channels == 1;
     if (channelsProcessed && bitsProcessed) {
         summary.SampleRate = rate;
     } else {

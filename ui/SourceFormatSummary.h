@@ -16,6 +16,7 @@ struct SourceFormatSummary
     // For a file of 1 or 2 channels of 16 or 24 bits, its sample rate: the rate the default
     // parameters should follow.
     std::optional<std::int32_t> SampleRate;
+    bool Mono = false; // a file of one channel: the status shows one pop count
 };
 
 // Reads only the headers up to the first "fmt " chunk and its 16 format bytes. Opens regular

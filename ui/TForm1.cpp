@@ -26,8 +26,11 @@ TForm1::TForm1(const QString& source, QWidget* parent)
     : QMainWindow(parent)
 {
     setupUi(this);
-    status_ = std::make_unique<ui::StatusGroup>(
-        PanelProgress, ProgressBar1, Edit6, Edit7, [this] { Stabilize(); });
+    status_ = std::make_unique<ui::StatusGroup>(PanelProgress,
+                                                ProgressBar1,
+                                                ui::StatusGroup::Counter{Label9, Edit6},
+                                                ui::StatusGroup::Counter{Label10, Edit7},
+                                                [this] { Stabilize(); });
     jobs_ = std::make_unique<ui::JobRunner>(*status_, [this](bool completed) {
         review_.JobEnded(completed);
         PanelProgress->setToolTip(review_.PanelHint());
@@ -69,10 +72,9 @@ void TForm1::SetUpControls()
     N1->setObjectName(QStringLiteral("N1"));
 
     const QPalette& palette = QApplication::palette();
-    for (QWidget* panel : {PanelCurrentPass, PanelProgress}) {
-        ui::SetBackground(
-            panel, palette.color(QPalette::ToolTipBase), palette.color(QPalette::ToolTipText));
-    }
+    ui::SetBackground(PanelCurrentPass,
+                      palette.color(QPalette::ToolTipBase),
+                      palette.color(QPalette::ToolTipText));
     ui::SetBackground(Format, ui::ButtonFace(), palette.color(QPalette::WindowText));
 
     BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
@@ -220,6 +222,11 @@ void TForm1::ShowSourceFormat(const QString& name)
                       summary.Flagged ? QColor(255, 0, 0) : ui::ButtonFace(),
                       QApplication::palette().color(QPalette::WindowText));
     Format->adjustSize();
+    // A running job's figures stay until it ends; otherwise the last job's are of another file.
+    if (!jobs_->Running()) {
+        status_->Clear();
+        status_->ShowChannels(summary.Mono);
+    }
     if (summary.SampleRate) {
         AdoptSampleRate(*summary.SampleRate);
     }
@@ -233,6 +240,8 @@ void TForm1::BitBtn3Click()
     if (jobs_->Running()) {
         return;
     }
+    // Nothing of the last job stays beside this one's outcome, even one refused at once.
+    status_->Clear();
     status_->SetStageColour(engine::PanelColour::Running);
     StartJob();
     Stabilize();

@@ -20,7 +20,8 @@
 //   BtnLoad           load the selected preset
 //   BtnDelete         delete the selected preset
 //   BtnAdd            save under Edit8's name ("S&ave As", or "S&ave" over a listed one)
-//   Edit6, Edit7      pops found, left and right channel
+//   Edit6, Edit7      pops found, left and right channel (Label9 and Label10 their captions);
+//                     a mono source has the one counter Edit6, captioned "Mono"
 //   ProgressBar1      progress of the running pass
 //   PanelProgress     the job's stage
 //   BitBtn3           Go

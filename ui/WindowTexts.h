@@ -40,6 +40,9 @@ inline constexpr const char* kFileArgumentHelp = "The recording to clean, named 
 inline constexpr const char* kFileArgumentSyntax = "[file]";
 inline constexpr const char* kTooManyFiles = "tamrel: name at most one file, the source.";
 
+// The hint of the one pop counter of a mono source, captioned kMono.
+inline constexpr const char* kMonoPopsHint = "Pops found in the one channel";
+
 // Asked when the window is closed while a job runs.
 inline constexpr const char* kAbortAndExit = "A job is running. Abort it and exit?";
 

@@ -119,6 +119,8 @@ private slots:
     void goStaysDisabledForWholeJob();
     void closeDuringJob_data();
     void closeDuringJob();
+    void refusedJobShowsNoEarlierFigures();
+    void panelFollowsTheSource();
 
 private:
     template <class Widget> Widget* Control(const char* name)
@@ -145,6 +147,47 @@ private:
         return QDir(harness_->TempDir())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
             .isEmpty();
+    }
+
+    QLineEdit* LeftPops() { return Control<QLineEdit>("Edit6"); }
+
+    QLineEdit* RightPops() { return Control<QLineEdit>("Edit7"); }
+
+    QProgressBar* Bar() { return Control<QProgressBar>("ProgressBar1"); }
+
+    // A mono 16-bit file at 44100 Hz with a click every 10000 frames.
+    QString WriteMonoWav(const QString& name, std::size_t frames)
+    {
+        std::vector<std::size_t> clicks;
+        for (std::size_t frame = 10000; frame + 5000 < frames; frame += 10000) {
+            clicks.push_back(frame);
+        }
+        std::vector<std::int32_t> samples;
+        for (const auto& frame : testing_support::MusicWithClicks(frames, clicks, {})) {
+            samples.push_back(frame.first);
+        }
+        const QString path = harness_->FilePath(name);
+        testing_support::WavBuilder()
+            .Riff()
+            .Format(1, 1, 44100, 2, 16)
+            .SampleData(samples, 2)
+            .WriteTo(path.toStdString());
+        return path;
+    }
+
+    // What the status group shows of no job: the first stage text, no bar and no counts.
+    void VerifyNoFigures()
+    {
+        QCOMPARE(Stage()->text(), QStringLiteral("Progress"));
+        QCOMPARE(Bar()->value(), 0);
+        QCOMPARE(LeftPops()->text(), QString());
+        QCOMPARE(RightPops()->text(), QString());
+    }
+
+    void RunToComplete()
+    {
+        Go()->click();
+        QTRY_COMPARE(Stage()->text(), QStringLiteral("Complete"));
     }
 
     // The buttons of a window with no job, both names given.
@@ -457,6 +500,61 @@ void JobTest::closeDuringJob()
     QVERIFY(!form.JobRunning());
     QVERIFY(TempDirEmpty());
     QVERIFY(QFileInfo::exists(source));
+}
+
+void JobTest::refusedJobShowsNoEarlierFigures()
+{
+    harness_->Start();
+    const QString source = harness_->WriteWav("song.wav", 44100, 100000, 10000);
+    Name(source, harness_->FilePath("clean.wav"));
+    RunToComplete();
+    QCOMPARE(LeftPops()->text(), QStringLiteral("9"));
+    QCOMPARE(Bar()->value(), Bar()->maximum());
+
+    // The same name, but the file is gone: the job is refused before its first pass.
+    QVERIFY(QFile::remove(source));
+    Go()->click();
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = WindowHarness::VisibleMessageBox()) != nullptr);
+    // While the message is up: a job on its way, not the last one's Complete.
+    VerifyNoFigures();
+    QCOMPARE(Background(Stage()), kAqua);
+    box->button(QMessageBox::Ok)->click();
+    QTRY_COMPARE(Stage()->text(), QStringLiteral("Error"));
+    QCOMPARE(Background(Stage()), kRed);
+    QCOMPARE(Bar()->value(), 0);
+    QCOMPARE(LeftPops()->text(), QString());
+    QCOMPARE(RightPops()->text(), QString());
+}
+
+void JobTest::panelFollowsTheSource()
+{
+    harness_->Start();
+    QTest::mouseClick(Control<QRadioButton>("RadioButton1"), Qt::LeftButton);
+    auto* leftCaption = Control<QLabel>("Label9");
+    auto* rightCaption = Control<QLabel>("Label10");
+    const QColor idle = Background(Stage());
+    const QString stereo = harness_->WriteWav("song.wav", 44100, 100000, 10000);
+    const QString mono = WriteMonoWav("voice.wav", 100000);
+    Name(stereo, harness_->FilePath("clean.wav"));
+    RunToComplete();
+
+    // Another source: the figures were of the last one.
+    Control<QLineEdit>("Edit1")->setText(mono);
+    VerifyNoFigures();
+    QCOMPARE(Background(Stage()), idle);
+    // One channel, one counter.
+    QCOMPARE(leftCaption->text(), QStringLiteral("Mono"));
+    QVERIFY(rightCaption->isHidden());
+    QVERIFY(RightPops()->isHidden());
+    RunToComplete();
+    QCOMPARE(LeftPops()->text(), QStringLiteral("9"));
+
+    Control<QLineEdit>("Edit1")->setText(stereo);
+    VerifyNoFigures();
+    QCOMPARE(leftCaption->text(), QStringLiteral("Left Channel"));
+    QVERIFY(!rightCaption->isHidden());
+    QVERIFY(!RightPops()->isHidden());
 }
 
 QTEST_MAIN(JobTest)
