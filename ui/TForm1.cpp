@@ -134,6 +134,10 @@ void TForm1::ConnectHandlers()
     connect(BtnLoad, &QPushButton::clicked, this, &TForm1::BtnLoadClick);
     connect(BtnDelete, &QPushButton::clicked, this, &TForm1::BtnDeleteClick);
 
+    // The File menu does what the buttons beside the names and Exit do.
+    connect(OpenSource1, &QAction::triggered, this, &TForm1::Button1Click);
+    connect(ChooseTarget1, &QAction::triggered, this, &TForm1::Button2Click);
+    connect(Exit1, &QAction::triggered, this, &TForm1::BitBtn1Click);
     connect(HelpHints1, &QAction::triggered, this, &TForm1::HelpHints1Click);
     connect(SetTempDir, &QAction::triggered, this, &TForm1::SetTempDirClick);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
@@ -162,6 +166,7 @@ void TForm1::Stabilize()
     BitBtn3->setEnabled(enabled.Go);
     BitBtn2->setEnabled(enabled.Abort);
     BitBtn1->setEnabled(enabled.Exit);
+    Exit1->setEnabled(enabled.Exit);
     BtnNextPass->setEnabled(enabled.NextPass);
     BtnLoad->setEnabled(enabled.Load);
     BtnDelete->setEnabled(enabled.Delete);

@@ -27,6 +27,7 @@
 //   BitBtn3           Go
 //   BitBtn2           Abort
 //   BitBtn1           Exit
+//   OpenSource1, ChooseTarget1, Exit1   File menu: as Button1, Button2 and BitBtn1
 //   HelpHints1        menu: hints on or off
 //   SetTempDir        menu: the Options dialog (temporary directory)
 //   Contents1, SearchforHelpOn1, HowtoUseHelp1   menu: the help commands

@@ -6,6 +6,7 @@
 #include "platform/TempDirectory.h"
 #include "tests/support/WavBuilder.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -136,6 +137,8 @@ private:
 
     QLabel* Stage() { return Control<QLabel>("PanelProgress"); }
 
+    QAction* ExitItem() { return harness_->Form().findChild<QAction*>(QStringLiteral("Exit1")); }
+
     void Name(const QString& source, const QString& target)
     {
         Control<QLineEdit>("Edit1")->setText(source);
@@ -196,6 +199,7 @@ private:
         QVERIFY(!harness_->Form().JobRunning());
         QVERIFY(Go()->isEnabled());
         QVERIFY(Exit()->isEnabled());
+        QVERIFY(ExitItem()->isEnabled());
         QVERIFY(!Abort()->isEnabled());
     }
 
@@ -225,6 +229,7 @@ void JobTest::jobRunsToComplete()
     // Before the job has posted anything.
     QVERIFY(!Go()->isEnabled());
     QVERIFY(!Exit()->isEnabled());
+    QVERIFY(!ExitItem()->isEnabled());
     QVERIFY(Abort()->isEnabled());
     QCOMPARE(Background(Stage()), kAqua);
     QCOMPARE(Stage()->text(), QStringLiteral("Progress"));

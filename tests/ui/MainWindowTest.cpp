@@ -122,6 +122,9 @@ private slots:
     void enterInPresetNameSaves();
     void altKeys_data();
     void altKeys();
+    void fileMenu_data();
+    void fileMenu();
+    void fileMenuExit();
     void barDirections_data();
     void barDirections();
     void focusedBarShowsFrame_data();
@@ -828,8 +831,12 @@ void MainWindowTest::altKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("focused");
+    QTest::newRow("Alt+F: File menu") << int(Qt::Key_F) << "File1"
+                                      << "";
     QTest::newRow("Alt+O: Options menu") << int(Qt::Key_O) << "Options1"
                                          << "";
+    QTest::newRow("Alt+V: View menu") << int(Qt::Key_V) << "View1"
+                                      << "";
     QTest::newRow("Alt+H: Help menu") << int(Qt::Key_H) << "Help1"
                                       << "";
     QTest::newRow("Alt+U: shoulders") << int(Qt::Key_U) << ""
@@ -847,6 +854,8 @@ void MainWindowTest::altKeys()
     QFETCH(QString, focused);
     TForm1& form = harness_->Start();
     QTest::keyClick(Control<QLineEdit>("Edit1"), Qt::Key(key), Qt::AltModifier);
+    // Taken by the window, not typed into the box that had the focus.
+    QCOMPARE(Control<QLineEdit>("Edit1")->text(), QString());
     if (!menu.isEmpty()) {
         auto* opened = form.findChild<QMenu*>(menu);
         QVERIFY(opened != nullptr);
@@ -855,6 +864,52 @@ void MainWindowTest::altKeys()
     } else {
         QCOMPARE(QApplication::focusWidget(), Control<QWidget>(qPrintable(focused)));
     }
+}
+
+void MainWindowTest::fileMenu_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("shortcut");
+    QTest::newRow("Open Source") << "OpenSource1"
+                                 << "Edit1"
+                                 << "Ctrl+O";
+    QTest::newRow("Choose Target") << "ChooseTarget1"
+                                   << "Edit2"
+                                   << "";
+}
+
+void MainWindowTest::fileMenu()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, named);
+    QFETCH(QString, shortcut);
+    TForm1& form = harness_->Start();
+    const QString file = harness_->WriteWav("song.wav", 44100, 16);
+    auto* item = form.findChild<QAction*>(action);
+    QVERIFY(item != nullptr);
+    QVERIFY(form.findChild<QMenu*>(QStringLiteral("File1"))->actions().contains(item));
+    QCOMPARE(item->shortcut(), QKeySequence(shortcut));
+
+    // The dialog of the button beside the name: what is chosen there names the file.
+    OnFileDialog([file](QFileDialog* dialog) {
+        QCOMPARE(dialog->nameFilters(), kFilters);
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    item->trigger();
+    QCOMPARE(Control<QLineEdit>(qPrintable(named))->text(), file);
+}
+
+void MainWindowTest::fileMenuExit()
+{
+    TForm1& form = harness_->Start();
+    auto* exit = form.findChild<QAction*>(QStringLiteral("Exit1"));
+    QVERIFY(exit != nullptr);
+    QCOMPARE(exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QVERIFY(exit->isEnabled());
+    exit->trigger();
+    QVERIFY(!form.isVisible());
 }
 
 void MainWindowTest::barDirections_data()
