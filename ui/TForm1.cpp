@@ -17,6 +17,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLayout>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QStyle>
 
@@ -111,6 +113,17 @@ void TForm1::ConnectHandlers()
     connect(Edit3, &QLineEdit::textChanged, this, &TForm1::Edit3Change);
     connect(Edit4, &QLineEdit::textChanged, this, &TForm1::Edit4Change);
     connect(Edit5, &QLineEdit::textChanged, this, &TForm1::Edit5Change);
+    // A value box takes digits only, and the value typed at Enter or when it loses the focus.
+    const std::pair<QLineEdit*, QScrollBar*> valueBoxes[] = {
+        {Edit3, ScrollBar1}, {Edit4, ScrollBar2}, {Edit5, ScrollBar3}};
+    for (const auto& [edit, bar] : valueBoxes) {
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,5}")), edit));
+        ui::OnEnterIn(edit, [this, edit, bar] { TakeTypedValue(edit, bar); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, bar] {
+            TakeTypedValue(edit, bar);
+        });
+    }
 
     // A pass-count button's handler runs when it becomes selected, by the user or the program.
     ui::OnChecked(RadioButton1, [this] { RadioButton1Click(); });
@@ -367,7 +380,20 @@ void TForm1::ScrollBarChange(QScrollBar* bar,
 
 void TForm1::ValueFieldChange(QLineEdit* edit, QScrollBar* bar)
 {
-    bar->setValue(ui::LeadingInteger(edit->text().toStdString()));
+    // What the user types is taken once it is complete: "3" on the way to "300" would move the
+    // bar to its lowest value and write that over the typing.
+    if (!edit->hasFocus()) {
+        bar->setValue(ui::LeadingInteger(edit->text().toStdString()));
+    }
+}
+
+void TForm1::TakeTypedValue(QLineEdit* edit, QScrollBar* bar)
+{
+    // An emptied box keeps the value; any number is held to the bar's range.
+    if (!edit->text().isEmpty()) {
+        bar->setValue(ui::LeadingInteger(edit->text().toStdString()));
+    }
+    SetEditText(edit, QString::number(bar->value()));
 }
 
 void TForm1::PassCountClick(int count)

@@ -9,7 +9,8 @@
 //   Edit2             target name
 //   Button2           Save dialog for the target
 //   RadioButton1..3   pass count 1, 2, 3
-//   ScrollBar1, Edit3 shoulders of the shown pass, and its value
+//   ScrollBar1, Edit3 shoulders of the shown pass, and its value (typed values are taken at
+//                     Enter or when the box loses the focus)
 //   ScrollBar2, Edit4 pop window of the shown pass, and its value
 //   ScrollBar3, Edit5 sensitivity of the shown pass, and its value
 //   BtnNextPass       show the next pass
@@ -163,6 +164,7 @@ private:
     void
     ScrollBarChange(QScrollBar* bar, QLineEdit* edit, std::int32_t engine::PassParameters::*field);
     void ValueFieldChange(QLineEdit* edit, QScrollBar* bar);
+    void TakeTypedValue(QLineEdit* edit, QScrollBar* bar);
 
     // Presets, stored in the settings' "Presets" section.
     void SavePreset(const QString& name);

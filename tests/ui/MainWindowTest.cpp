@@ -122,6 +122,8 @@ private slots:
     void enterInPresetNameSaves();
     void altKeys_data();
     void altKeys();
+    void typedValues_data();
+    void typedValues();
     void fileMenu_data();
     void fileMenu();
     void fileMenuExit();
@@ -864,6 +866,73 @@ void MainWindowTest::altKeys()
     } else {
         QCOMPARE(QApplication::focusWidget(), Control<QWidget>(qPrintable(focused)));
     }
+}
+
+void MainWindowTest::typedValues_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("typed"); // after the box's text is selected
+    QTest::addColumn<QString>("taken"); // "Enter" or "leave"
+    QTest::addColumn<int>("value");
+    QTest::newRow("shoulders, Enter") << "Edit3"
+                                      << "ScrollBar1"
+                                      << "450"
+                                      << "Enter" << 450;
+    QTest::newRow("pop window, focus leaves") << "Edit4"
+                                              << "ScrollBar2"
+                                              << "35"
+                                              << "leave" << 35;
+    QTest::newRow("below the range") << "Edit4"
+                                     << "ScrollBar2"
+                                     << "1"
+                                     << "Enter" << 2;
+    QTest::newRow("above the range") << "Edit5"
+                                     << "ScrollBar3"
+                                     << "250"
+                                     << "leave" << 100;
+    QTest::newRow("letters are not taken") << "Edit3"
+                                           << "ScrollBar1"
+                                           << "4x5"
+                                           << "Enter" << 45;
+    QTest::newRow("emptied box keeps the value") << "Edit4"
+                                                 << "ScrollBar2"
+                                                 << ""
+                                                 << "Enter" << 50;
+}
+
+void MainWindowTest::typedValues()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, bar);
+    QFETCH(QString, typed);
+    QFETCH(QString, taken);
+    QFETCH(int, value);
+    TForm1& form = harness_->Start();
+    // With both names given, Enter elsewhere would start a job.
+    Control<QLineEdit>("Edit1")->setText(harness_->WriteWav("song.wav", 44100, 16));
+    Control<QLineEdit>("Edit2")->setText(harness_->FilePath("clean.wav"));
+    auto* edit = Control<QLineEdit>(qPrintable(box));
+    auto* scrollBar = Control<QScrollBar>(qPrintable(bar));
+    const int before = scrollBar->value();
+    QVERIFY(!edit->isReadOnly());
+
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, typed);
+    // Nothing is taken while the number is being typed.
+    QCOMPARE(scrollBar->value(), before);
+    if (taken == "Enter") {
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(Control<QLineEdit>("Edit1"), Qt::LeftButton);
+    }
+    QVERIFY(!form.JobRunning());
+    QCOMPARE(scrollBar->value(), value);
+    QCOMPARE(edit->text(), QString::number(value));
+    QCOMPARE(form.windowTitle().endsWith(QStringLiteral(" (modified)")), value != before);
 }
 
 void MainWindowTest::fileMenu_data()
