@@ -443,13 +443,29 @@ QString TForm1::SelectedPreset() const
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
+QListWidgetItem* TForm1::ListedPreset(const QString& name) const
+{
+    // Case aside, as the store matches names.
+    return name.isEmpty() ? nullptr : LbPresets->findItems(name, Qt::MatchFixedString).value(0);
+}
+
+QString TForm1::OwnPresetName(const QString& suggested) const
+{
+    // The suggested preset's name without its "Suggested: ", numbered on when that is taken.
+    const QString base = suggested.section(QLatin1Char(':'), -1).trimmed();
+    QString name = base;
+    for (int number = 2; ListedPreset(name) != nullptr; ++number) {
+        name = base + QLatin1Char(' ') + QString::number(number);
+    }
+    return name;
+}
+
 void TForm1::Edit8Change()
 {
-    // Case aside, as the store matches names: a listed name is replaced, after a question.
-    const QString name = Edit8->text();
-    const bool listed =
-        !name.isEmpty() && !LbPresets->findItems(name, Qt::MatchFixedString).isEmpty();
-    BtnAdd->setText(QLatin1String(listed ? ui::texts::kSave : ui::texts::kSaveAs));
+    // A listed name of the user's is replaced, after a question; a suggested preset's is never.
+    const QListWidgetItem* listed = ListedPreset(Edit8->text());
+    const bool replaces = listed != nullptr && !ui::IsSuggestedEntry(listed);
+    BtnAdd->setText(QLatin1String(replaces ? ui::texts::kSave : ui::texts::kSaveAs));
     Stabilize();
 }
 
@@ -457,6 +473,14 @@ void TForm1::BtnAddClick()
 {
     const QString name = Edit8->text();
     if (name.isEmpty()) {
+        return;
+    }
+    // A suggested preset stays as built: the user's copy is offered a name of its own, to take
+    // with a second press or to type over.
+    if (const QListWidgetItem* listed = ListedPreset(name); ui::IsSuggestedEntry(listed)) {
+        SetEditText(Edit8, OwnPresetName(listed->text()));
+        Edit8->setFocus();
+        Edit8->selectAll();
         return;
     }
     if (BtnAdd->text() == QLatin1String(ui::texts::kSave) &&

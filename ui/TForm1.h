@@ -171,7 +171,9 @@ private:
     void LoadPreset(const QString& name);
     void DeletePreset(const QString& name);
     void RefreshPresetList();
-    QString SelectedPreset() const; // empty when no entry is selected
+    QString SelectedPreset() const;                           // empty when no entry is selected
+    QListWidgetItem* ListedPreset(const QString& name) const; // null when none is listed
+    QString OwnPresetName(const QString& suggested) const;    // a free name for the user's copy
 
     void ShowSourceFormat(const QString& name);
     void NameSource(const QString& file);
