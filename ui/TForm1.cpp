@@ -19,6 +19,7 @@
 #include <QLayout>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 
@@ -48,6 +49,7 @@ TForm1::TForm1(const QString& source, QWidget* parent)
     LoadDefaults();
     LoadPreset(QString::fromLatin1(ui::texts::kExitPreset));
     RefreshPresetList();
+    FitSuggestedPresetNames();
     FormCreate();
     if (!source.isEmpty()) {
         NameSource(source);
@@ -63,12 +65,25 @@ TForm1::~TForm1()
 
 void TForm1::SetUpControls()
 {
-    // The client area is fixed at 516 x 432; the window takes the menu bar on top of it and
-    // cannot be resized, so the window manager is offered no maximise button either.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The client area is laid out at 516 x 432, under the menu bar. Its height stays; the width
+    // may grow, the room going to the preset list, the name boxes and the progress bar, so the
+    // window manager is offered no maximise button.
+    spareWidth_ = new ui::SpareWidth(
+        ClientArea,
+        {Panel1, Edit1, Edit2, GroupBox1, GroupBox3, LbPresets, Edit8, GroupBox2, ProgressBar1},
+        {Button1,
+         Button2,
+         BitBtn3,
+         BitBtn2,
+         BitBtn1,
+         BtnDefaults,
+         BtnLoad,
+         BtnDelete,
+         BtnAdd,
+         PanelProgress});
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowCloseButtonHint);
 
     N1 = Help1->insertSeparator(About1);
     N1->setObjectName(QStringLiteral("N1"));
@@ -435,6 +450,23 @@ void TForm1::RefreshPresetList()
 {
     ui::ShowPresetEntries(LbPresets, presets_.Entries());
     Stabilize();
+}
+
+void TForm1::FitSuggestedPresetNames()
+{
+    // In the list's own font and margins, beside its frame and the scroll bar of a long list.
+    int widest = 0;
+    for (int row = 0; row < LbPresets->count(); ++row) {
+        if (ui::IsSuggestedEntry(LbPresets->item(row))) {
+            widest = std::max(
+                widest, LbPresets->sizeHintForIndex(LbPresets->model()->index(row, 0)).width());
+        }
+    }
+    spareWidth_->Require(LbPresets,
+                         widest + 2 * LbPresets->frameWidth() +
+                             LbPresets->verticalScrollBar()->sizeHint().width());
+    setFixedHeight(minimumSizeHint().height());
+    resize(minimumSizeHint().expandedTo(size()));
 }
 
 QString TForm1::SelectedPreset() const

@@ -43,6 +43,7 @@
 #include "ui/Options.h"
 #include "ui/PassParameterState.h"
 #include "ui/PresetStore.h"
+#include "ui/SpareWidth.h"
 #include "ui/StatusGroup.h"
 #include "ui/WavFileDialogs.h"
 #include "ui/review/JobReview.h"
@@ -171,7 +172,8 @@ private:
     void LoadPreset(const QString& name);
     void DeletePreset(const QString& name);
     void RefreshPresetList();
-    QString SelectedPreset() const;                           // empty when no entry is selected
+    void FitSuggestedPresetNames(); // widens the window until the list shows them whole
+    QString SelectedPreset() const; // empty when no entry is selected
     QListWidgetItem* ListedPreset(const QString& name) const; // null when none is listed
     QString OwnPresetName(const QString& suggested) const;    // a free name for the user's copy
 
@@ -191,7 +193,8 @@ private:
     ui::PassParameterState state_;
     ui::PresetStore presets_;
     ui::WavFileDialogs fileDialogs_;
-    ui::HintSwitch* hints_ = nullptr; // our child
+    ui::HintSwitch* hints_ = nullptr;      // our child
+    ui::SpareWidth* spareWidth_ = nullptr; // the client area's child
     QString helpFile_;
 
     // Made once the form's widgets exist.

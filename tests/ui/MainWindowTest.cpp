@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -136,7 +137,8 @@ private slots:
     void helpOpensBesideWindow();
     void fileDialogsOfferAllFilesAndShowAllColumns_data();
     void fileDialogsOfferAllFilesAndShowAllColumns();
-    void fixedSizeOffersNoMaximise();
+    void suggestedNamesShownWhole();
+    void widthGoesToListAndNames();
     void exitWritesSettingsOnce();
     void startsWithNamedSource_data();
     void startsWithNamedSource();
@@ -172,8 +174,8 @@ void MainWindowTest::firstStartWithoutSettings()
     QVERIFY(form.findChild<QAction*>("HelpHints1")->isChecked());
     QVERIFY(form.HintsShown());
     QCOMPARE(QApplication::focusWidget(), Control<QLineEdit>("Edit1"));
-    QCOMPARE(form.centralWidget()->size(), QSize(516, 432));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QCOMPARE(form.centralWidget()->height(), 432);
+    QVERIFY(form.centralWidget()->width() >= 516);
     // Only the two suggested presets, which are built in.
     QCOMPARE(Control<QListWidget>("LbPresets")->count(), 2);
     QCOMPARE(form.Parameters().AtDefaults, true);
@@ -1193,7 +1195,20 @@ void MainWindowTest::fileDialogsOfferAllFilesAndShowAllColumns()
     QTest::mouseClick(Control<QPushButton>(qPrintable(button)), Qt::LeftButton);
 }
 
-void MainWindowTest::fixedSizeOffersNoMaximise()
+void MainWindowTest::suggestedNamesShownWhole()
+{
+    harness_->Start();
+    auto* list = Control<QListWidget>("LbPresets");
+    // Room for the longest, beside the scroll bar that a list of many presets shows.
+    const int room = list->viewport()->width() - list->verticalScrollBar()->sizeHint().width();
+    for (int row = 0; row < 2; ++row) {
+        QVERIFY(list->item(row)->font().italic());
+        QVERIFY2(list->sizeHintForIndex(list->model()->index(row, 0)).width() <= room,
+                 qPrintable(list->item(row)->text()));
+    }
+}
+
+void MainWindowTest::widthGoesToListAndNames()
 {
     TForm1& form = harness_->Start();
     const Qt::WindowFlags flags = form.windowFlags();
@@ -1201,9 +1216,35 @@ void MainWindowTest::fixedSizeOffersNoMaximise()
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
-    form.showMaximized();
-    QCOMPARE(form.centralWidget()->size(), QSize(516, 432));
+    // The height is the form's; it cannot be made narrower than it starts.
+    QCOMPARE(form.minimumHeight(), form.maximumHeight());
+    QCOMPARE(form.minimumWidth(), form.width());
+    QVERIFY(form.maximumWidth() > form.width());
+
+    const QStringList widened = {"LbPresets", "Edit8", "Edit1", "Edit2", "ProgressBar1"};
+    const QStringList moved = {
+        "BtnLoad", "BtnAdd", "Button1", "Button2", "BitBtn3", "PanelProgress"};
+    QMap<QString, QRect> before;
+    for (const QString& name : widened + moved) {
+        before[name] = Control<QWidget>(qPrintable(name))->geometry();
+    }
+    form.resize(form.width() + 100, form.height() + 100);
+    QTRY_COMPARE(form.centralWidget()->width(), form.minimumWidth() + 100);
+    QCOMPARE(form.centralWidget()->height(), 432);
+    for (const QString& name : widened) {
+        QCOMPARE(Control<QWidget>(qPrintable(name))->geometry(),
+                 before[name].adjusted(0, 0, 100, 0));
+    }
+    for (const QString& name : moved) {
+        QCOMPARE(Control<QWidget>(qPrintable(name))->geometry(), before[name].translated(100, 0));
+    }
+    // Every control stays inside the window.
+    for (auto* control : form.centralWidget()->findChildren<QWidget*>()) {
+        if (control->isVisibleTo(&form) && control->parentWidget() == form.centralWidget()) {
+            QVERIFY2(form.centralWidget()->rect().contains(control->geometry()),
+                     qPrintable(control->objectName()));
+        }
+    }
 }
 
 namespace {
