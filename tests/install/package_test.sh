@@ -39,7 +39,8 @@ fi
 
 files=$(dpkg-deb -c "$package" | awk '{print $6}')
 expected=(./usr/bin/tamrel-cli ./usr/share/doc/tamrel/help/index.html
-    ./usr/share/man/man1/tamrel-cli.1 ./usr/share/bash-completion/completions/tamrel-cli)
+    ./usr/share/doc/tamrel/copyright ./usr/share/man/man1/tamrel-cli.1
+    ./usr/share/bash-completion/completions/tamrel-cli)
 [ "$window" = ON ] && expected+=(./usr/bin/tamrel ./usr/share/applications/tamrel.desktop
     ./usr/share/icons/hicolor/scalable/apps/tamrel.svg ./usr/share/man/man1/tamrel.1)
 for file in "${expected[@]}"; do
