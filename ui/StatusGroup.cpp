@@ -44,6 +44,7 @@ StatusGroup::StatusGroup(QLabel* stage,
     , right_(right)
     , restoreButtons_(std::move(restoreButtons))
     , idleStage_(stage->text())
+    , idleHint_(stage->toolTip())
     , leftCaption_(left.label->text())
     , leftHint_(left.pops->toolTip())
 {
@@ -53,6 +54,8 @@ StatusGroup::StatusGroup(QLabel* stage,
 void StatusGroup::Clear()
 {
     stage_->setText(idleStage_);
+    stage_->setToolTip(idleHint_);
+    showsAJob_ = false;
     const QPalette& palette = QApplication::palette();
     SetBackground(
         stage_, palette.color(QPalette::ToolTipBase), palette.color(QPalette::ToolTipText));
@@ -72,6 +75,7 @@ void StatusGroup::ShowChannels(bool mono)
 
 void StatusGroup::SetStageText(const std::string& text)
 {
+    showsAJob_ = true;
     stage_->setText(QString::fromStdString(text));
 }
 

@@ -33,9 +33,14 @@ public:
                 Counter right,
                 std::function<void()> restoreButtons);
 
-    // Shows no job: the stage's first text on its idle colour, an empty bar, no counts. So
-    // that nothing of an earlier job stands beside a new source or a new job's outcome.
+    // Shows no job: the stage's first text and hint on its idle colour, an empty bar, no
+    // counts. So that nothing of an earlier job stands beside a new source or a new job's
+    // outcome.
     void Clear();
+
+    // Whether a job's posting has painted the group since it was last cleared.
+    bool ShowsAJob() const { return showsAJob_; }
+
     // One counter captioned "Mono" for a source of one channel, else the left and the right one.
     void ShowChannels(bool mono);
 
@@ -55,6 +60,8 @@ private:
     Counter right_;
     std::function<void()> restoreButtons_;
     QString idleStage_;
+    QString idleHint_;
+    bool showsAJob_ = false;
     QString leftCaption_;
     QString leftHint_;
 };

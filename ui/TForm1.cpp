@@ -146,9 +146,9 @@ void TForm1::ConnectHandlers()
     ui::OnChecked(RadioButton3, [this] { RadioButton3Click(); });
     connect(BtnNextPass, &QPushButton::clicked, this, &TForm1::BtnNextPassClick);
     ui::OnClick(PanelCurrentPass, [this] { PanelCurrentPassClick(); });
-    // The lime Complete panel opens the review of the job it reports.
+    // The lime Complete panel opens the review of the job it reports; a cleared one reports none.
     ui::OnClick(PanelProgress, [this] {
-        if (review_.LastJobCompleted() && !jobs_->Running()) {
+        if (review_.LastJobCompleted() && !jobs_->Running() && status_->ShowsAJob()) {
             ReviewRepairs1Click();
         }
     });

@@ -7,6 +7,7 @@
 #include "tests/support/WavBuilder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -176,6 +178,13 @@ private:
             .SampleData(samples, 2)
             .WriteTo(path.toStdString());
         return path;
+    }
+
+    static int VisibleWindows()
+    {
+        const auto windows = QApplication::topLevelWidgets();
+        return static_cast<int>(std::count_if(
+            windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
     }
 
     // What the status group shows of no job: the first stage text, no bar and no counts.
@@ -544,10 +553,16 @@ void JobTest::panelFollowsTheSource()
     Name(stereo, harness_->FilePath("clean.wav"));
     RunToComplete();
 
-    // Another source: the figures were of the last one.
+    QCOMPARE(Stage()->toolTip(),
+             QStringLiteral("Current processing stage; click to review the repairs"));
+
+    // Another source: the figures were of the last one, and so is the review the panel offered.
     Control<QLineEdit>("Edit1")->setText(mono);
     VerifyNoFigures();
     QCOMPARE(Background(Stage()), idle);
+    QCOMPARE(Stage()->toolTip(), QStringLiteral("Current processing stage"));
+    QTest::mouseClick(Stage(), Qt::LeftButton);
+    QCOMPARE(VisibleWindows(), 1);
     // One channel, one counter.
     QCOMPARE(leftCaption->text(), QStringLiteral("Mono"));
     QVERIFY(rightCaption->isHidden());
