@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace engine::restoration {
 
@@ -13,14 +14,90 @@ namespace {
 // stability rings for ever in the interpolation.
 constexpr double kMaxReflection = 0.999999;
 
-// Four partial sums in a fixed order: the compiler may keep them in one vector register, and the
-// result is the same bits whether it does or not.
-struct Sums4
-{
-    double s[4] = {0.0, 0.0, 0.0, 0.0};
+// Two doubles operated on lane by lane, the width of the registers every x86-64 processor has.
+// Each lane's arithmetic is the scalar arithmetic, and no multiply is fused with an add (the
+// library is built so), so the bits do not depend on how the compiler maps the vectors.
+using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
 
-    double Total() const { return (s[0] + s[1]) + (s[2] + s[3]); }
-};
+inline Lanes Load(const double* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store(double* p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+inline Lanes Splat(double s)
+{
+    return Lanes{s, s};
+}
+
+// out[t] = sum_k h[k] in[t + taps - 1 - k] for k = 0..taps - 1, each output summed from 0 in
+// the order of k whether it is one of eight done together or one of the tail.
+void Convolve(const double* in, const double* h, std::size_t taps, double* out, std::size_t count)
+{
+    const std::size_t last = taps - 1;
+    std::size_t t = 0;
+    for (; t + 8 <= count; t += 8) {
+        Lanes s0 = Splat(0.0);
+        Lanes s1 = Splat(0.0);
+        Lanes s2 = Splat(0.0);
+        Lanes s3 = Splat(0.0);
+        const double* x = in + t + last;
+        for (std::size_t k = 0; k < taps; ++k) {
+            const Lanes hk = Splat(h[k]);
+            s0 += hk * Load(x - k);
+            s1 += hk * Load(x - k + 2);
+            s2 += hk * Load(x - k + 4);
+            s3 += hk * Load(x - k + 6);
+        }
+        Store(out + t, s0);
+        Store(out + t + 2, s1);
+        Store(out + t + 4, s2);
+        Store(out + t + 6, s3);
+    }
+    for (; t < count; ++t) {
+        double sum = 0.0;
+        for (std::size_t k = 0; k < taps; ++k) {
+            sum += h[k] * in[t + last - k];
+        }
+        out[t] = sum;
+    }
+}
+
+// sum_i u[i] v[i] and sum_i u[i]^2 + v[i]^2 over n elements, in eight fixed partial sums.
+void CrossAndEnergy(const double* u, const double* v, std::size_t n, double& cross, double& energy)
+{
+    Lanes c0 = Splat(0.0);
+    Lanes c1 = Splat(0.0);
+    Lanes e0 = Splat(0.0);
+    Lanes e1 = Splat(0.0);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const Lanes u0 = Load(u + i);
+        const Lanes u1 = Load(u + i + 2);
+        const Lanes v0 = Load(v + i);
+        const Lanes v1 = Load(v + i + 2);
+        c0 += u0 * v0;
+        c1 += u1 * v1;
+        e0 += u0 * u0 + v0 * v0;
+        e1 += u1 * u1 + v1 * v1;
+    }
+    double crossTail = 0.0;
+    double energyTail = 0.0;
+    for (; i < n; ++i) {
+        crossTail += u[i] * v[i];
+        energyTail += u[i] * u[i] + v[i] * v[i];
+    }
+    const Lanes c = c0 + c1;
+    const Lanes e = e0 + e1;
+    cross = (c[0] + c[1]) + crossTail;
+    energy = (e[0] + e[1]) + energyTail;
+}
 
 } // namespace
 
@@ -30,38 +107,39 @@ std::vector<double> FitBurg(std::span<const double> x, int order)
     std::vector<double> a(static_cast<std::size_t>(order) + 1, 0.0);
     a[0] = 1.0;
     // Stage m's forward error f[i] predicts x[i + 1 + m] from the m samples before it, the
-    // backward error b[i] predicts x[i] from the m samples after it; both shrink by one a stage.
-    std::vector<double> f(x.begin() + 1, x.end());
-    std::vector<double> b(x.begin(), x.end() - 1);
+    // backward error b[i] predicts x[i] from the m samples after it; both lose one element a
+    // stage (f its first, b its last), which is a pointer step rather than a copy.
+    std::vector<double> forward(x.begin(), x.end());
+    std::vector<double> backward(x.begin(), x.end());
     std::vector<double> previous(a.size());
-    std::size_t n = f.size();
+    double* f = forward.data() + 1;
+    double* b = backward.data();
+    std::size_t n = x.size() - 1;
     for (int m = 0; m < order; ++m) {
-        Sums4 cross;
-        Sums4 energy;
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            for (int l = 0; l < 4; ++l) {
-                cross.s[l] += f[i + l] * b[i + l];
-                energy.s[l] += f[i + l] * f[i + l] + b[i + l] * b[i + l];
-            }
-        }
-        for (; i < n; ++i) {
-            cross.s[0] += f[i] * b[i];
-            energy.s[0] += f[i] * f[i] + b[i] * b[i];
-        }
-        const double den = energy.Total();
-        double k = den > 1e-12 ? -2.0 * cross.Total() / den : 0.0;
+        double cross = 0.0;
+        double den = 0.0;
+        CrossAndEnergy(f, b, n, cross, den);
+        double k = den > 1e-12 ? -2.0 * cross / den : 0.0;
         k = std::clamp(k, -kMaxReflection, kMaxReflection);
         std::copy(a.begin(), a.end(), previous.begin());
         for (int j = 1; j <= m + 1; ++j) {
             a[j] = previous[j] + k * previous[m + 1 - j];
         }
-        // The next stage: f'[i] = f[i + 1] + k b[i + 1], b'[i] = b[i] + k f[i].
-        for (std::size_t t = 0; t + 1 < n; ++t) {
-            const double ft = f[t + 1] + k * b[t + 1];
-            b[t] = b[t] + k * f[t];
-            f[t] = ft;
+        // f' = f + k b and b' = b + k f, element by element; then f' drops its first element.
+        const Lanes kk = Splat(k);
+        std::size_t i = 0;
+        for (; i + 2 <= n; i += 2) {
+            const Lanes fi = Load(f + i);
+            const Lanes bi = Load(b + i);
+            Store(f + i, fi + kk * bi);
+            Store(b + i, bi + kk * fi);
         }
+        for (; i < n; ++i) {
+            const double fi = f[i];
+            f[i] = fi + k * b[i];
+            b[i] = b[i] + k * fi;
+        }
+        ++f;
         --n;
     }
     return a;
@@ -109,29 +187,17 @@ std::vector<double> SolveLevinson(std::span<const double> r, int order, double* 
 
 void PredictionError(std::span<const double> x, std::span<const double> a, std::span<double> e)
 {
-    const std::size_t p = a.size() - 1;
-    assert(x.size() >= a.size() && e.size() == x.size() - p);
-    for (std::size_t t = 0; t < e.size(); ++t) {
-        // x[t + p - k] for k = 0..p: the newest sample first.
-        double sum = 0.0;
-        for (std::size_t k = 0; k <= p; ++k) {
-            sum += a[k] * x[t + p - k];
-        }
-        e[t] = sum;
-    }
+    assert(x.size() >= a.size() && e.size() == x.size() - a.size() + 1);
+    // x[t + p - k] for k = 0..p: the newest sample first.
+    Convolve(x.data(), a.data(), a.size(), e.data(), e.size());
 }
 
 void MatchedFilter(std::span<const double> e, std::span<const double> a, std::span<double> c)
 {
-    const std::size_t p = a.size() - 1;
-    assert(e.size() >= a.size() && c.size() == e.size() - p);
-    for (std::size_t s = 0; s < c.size(); ++s) {
-        double sum = 0.0;
-        for (std::size_t k = 0; k <= p; ++k) {
-            sum += a[k] * e[s + k];
-        }
-        c[s] = sum;
-    }
+    assert(e.size() >= a.size() && c.size() == e.size() - a.size() + 1);
+    // e[s + k] for k = 0..p is the convolution with the filter reversed.
+    const std::vector<double> reversed(a.rbegin(), a.rend());
+    Convolve(e.data(), reversed.data(), a.size(), c.data(), c.size());
 }
 
 std::vector<double> FilterAutocorrelation(std::span<const double> a)
@@ -226,6 +292,16 @@ bool InterpolateLsar(std::span<const double> x,
                      std::span<double> values,
                      std::span<double> variance)
 {
+    return InterpolateLsarWith(x, missing, a, FilterAutocorrelation(a), values, variance);
+}
+
+bool InterpolateLsarWith(std::span<const double> x,
+                         std::span<const std::int32_t> missing,
+                         std::span<const double> a,
+                         std::span<const double> ra,
+                         std::span<double> values,
+                         std::span<double> variance)
+{
     const std::size_t m = missing.size();
     assert(values.size() == m && (variance.empty() || variance.size() == m));
     if (m == 0) {
@@ -251,7 +327,6 @@ bool InterpolateLsar(std::span<const double> x,
         }
         values[i] = -sum;
     }
-    const std::vector<double> ra = FilterAutocorrelation(a);
     const double ridge = 1e-9 * ra[0];
     std::vector<std::int32_t> first(m);
     std::size_t j0 = 0;

@@ -258,7 +258,7 @@ void CrackleRestorer::PlaceRun(std::size_t r, std::int64_t b, std::int64_t r0, s
     }
     if (!others.empty()) {
         std::vector<double> values(others.size());
-        if (InterpolateLsar(z, others, block.a, values)) {
+        if (InterpolateLsarWith(z, others, block.a, block.ra, values)) {
             for (std::size_t i = 0; i < others.size(); ++i) {
                 z[others[i]] = values[i];
             }
@@ -349,7 +349,7 @@ void CrackleRestorer::RedrawGroup(std::size_t r, std::vector<std::int64_t>& grou
         variance.assign(giveBack ? group.size() : 0, 0.0);
         const std::span<const double> window(round.signal.data() + At(c0),
                                              static_cast<std::size_t>(group.back() + p + 1 - c0));
-        if (!InterpolateLsar(window, missing, block.a, values, variance)) {
+        if (!InterpolateLsarWith(window, missing, block.a, block.ra, values, variance)) {
             return;
         }
         if (!giveBack || pass + 1 == kGiveBackPasses) {
