@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/restoration/ArModel.h"
 
+#include "engine/restoration/ArKernels.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstring>
 
 namespace engine::restoration {
 
@@ -13,91 +14,6 @@ namespace {
 // Reflection coefficients are kept this far inside the unit circle: a model on the edge of
 // stability rings for ever in the interpolation.
 constexpr double kMaxReflection = 0.999999;
-
-// Two doubles operated on lane by lane, the width of the registers every x86-64 processor has.
-// Each lane's arithmetic is the scalar arithmetic, and no multiply is fused with an add (the
-// library is built so), so the bits do not depend on how the compiler maps the vectors.
-using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
-
-inline Lanes Load(const double* p)
-{
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void Store(double* p, Lanes v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-inline Lanes Splat(double s)
-{
-    return Lanes{s, s};
-}
-
-// out[t] = sum_k h[k] in[t + taps - 1 - k] for k = 0..taps - 1, each output summed from 0 in
-// the order of k whether it is one of eight done together or one of the tail.
-void Convolve(const double* in, const double* h, std::size_t taps, double* out, std::size_t count)
-{
-    const std::size_t last = taps - 1;
-    std::size_t t = 0;
-    for (; t + 8 <= count; t += 8) {
-        Lanes s0 = Splat(0.0);
-        Lanes s1 = Splat(0.0);
-        Lanes s2 = Splat(0.0);
-        Lanes s3 = Splat(0.0);
-        const double* x = in + t + last;
-        for (std::size_t k = 0; k < taps; ++k) {
-            const Lanes hk = Splat(h[k]);
-            s0 += hk * Load(x - k);
-            s1 += hk * Load(x - k + 2);
-            s2 += hk * Load(x - k + 4);
-            s3 += hk * Load(x - k + 6);
-        }
-        Store(out + t, s0);
-        Store(out + t + 2, s1);
-        Store(out + t + 4, s2);
-        Store(out + t + 6, s3);
-    }
-    for (; t < count; ++t) {
-        double sum = 0.0;
-        for (std::size_t k = 0; k < taps; ++k) {
-            sum += h[k] * in[t + last - k];
-        }
-        out[t] = sum;
-    }
-}
-
-// sum_i u[i] v[i] and sum_i u[i]^2 + v[i]^2 over n elements, in eight fixed partial sums.
-void CrossAndEnergy(const double* u, const double* v, std::size_t n, double& cross, double& energy)
-{
-    Lanes c0 = Splat(0.0);
-    Lanes c1 = Splat(0.0);
-    Lanes e0 = Splat(0.0);
-    Lanes e1 = Splat(0.0);
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const Lanes u0 = Load(u + i);
-        const Lanes u1 = Load(u + i + 2);
-        const Lanes v0 = Load(v + i);
-        const Lanes v1 = Load(v + i + 2);
-        c0 += u0 * v0;
-        c1 += u1 * v1;
-        e0 += u0 * u0 + v0 * v0;
-        e1 += u1 * u1 + v1 * v1;
-    }
-    double crossTail = 0.0;
-    double energyTail = 0.0;
-    for (; i < n; ++i) {
-        crossTail += u[i] * v[i];
-        energyTail += u[i] * u[i] + v[i] * v[i];
-    }
-    const Lanes c = c0 + c1;
-    const Lanes e = e0 + e1;
-    cross = (c[0] + c[1]) + crossTail;
-    energy = (e[0] + e[1]) + energyTail;
-}
 
 } // namespace
 
@@ -115,10 +31,11 @@ std::vector<double> FitBurg(std::span<const double> x, int order)
     double* f = forward.data() + 1;
     double* b = backward.data();
     std::size_t n = x.size() - 1;
+    const ArKernels& kernels = ChosenArKernels();
     for (int m = 0; m < order; ++m) {
         double cross = 0.0;
         double den = 0.0;
-        CrossAndEnergy(f, b, n, cross, den);
+        kernels.crossAndEnergy(f, b, n, cross, den);
         double k = den > 1e-12 ? -2.0 * cross / den : 0.0;
         k = std::clamp(k, -kMaxReflection, kMaxReflection);
         std::copy(a.begin(), a.end(), previous.begin());
@@ -126,19 +43,7 @@ std::vector<double> FitBurg(std::span<const double> x, int order)
             a[j] = previous[j] + k * previous[m + 1 - j];
         }
         // f' = f + k b and b' = b + k f, element by element; then f' drops its first element.
-        const Lanes kk = Splat(k);
-        std::size_t i = 0;
-        for (; i + 2 <= n; i += 2) {
-            const Lanes fi = Load(f + i);
-            const Lanes bi = Load(b + i);
-            Store(f + i, fi + kk * bi);
-            Store(b + i, bi + kk * fi);
-        }
-        for (; i < n; ++i) {
-            const double fi = f[i];
-            f[i] = fi + k * b[i];
-            b[i] = b[i] + k * fi;
-        }
+        kernels.reflect(f, b, n, k);
         ++f;
         --n;
     }
@@ -189,7 +94,7 @@ void PredictionError(std::span<const double> x, std::span<const double> a, std::
 {
     assert(x.size() >= a.size() && e.size() == x.size() - a.size() + 1);
     // x[t + p - k] for k = 0..p: the newest sample first.
-    Convolve(x.data(), a.data(), a.size(), e.data(), e.size());
+    ChosenArKernels().convolve(x.data(), a.data(), a.size(), e.data(), e.size());
 }
 
 void MatchedFilter(std::span<const double> e, std::span<const double> a, std::span<double> c)
@@ -197,7 +102,7 @@ void MatchedFilter(std::span<const double> e, std::span<const double> a, std::sp
     assert(e.size() >= a.size() && c.size() == e.size() - a.size() + 1);
     // e[s + k] for k = 0..p is the convolution with the filter reversed.
     const std::vector<double> reversed(a.rbegin(), a.rend());
-    Convolve(e.data(), reversed.data(), a.size(), c.data(), c.size());
+    ChosenArKernels().convolve(e.data(), reversed.data(), a.size(), c.data(), c.size());
 }
 
 std::vector<double> FilterAutocorrelation(std::span<const double> a)

@@ -57,25 +57,6 @@ std::vector<double> ToeplitzInverse(const std::vector<double>& ra, int L)
 
 } // namespace
 
-double CrackleBlock::Explained(const double* c, int L, double* largest) const
-{
-    const double* m = inverse[L - 1].data();
-    double energy = 0.0;
-    double peak = 0.0;
-    for (int i = 0; i < L; ++i) {
-        double amplitude = 0.0;
-        for (int j = 0; j < L; ++j) {
-            amplitude += m[i * L + j] * c[j];
-        }
-        energy += amplitude * c[i];
-        peak = std::max(peak, std::abs(amplitude));
-    }
-    if (largest != nullptr) {
-        *largest = peak;
-    }
-    return energy;
-}
-
 double CrackleBlock::Sigma(std::int64_t offset) const
 {
     const std::int64_t last = static_cast<std::int64_t>(scale2.size()) - 1;
@@ -160,11 +141,15 @@ CrackleBlock CrackleAnalyser::Analyse(const double* signal, std::int64_t start)
     best_.resize(starts);
     bestLength_.resize(starts);
     const double unexplainedSamples = 2 * wl + p;
-    for (int s = 0; s < starts; ++s) {
+    const int lastSub = static_cast<int>(block.scale2.size()) - 1;
+    for (int s = 0, sub = 0, subEnd = block.subBlock; s < starts; ++s) {
         const int j = s - nms;
         const int i = left_ + j;
-        const double sig2 = block.scale2[std::clamp(
-            j / block.subBlock, 0, static_cast<int>(block.scale2.size()) - 1)];
+        if (j >= subEnd && sub < lastSub) {
+            ++sub;
+            subEnd += block.subBlock;
+        }
+        const double sig2 = block.scale2[sub];
         double best = -std::numeric_limits<double>::infinity();
         int bestLength = 1;
         for (int L = 1; L <= lmax; ++L) {

@@ -3,6 +3,8 @@
 
 #include "engine/restoration/CrackleSettings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +35,24 @@ struct CrackleBlock
     // The whitened energy an impulse over the L samples whose matched-filter outputs are c[0..L)
     // explains, c^T R_L^-1 c; `largest` (if given) receives the largest |amplitude| of its
     // least-squares fit.
-    double Explained(const double* c, int L, double* largest = nullptr) const;
+    double Explained(const double* c, int L, double* largest = nullptr) const
+    {
+        const double* m = inverse[L - 1].data();
+        double energy = 0.0;
+        double peak = 0.0;
+        for (int i = 0; i < L; ++i) {
+            double amplitude = 0.0;
+            for (int j = 0; j < L; ++j) {
+                amplitude += m[i * L + j] * c[j];
+            }
+            energy += amplitude * c[i];
+            peak = std::max(peak, std::abs(amplitude));
+        }
+        if (largest != nullptr) {
+            *largest = peak;
+        }
+        return energy;
+    }
 
     // The robust scale (not squared) at `offset` samples into the block.
     double Sigma(std::int64_t offset) const;
