@@ -88,7 +88,9 @@ TEST(ArKernels, EveryVersionGivesTheSameBitsAsThePlainDefinition)
 
             std::vector<double> out(n);
             kernels->convolve(u.data(), h.data(), h.size(), out.data(), n);
-            EXPECT_EQ(std::memcmp(out.data(), expectedOut.data(), n * sizeof(double)), 0);
+            for (std::size_t t = 0; t < n; ++t) {
+                EXPECT_TRUE(SameBits(out[t], expectedOut[t])) << t;
+            }
 
             std::vector<double> f = u;
             std::vector<double> b = v;

@@ -3,12 +3,14 @@
 
 #include "ArProcess.h"
 #include "engine/restoration/ClipLevelScan.h"
+#include "engine/restoration/CrackleFrames.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -171,6 +173,57 @@ TEST(CrackleRestorer, TheSplitIntoPushesChangesNothingAndMemoryStaysBounded)
         // About 16 blocks are held back, never the whole recording.
         EXPECT_LT(split.mostHeld, 24 * 2229) << chunk;
     }
+}
+
+TEST(CrackleRestorer, InterleavedFramesRestoreEachChannelApart)
+{
+    const CrackleSettings settings;
+    const Crackled left = AddCrackle(Music(30000, 30.0, 10), settings.fullScale, 44100, 300.0, 11);
+    const Crackled right = AddCrackle(Music(30000, 30.0, 12), settings.fullScale, 44100, 100.0, 13);
+    std::vector<std::int32_t> frames;
+    for (std::size_t t = 0; t < left.damaged.size(); ++t) {
+        frames.push_back(left.damaged[t]);
+        frames.push_back(right.damaged[t]);
+    }
+    CrackleFrames restorer(2, settings);
+    std::vector<std::int32_t> out;
+    std::vector<CrackleRepair> repairs;
+    std::vector<std::int32_t> buffer(2 * 1000);
+    const auto pull = [&] {
+        while (const std::size_t n = restorer.Pull(buffer)) {
+            out.insert(out.end(), buffer.begin(), buffer.begin() + 2 * n);
+        }
+        const std::vector<CrackleRepair> taken = restorer.TakeRepairs();
+        repairs.insert(repairs.end(), taken.begin(), taken.end());
+    };
+    for (std::size_t i = 0; i < frames.size(); i += 2 * 777) {
+        restorer.Push(
+            std::span(frames).subspan(i, std::min<std::size_t>(2 * 777, frames.size() - i)));
+        pull();
+    }
+    restorer.Finish();
+    pull();
+    ASSERT_EQ(out.size(), frames.size());
+
+    const Restored leftApart = Restore(left.damaged, settings, 4096);
+    const Restored rightApart = Restore(right.damaged, settings, 4096);
+    std::vector<CrackleRepair> expected;
+    for (std::size_t t = 0; t < left.damaged.size(); ++t) {
+        EXPECT_EQ(out[2 * t], leftApart.samples[t]) << t;
+        EXPECT_EQ(out[2 * t + 1], rightApart.samples[t]) << t;
+    }
+    for (const ChangedSpan& s : leftApart.changes) {
+        expected.push_back({0, s.first, s.last});
+    }
+    for (const ChangedSpan& s : rightApart.changes) {
+        expected.push_back({1, s.first, s.last});
+    }
+    ASSERT_FALSE(expected.empty());
+    // Repairs come in frame order, then channel.
+    std::sort(expected.begin(), expected.end(), [](const CrackleRepair& a, const CrackleRepair& b) {
+        return std::tie(a.first, a.channel) < std::tie(b.first, b.channel);
+    });
+    EXPECT_EQ(repairs, expected);
 }
 
 struct CleanCase
