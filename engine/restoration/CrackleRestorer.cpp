@@ -246,31 +246,35 @@ void CrackleRestorer::PlaceRun(std::size_t r, std::int64_t b, std::int64_t r0, s
     const std::int64_t w0 = lo - 2 * p;
     const std::int64_t w1 = hi + 2 * p;
 
-    // The window with the other spans in it redrawn from the input (each with p samples of
-    // context, the window's own edges taken as they are).
+    // The window with every span in it, this run's too, redrawn jointly from the input (each
+    // with p samples of context, the window's own edges taken as they are); then this run's
+    // own input samples put back, so that its neighbours' redrawing is not pulled by it.
     const std::int64_t c0 = w0 - p;
     std::vector<double> z(input_.begin() + At(c0), input_.begin() + At(w1 + p));
-    std::vector<std::int32_t> others;
+    std::vector<std::int32_t> unknown;
     for (std::int64_t t = w0; t < w1; ++t) {
-        if (round.found[At(t)] && (t < r0 || t >= r1)) {
-            others.push_back(static_cast<std::int32_t>(t - c0));
+        if (round.found[At(t)]) {
+            unknown.push_back(static_cast<std::int32_t>(t - c0));
         }
     }
-    if (!others.empty()) {
-        std::vector<double> values(others.size());
-        if (InterpolateLsarWith(z, others, block.a, block.ra, values)) {
-            for (std::size_t i = 0; i < others.size(); ++i) {
-                z[others[i]] = values[i];
+    const bool othersNear = unknown.size() > static_cast<std::size_t>(r1 - r0);
+    if (othersNear) {
+        std::vector<double> values(unknown.size());
+        if (InterpolateLsarWith(z, unknown, block.a, block.ra, values)) {
+            for (std::size_t i = 0; i < unknown.size(); ++i) {
+                const std::int64_t t = unknown[i] + c0;
+                if (t < r0 || t >= r1) {
+                    z[unknown[i]] = values[i];
+                }
             }
         }
     }
-    const std::size_t width = static_cast<std::size_t>(w1 - w0);
-    std::vector<double> e(width - p);
-    PredictionError(std::span(z).subspan(static_cast<std::size_t>(w0 - c0), width), block.a, e);
-    // c[j - lo] = sum_k a[k] e at frame j + k; e[0] is frame w0 + p.
+    // c[j - lo] = sum_k a[k] e at frame j + k, so e is needed at frames lo..hi + p - 1.
     std::vector<double> c(static_cast<std::size_t>(hi - lo));
-    MatchedFilter(
-        std::span(e).subspan(static_cast<std::size_t>(lo - w0 - p), c.size() + p), block.a, c);
+    std::vector<double> e(c.size() + p);
+    PredictionError(
+        std::span(z).subspan(static_cast<std::size_t>(lo - p - c0), e.size() + p), block.a, e);
+    MatchedFilter(e, block.a, c);
 
     const double sigma = block.Sigma(r0 - b * p_.block);
     const double s2 = sigma * sigma;

@@ -157,6 +157,31 @@ TEST(CrackleRestorer, RemovesCrackleFromAnArProcessAndReportsExactlyWhatItChange
     EXPECT_GT(out.changes.size(), static_cast<std::size_t>(c.events / 2));
 }
 
+TEST(CrackleRestorer, ImpulsesAFewSamplesApartAreEachRedrawn)
+{
+    // A faint impulse two samples before a strong one: placing the strong one must not be
+    // pulled by the faint one's redrawing, which must not be pulled by the strong one's damage.
+    const CrackleSettings settings;
+    const std::vector<double> music = Music(44100 * 2, 30.0, 14);
+    std::vector<double> damaged = music;
+    std::vector<std::size_t> hit;
+    for (std::size_t t = 1000; t + 1000 < music.size(); t += 997) {
+        damaged[t] += 400.0;
+        damaged[t + 2] -= 1500.0;
+        damaged[t + 3] += 1000.0;
+        hit.insert(hit.end(), {t, t + 2, t + 3});
+    }
+    const std::vector<std::int32_t> clean = Quantised(music, settings.fullScale);
+    const std::vector<std::int32_t> in = Quantised(damaged, settings.fullScale);
+    const Restored out = Restore(in, settings, 4096);
+    EXPECT_LT(ErrorEnergy(out.samples, clean), 0.1 * ErrorEnergy(in, clean));
+    std::size_t redrawn = 0;
+    for (const std::size_t t : hit) {
+        redrawn += out.samples[t] != in[t];
+    }
+    EXPECT_GT(redrawn, hit.size() * 9 / 10);
+}
+
 TEST(CrackleRestorer, TheSplitIntoPushesChangesNothingAndMemoryStaysBounded)
 {
     CrackleSettings settings;
