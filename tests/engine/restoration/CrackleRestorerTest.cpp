@@ -195,7 +195,7 @@ TEST(CrackleRestorer, TheSplitIntoPushesChangesNothingAndMemoryStaysBounded)
         const Restored split = Restore(c.damaged, settings, chunk);
         EXPECT_EQ(split.samples, whole.samples) << chunk;
         EXPECT_EQ(split.changes, whole.changes) << chunk;
-        // About 16 blocks are held back, never the whole recording.
+        // About 18 blocks are held back, never the whole recording.
         EXPECT_LT(split.mostHeld, 24 * 2229) << chunk;
     }
 }
