@@ -145,10 +145,28 @@ std::vector<double> SineMix(std::size_t n, std::uint32_t sampleRate, double full
     return x;
 }
 
-TEST(CrackleRestorer, RemovesCrackleFromAnArProcessAndReportsExactlyWhatItChanged)
+struct FormatCase
 {
-    const CrackleSettings settings;
-    const Crackled c = AddCrackle(Music(44100 * 4, 30.0, 1), settings.fullScale, 44100, 300.0, 2);
+    const char* name;
+    std::uint32_t sampleRate;
+    std::int32_t fullScale;
+};
+
+class CrackleIn : public testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P(CrackleIn, IsFoundTheErrorFallsAndTheRepairsAreExactlyTheSamplesChanged)
+{
+    CrackleSettings settings;
+    settings.sampleRate = GetParam().sampleRate;
+    settings.fullScale = GetParam().fullScale;
+    const double step = settings.fullScale / 32768.0;
+    const Crackled c = AddCrackle(Music(settings.sampleRate * 3, 30.0 * step, 1),
+                                  settings.fullScale,
+                                  settings.sampleRate,
+                                  300.0,
+                                  2);
     const Restored out = Restore(c.damaged, settings, 4096);
     ASSERT_EQ(out.samples.size(), c.damaged.size());
     // The error falls by more than 10 dB.
@@ -156,6 +174,15 @@ TEST(CrackleRestorer, RemovesCrackleFromAnArProcessAndReportsExactlyWhatItChange
     EXPECT_EQ(out.changes, Differences(out.samples, c.damaged));
     EXPECT_GT(out.changes.size(), static_cast<std::size_t>(c.events / 2));
 }
+
+INSTANTIATE_TEST_SUITE_P(CrackleRestorer,
+                         CrackleIn,
+                         testing::Values(FormatCase{"Cd16", 44100, 32768},
+                                         FormatCase{"Dat16At48k", 48000, 32768},
+                                         FormatCase{"Studio24At96k", 96000, 8388608}),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CrackleRestorer, ImpulsesAFewSamplesApartAreEachRedrawn)
 {
