@@ -227,7 +227,38 @@ TEST(CrackleRestorer, TheSplitIntoPushesChangesNothingAndMemoryStaysBounded)
     }
 }
 
-TEST(CrackleRestorer, InterleavedFramesRestoreEachChannelApart)
+struct Interleaved
+{
+    std::vector<std::int32_t> frames;
+    std::vector<CrackleRepair> repairs;
+};
+
+// Streams interleaved stereo frames through CrackleFrames in pushes of 777 frames.
+Interleaved RestoreFrames(const std::vector<std::int32_t>& frames,
+                          const CrackleSettings& settings,
+                          bool parallel)
+{
+    CrackleFrames restorer(2, settings, parallel);
+    Interleaved out;
+    std::vector<std::int32_t> buffer(2 * 1000);
+    const auto pull = [&] {
+        while (const std::size_t n = restorer.Pull(buffer)) {
+            out.frames.insert(out.frames.end(), buffer.begin(), buffer.begin() + 2 * n);
+        }
+        const std::vector<CrackleRepair> taken = restorer.TakeRepairs();
+        out.repairs.insert(out.repairs.end(), taken.begin(), taken.end());
+    };
+    for (std::size_t i = 0; i < frames.size(); i += 2 * 777) {
+        restorer.Push(
+            std::span(frames).subspan(i, std::min<std::size_t>(2 * 777, frames.size() - i)));
+        pull();
+    }
+    restorer.Finish();
+    pull();
+    return out;
+}
+
+TEST(CrackleRestorer, InterleavedFramesRestoreEachChannelApartOnOneThreadOrTwo)
 {
     const CrackleSettings settings;
     const Crackled left = AddCrackle(Music(30000, 30.0, 10), settings.fullScale, 44100, 300.0, 11);
@@ -237,45 +268,32 @@ TEST(CrackleRestorer, InterleavedFramesRestoreEachChannelApart)
         frames.push_back(left.damaged[t]);
         frames.push_back(right.damaged[t]);
     }
-    CrackleFrames restorer(2, settings);
-    std::vector<std::int32_t> out;
-    std::vector<CrackleRepair> repairs;
-    std::vector<std::int32_t> buffer(2 * 1000);
-    const auto pull = [&] {
-        while (const std::size_t n = restorer.Pull(buffer)) {
-            out.insert(out.end(), buffer.begin(), buffer.begin() + 2 * n);
-        }
-        const std::vector<CrackleRepair> taken = restorer.TakeRepairs();
-        repairs.insert(repairs.end(), taken.begin(), taken.end());
-    };
-    for (std::size_t i = 0; i < frames.size(); i += 2 * 777) {
-        restorer.Push(
-            std::span(frames).subspan(i, std::min<std::size_t>(2 * 777, frames.size() - i)));
-        pull();
-    }
-    restorer.Finish();
-    pull();
-    ASSERT_EQ(out.size(), frames.size());
-
     const Restored leftApart = Restore(left.damaged, settings, 4096);
     const Restored rightApart = Restore(right.damaged, settings, 4096);
-    std::vector<CrackleRepair> expected;
+    std::vector<std::int32_t> expectedFrames;
     for (std::size_t t = 0; t < left.damaged.size(); ++t) {
-        EXPECT_EQ(out[2 * t], leftApart.samples[t]) << t;
-        EXPECT_EQ(out[2 * t + 1], rightApart.samples[t]) << t;
+        expectedFrames.push_back(leftApart.samples[t]);
+        expectedFrames.push_back(rightApart.samples[t]);
     }
+    std::vector<CrackleRepair> expectedRepairs;
     for (const ChangedSpan& s : leftApart.changes) {
-        expected.push_back({0, s.first, s.last});
+        expectedRepairs.push_back({0, s.first, s.last});
     }
     for (const ChangedSpan& s : rightApart.changes) {
-        expected.push_back({1, s.first, s.last});
+        expectedRepairs.push_back({1, s.first, s.last});
     }
-    ASSERT_FALSE(expected.empty());
+    ASSERT_FALSE(expectedRepairs.empty());
     // Repairs come in frame order, then channel.
-    std::sort(expected.begin(), expected.end(), [](const CrackleRepair& a, const CrackleRepair& b) {
-        return std::tie(a.first, a.channel) < std::tie(b.first, b.channel);
-    });
-    EXPECT_EQ(repairs, expected);
+    std::sort(expectedRepairs.begin(),
+              expectedRepairs.end(),
+              [](const CrackleRepair& a, const CrackleRepair& b) {
+                  return std::tie(a.first, a.channel) < std::tie(b.first, b.channel);
+              });
+    for (const bool parallel : {false, true}) {
+        const Interleaved out = RestoreFrames(frames, settings, parallel);
+        EXPECT_EQ(out.frames, expectedFrames) << parallel;
+        EXPECT_EQ(out.repairs, expectedRepairs) << parallel;
+    }
 }
 
 struct CleanCase
