@@ -113,6 +113,16 @@ inline constexpr const char* kPasses = "%s passes";
 inline constexpr const char* kListedPass = "%s,%s,%s";
 inline constexpr const char* kListedUnusedPass = "[%s]";
 
+// The window's settings file, read for --preset and --list-presets: a line on standard error
+// after kPrefix and kWarning. "%s": the file, the line's number, one of the reasons below.
+inline constexpr const char* kSettingsDamaged =
+    "the settings file \"%s\" is damaged at line %s (%s): only the lines before it were read, "
+    "and the file was left as it is";
+inline constexpr const char* kNotUtf8 = "bytes that are not UTF-8 text";
+inline constexpr const char* kControlCharacter = "a control character";
+inline constexpr const char* kBadHeader = "a section header that is not closed by ']'";
+inline constexpr const char* kNoEquals = "a line that is no \"name=value\"";
+
 // Warnings in the summary and the JSON report.
 inline constexpr const char* kIgnoredPass = "--pass%s is ignored: the job runs %s passes";
 inline constexpr const char* kIgnoredPassOfOne = "--pass%s is ignored: the job runs %s pass";

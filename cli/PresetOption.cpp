@@ -2,6 +2,7 @@
 #include "cli/PresetOption.h"
 
 #include "cli/Messages.h"
+#include "cli/ToolLine.h"
 #include "presets/PresetList.h"
 
 namespace cli {
@@ -19,6 +20,35 @@ presets::PresetNumbers DefaultNumbers(std::int32_t passCount, std::int32_t sampl
 }
 
 namespace {
+
+const char* DamageReason(platform::SettingsDamageKind kind)
+{
+    switch (kind) {
+    case platform::SettingsDamageKind::NotUtf8:
+        return text::kNotUtf8;
+    case platform::SettingsDamageKind::ControlCharacter:
+        return text::kControlCharacter;
+    case platform::SettingsDamageKind::BadHeader:
+        return text::kBadHeader;
+    case platform::SettingsDamageKind::NoEquals:
+        return text::kNoEquals;
+    }
+    return "";
+}
+
+// The window's settings as far as they can be read. The file is the window's: the tool leaves
+// it exactly as it is, damaged or not, and says where it stopped reading.
+platform::SettingsStore ReadSettings(const std::string& path)
+{
+    platform::SettingsStore store(path, platform::SettingsAccess::ReadOnly);
+    if (const auto& damage = store.Damage()) {
+        ToolLine(
+            text::kWarning +
+            text::Format(text::kSettingsDamaged,
+                         {store.Path(), std::to_string(damage->line), DamageReason(damage->kind)}));
+    }
+    return store;
+}
 
 presets::PresetNumbers ListedNumbers(const presets::PresetEntry& entry)
 {
@@ -49,7 +79,7 @@ std::optional<std::string> FindNamedPreset(Options& options, const std::string& 
     if (!options.presetName) {
         return std::nullopt;
     }
-    const platform::SettingsStore store(settingsPath);
+    const platform::SettingsStore store = ReadSettings(settingsPath);
     options.preset = presets::FindPreset(store, *options.presetName);
     if (!options.preset) {
         std::string names;
@@ -67,8 +97,7 @@ std::optional<std::string> FindNamedPreset(Options& options, const std::string& 
 std::string PresetListing(const std::string& settingsPath)
 {
     std::string listing;
-    for (const presets::PresetEntry& entry :
-         presets::ListPresets(platform::SettingsStore(settingsPath))) {
+    for (const presets::PresetEntry& entry : presets::ListPresets(ReadSettings(settingsPath))) {
         const presets::PresetNumbers numbers = ListedNumbers(entry);
         listing +=
             text::Format(text::kListedPreset,

@@ -18,6 +18,9 @@ inline constexpr std::int32_t kListingRate = 44100;
 // read over, as the window reads it over the parameters in use.
 presets::PresetNumbers DefaultNumbers(std::int32_t passCount, std::int32_t sampleRate);
 
+// Both read the window's settings file at settingsPath and never write, rename or create it; a
+// file damaged part way is read up to the damage, which a warning on standard error names.
+
 // Finds the preset --preset names among those the window lists, in the window's settings file
 // at settingsPath (presets::FindPreset: letter case aside, a stored preset before a suggested
 // one), puts it in options.preset and takes its pass count unless -n gave one. Nothing happens

@@ -306,6 +306,74 @@ INSTANTIATE_TEST_SUITE_P(Tool, PresetList, testing::ValuesIn(kLists), [](const a
     return std::string(info.param.name);
 });
 
+// A settings file the window would set aside: the tool reads the presets before the damage,
+// names the file and the line, and leaves the file as it was, under its own name.
+struct DamagedCase
+{
+    const char* name;
+    std::string damage; // a line after a good preset
+    const char* reason;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DamagedSettings : public PresetToolTest, public testing::WithParamInterface<DamagedCase>
+{
+protected:
+    // Runs the tool on the damaged file and checks all that the file and standard error show.
+    Outcome RunOnDamagedFile(const std::vector<std::string>& args)
+    {
+        const std::string bytes = "[Presets]\nRock=3,100,20,50,70,21,66,30,7,60\n" +
+                                  GetParam().damage + "\nZeta=1,200,20,50,70,21,66,30,7,60\n";
+        testing_support::WriteFile(SettingsPath(),
+                                   std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        const Outcome run = Tool(args);
+        EXPECT_EQ(run.err,
+                  "tamrel-cli: Warning: the settings file \"" + SettingsPath() +
+                      "\" is damaged at line 3 (" + GetParam().reason +
+                      "): only the lines before it were read, and the file was left as it is\n");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_ / "config" / "Quorvane")) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"Tamrel.ini"});
+        EXPECT_EQ(testing_support::ReadFile(SettingsPath()),
+                  std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        return run;
+    }
+};
+
+TEST_P(DamagedSettings, ListPresetsReadsUpToTheDamageAndLeavesTheFile)
+{
+    const Outcome list = RunOnDamagedFile({"--list-presets"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out,
+              "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\n"
+              "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\n"
+              "Rock\tuser\t3 passes\t100,20,50 70,21,66 30,7,60\n");
+}
+
+TEST_P(DamagedSettings, PresetReadsUpToTheDamageAndLeavesTheFile)
+{
+    const Outcome run = RunOnDamagedFile({"--preset", "rock", WriteSource(44100), Path("out.wav")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(SummaryPasses(run.out),
+              (std::vector<std::string>{"100,20,50", "70,21,66", "30,7,60"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool,
+    DamagedSettings,
+    testing::Values(DamagedCase{"Latin1Byte", "Caf\xe9=1,100", "bytes that are not UTF-8 text"},
+                    DamagedCase{"LineWithoutEquals", "a note", "a line that is no \"name=value\""},
+                    DamagedCase{"Nul", std::string("x=1\0", 4), "a control character"},
+                    DamagedCase{
+                        "UnclosedHeader", "[Path", "a section header that is not closed by ']'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PresetToolTest, HelpNamesBothOptions)
 {
     const Outcome help = Tool({"--help"});
