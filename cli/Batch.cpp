@@ -73,7 +73,6 @@ public:
         }
         const auto jobs = static_cast<std::size_t>(options_.jobs.value_or(DefaultJobCount()));
         const auto& abortRequested = AbortRequested();
-        CatchAbortSignals();
         std::size_t next = 0;
         for (;;) {
             while (!abortRequested.load() && running_.size() < jobs && next < items_.size()) {
@@ -83,6 +82,7 @@ public:
                 break;
             }
             queue_.RunPending(std::chrono::milliseconds(50));
+            LeaveOnSecondAbort();
             Collect();
             if (abortRequested.load()) {
                 for (RunningJob& job : running_) {

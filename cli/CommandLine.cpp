@@ -65,6 +65,10 @@ public:
         if (done_) {
             return result_;
         }
+        // A revert runs no job: an option for one would silently do nothing.
+        if (result_.options.revertLabels && notForRevert_ && !result_.options.outputDirectory) {
+            return Fail(text::Format(text::kNotForRevert, {*notForRevert_}));
+        }
         if (result_.options.outputDirectory) {
             return Batch(std::move(operands));
         }
@@ -109,6 +113,14 @@ private:
         return result_;
     }
 
+    // An option --revert has no use for, the first one given.
+    void NotForRevert(const std::string& option)
+    {
+        if (!notForRevert_) {
+            notForRevert_ = option;
+        }
+    }
+
     void Finish(Action action)
     {
         result_.action = action;
@@ -142,6 +154,9 @@ private:
         if (isFlag && attached) {
             Fail(text::Format(text::kTakesNoValue, {name}));
             return;
+        }
+        if (name != "--quiet" && name != "--revert" && name != "--output-dir" && name != "--jobs") {
+            NotForRevert(name);
         }
         if (name == "--yes") {
             result_.options.assumeYes = true;
@@ -211,6 +226,9 @@ private:
     void ShortOptions(const std::string& arg)
     {
         for (std::size_t i = 1; i < arg.size() && !done_; ++i) {
+            if (arg[i] == 'y' || arg[i] == 'n') {
+                NotForRevert(std::string{'-', arg[i]});
+            }
             switch (arg[i]) {
             case 'y':
                 result_.options.assumeYes = true;
@@ -313,6 +331,7 @@ private:
     const std::vector<std::string>& args_;
     std::size_t next_ = 0;
     bool done_ = false;
+    std::optional<std::string> notForRevert_;
     ParsedCommandLine result_;
 };
 

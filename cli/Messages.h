@@ -43,6 +43,8 @@ inline constexpr const char* kLabelsInBatch =
     "--labels writes the labels of one job; it can't be used with -o DIR";
 inline constexpr const char* kRevertInBatch =
     "--revert restores the spans of one result; it can't be used with -o DIR";
+inline constexpr const char* kNotForRevert =
+    "option %s has no use with --revert, which runs no job and takes only -q";
 inline constexpr const char* kShoulders = "shoulders";
 inline constexpr const char* kPopWindow = "pop window";
 inline constexpr const char* kSensitivity = "sensitivity";
@@ -90,6 +92,8 @@ inline constexpr const char* kLabelsWriteFailed = "error writing the labels file
 inline constexpr const char* kCantReadLabels = "can't read the labels file \"%s\"";
 // The second "%s" is the reason from the labels parser: "line N: ...".
 inline constexpr const char* kBadLabels = "the labels file \"%s\", %s";
+inline constexpr const char* kRevertFolderRefuses =
+    "Could not write \"%s\": no new file can be made in its folder (%s); it was not changed.";
 inline constexpr const char* kRestored = "Restored %s%s from the source.";
 inline constexpr const char* kOneSpan = " span";
 inline constexpr const char* kSpans = " spans";
@@ -176,13 +180,16 @@ inline constexpr const char* kHelp =
     "  -j, --jobs N       with -o, files cleaned at once, 1 to 1024 (default: one per\n"
     "                     processor); one line (or JSON object) per file, then a total\n"
     "  --revert LABELS    run no job: restore in RESULT, from SOURCE, the spans that\n"
-    "                     the labels file LABELS lists (as --labels writes them)\n"
+    "                     the labels file LABELS lists (as --labels writes them);\n"
+    "                     of the other options it takes only -q\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
     "Exit status: 0 complete, 1 error, 2 aborted (Ctrl-C, or overwrite declined),\n"
     "64 usage error. With -o: 0 when every file completed, 1 when any failed, 2 when\n"
     "the batch was aborted (Ctrl-C stops every running job and starts no new one).\n"
+    "An abort leaves no temporary file and the target (or RESULT) as it was; a\n"
+    "second Ctrl-C ends the tool at once, after removing its temporary files.\n"
     "\n"
     "More machines: GNU parallel hands each file to tamrel-cli on the hosts named,\n"
     "copies it there and the result back, for example\n"

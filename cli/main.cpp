@@ -77,13 +77,13 @@ int Run(const cli::Options& options)
         }
     });
 
-    cli::CatchAbortSignals();
     platform::InstallServices(&services);
     auto* job = new engine::TFilterThread(
         std::move(setup.request), recorder, labels ? &labelWriter : nullptr);
     bool terminateSent = false;
     while (!recorder.Finished()) {
         queue.RunPending(std::chrono::milliseconds(50));
+        cli::LeaveOnSecondAbort();
         // The job frees itself after its final posting, which runs here on the main thread:
         // until the recorder has seen it, the object is alive.
         if (cli::AbortRequested().load() && !terminateSent && !recorder.Finished()) {
@@ -143,9 +143,6 @@ int main(int argc, char** argv)
     case cli::Action::Run:
         break;
     }
-    if (parsed.options.revertLabels) {
-        return cli::Revert(parsed.options);
-    }
     cli::Options options = parsed.options;
     if (const auto error = cli::FindNamedPreset(options)) {
         return cli::UsageError(*error);
@@ -153,6 +150,13 @@ int main(int argc, char** argv)
     cli::IgnoreWriteSignals();
     if (options.tempDirectory) {
         platform::SetTempDirectory(*options.tempDirectory);
+    }
+    // From here on every file is made through these, so that an abort leaves none behind.
+    cli::TemporaryFiles files;
+    const platform::ScopedFileServices filesInUse(files);
+    cli::CatchAbortSignals(files);
+    if (options.revertLabels) {
+        return cli::Revert(options);
     }
     return options.outputDirectory ? cli::RunBatch(options) : Run(options);
 }

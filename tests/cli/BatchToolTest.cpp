@@ -193,6 +193,17 @@ protected:
         return run;
     }
 
+    // Whether that many jobs have started their pass within half a minute: each job names its
+    // temporary file just before its pass starts.
+    static bool WaitForTemporaryFiles(const fs::path& folder, std::size_t jobs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Names(folder / "tmp").size() < jobs && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return Names(folder / "tmp").size() == jobs;
+    }
+
     static std::vector<std::string> Names(const fs::path& folder)
     {
         std::vector<std::string> names;
@@ -464,12 +475,7 @@ TEST_P(BatchSignalTest, AbortsEveryRunningJobAndStartsNoNewOne)
     testing_support::Child child(
         TAMREL_CLI, Args(folder, sources, {"-n", "1", "-j", "2", "--json"}), folder.string());
     ASSERT_TRUE(child.Started());
-    // Each job names its temporary file just before its pass starts.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Names(folder / "tmp").size() < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(Names(folder / "tmp").size(), 2u);
+    ASSERT_TRUE(WaitForTemporaryFiles(folder, 2));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     child.Signal(GetParam());
 
@@ -490,6 +496,31 @@ TEST_P(BatchSignalTest, AbortsEveryRunningJobAndStartsNoNewOne)
     EXPECT_TRUE(Names(folder / "tmp").empty());
     EXPECT_TRUE(Names(folder / "out").empty());
     EXPECT_EQ(Names(folder / "in"), (std::vector<std::string>{"a.wav", "b.wav", "c.wav", "d.wav"}));
+}
+
+// A second Ctrl-C does not wait for the jobs to clean up, yet their files still go.
+TEST_F(BatchToolTest, SecondSignalLeavesAtOnceAndStillRemovesTheTemporaryFiles)
+{
+    const std::vector<Source> sources{{"a.wav", Content::LongSilence},
+                                      {"b.wav", Content::LongSilence},
+                                      {"c.wav", Content::LongSilence}};
+    const fs::path folder = Folder("second-signal", sources);
+    testing_support::Child child(
+        TAMREL_CLI, Args(folder, sources, {"-n", "1", "-j", "3", "--json"}), folder.string());
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(WaitForTemporaryFiles(folder, 3));
+    child.Signal(SIGINT);
+    // Apart, so that the two are not taken for one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    child.Signal(SIGINT);
+
+    const testing_support::ChildOutcome ended = child.Wait();
+    // The jobs may have cleaned up before the second came; then the batch ends as aborted.
+    EXPECT_TRUE(ended.signal == SIGINT || ended.exitCode == 2)
+        << ended.signal << " " << ended.exitCode << " " << ended.err;
+    EXPECT_TRUE(Names(folder / "tmp").empty());
+    EXPECT_TRUE(Names(folder / "out").empty());
+    EXPECT_EQ(Names(folder / "in"), (std::vector<std::string>{"a.wav", "b.wav", "c.wav"}));
 }
 
 // Ctrl-C, kill, the terminal closing, Ctrl-\.
