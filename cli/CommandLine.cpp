@@ -65,6 +65,9 @@ public:
         if (done_) {
             return result_;
         }
+        if (result_.options.windowDefaults && result_.options.presetName) {
+            return Fail(text::kDefaultsOrPreset);
+        }
         // A revert runs no job: an option for one would silently do nothing.
         if (result_.options.revertLabels && notForRevert_ && !result_.options.outputDirectory) {
             return Fail(text::Format(text::kNotForRevert, {*notForRevert_}));
@@ -150,7 +153,8 @@ private:
             attached = arg.substr(eq + 1);
         }
         const bool isFlag = name == "--yes" || name == "--quiet" || name == "--json" ||
-                            name == "--help" || name == "--version" || name == "--list-presets";
+                            name == "--help" || name == "--version" || name == "--list-presets" ||
+                            name == "--window-defaults";
         if (isFlag && attached) {
             Fail(text::Format(text::kTakesNoValue, {name}));
             return;
@@ -164,6 +168,8 @@ private:
             result_.options.quiet = true;
         } else if (name == "--json") {
             result_.options.json = true;
+        } else if (name == "--window-defaults") {
+            result_.options.windowDefaults = true;
         } else if (name == "--help") {
             Finish(Action::Help);
         } else if (name == "--version") {

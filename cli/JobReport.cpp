@@ -183,11 +183,15 @@ std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures
 }
 
 std::string Summary(engine::JobStatus outcome,
+                    const std::string& startingPoint,
                     const std::vector<PassFigures>& passes,
                     const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
                     const std::vector<std::string>& warnings)
 {
     std::string text = OutcomeLine(outcome, passes) + '\n';
+    if (!passes.empty()) {
+        text += startingPoint + '\n';
+    }
     for (const PassFigures& p : passes) {
         const engine::PassParameters& q = parameters[static_cast<std::size_t>(p.pass - 1)];
         text += messages::Format(messages::kPassSummary,

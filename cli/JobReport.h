@@ -118,9 +118,11 @@ std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures
 // "1 pop", "2 pops".
 std::string Pops(std::uint64_t n);
 
-// A few lines for a person: the outcome with the pops of all passes, one line per pass, then
-// one line per warning.
+// A few lines for a person: the outcome with the pops of all passes, then when a pass ran the
+// line startingPoint (what the passes start from) and one line per pass, then one line per
+// warning.
 std::string Summary(engine::JobStatus outcome,
+                    const std::string& startingPoint,
                     const std::vector<PassFigures>& passes,
                     const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
                     const std::vector<std::string>& warnings);

@@ -34,6 +34,8 @@ inline constexpr const char* kPresetNeedsName = "option --preset needs a preset 
 inline constexpr const char* kUnknownPreset =
     "unknown preset '%s'; the presets are %s (see --list-presets)";
 inline constexpr const char* kQuotedName = "'%s'";
+inline constexpr const char* kDefaultsOrPreset =
+    "--window-defaults and --preset both say what to start from; give one of them";
 inline constexpr const char* kMissingSources = "missing SOURCE: -o DIR needs one or more sources";
 inline constexpr const char* kJobsNeedBatch =
     "option -j runs several files at once; it needs -o DIR";
@@ -103,6 +105,12 @@ inline constexpr const char* kCompleteSummary =
     "Complete: %s found in the left channel, %s in the right.";
 inline constexpr const char* kAbortedSummary = "Aborted: the target was not written.";
 inline constexpr const char* kErrorSummary = "Error: the target was not written.";
+// The second line of the summary: what the passes not given start from.
+inline constexpr const char* kFromPreset = "  from the preset \"%s\"";
+inline constexpr const char* kFromDefaultPreset =
+    "  from the preset \"%s\", the tool's default (--window-defaults for the window's)";
+inline constexpr const char* kFromWindowDefaults =
+    "  from the window's defaults for the source's sample rate";
 inline constexpr const char* kPassSummary = "  pass %s (%s,%s,%s): %s frames, %s left, %s right";
 inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";
@@ -151,19 +159,23 @@ inline constexpr const char* kHelp =
     "written as a new regular file in the source's format.\n"
     "\n"
     "Options:\n"
-    "  -n, --passes N     number of filter passes, 1 to 3 (default 2, or the pass\n"
-    "                     count of the preset)\n"
+    "  -n, --passes N     number of filter passes, 1 to 3 (default: the preset's\n"
+    "                     pass count; 2 with --window-defaults)\n"
     "  --pass1 H,W,S      shoulders, pop window and sensitivity of pass 1\n"
     "  --pass2 H,W,S      the same for pass 2\n"
     "  --pass3 H,W,S      the same for pass 3\n"
     "                     H 5..32767 and W 2..32767 sample frames, S 10..100; a pass\n"
-    "                     not given takes the preset's values, else the defaults for\n"
-    "                     the source's sample rate (300,50,80 / 60,20,65 / 20,6,65\n"
-    "                     at 44100 Hz)\n"
+    "                     not given takes the preset's values\n"
     "  --preset NAME      start from a preset: \"Suggested: clicks\", \"Suggested:\n"
     "                     crackle\" or one saved in the window, named in any letter\n"
     "                     case (a saved one before a suggested one of its name);\n"
-    "                     the widths of a suggested one follow the sample rate\n"
+    "                     the widths of a suggested one follow the sample rate.\n"
+    "                     Without --preset: \"Suggested: clicks\", measured on real\n"
+    "                     recordings (3 passes, 150,5,40 / 150,8,45 / 50,3,20 at\n"
+    "                     44100 Hz)\n"
+    "  --window-defaults  start from the window's Defaults instead (also --preset\n"
+    "                     Defaults): 2 passes of the defaults for the source's\n"
+    "                     sample rate (300,50,80 / 60,20,65 / 20,6,65 at 44100 Hz)\n"
     "  --list-presets     list the presets and their values at 44100 Hz, and exit\n"
     "  --temp-dir DIR     directory for the temporary files (default: $TMP, $TMPDIR\n"
     "                     or /tmp)\n"

@@ -72,26 +72,50 @@ std::string Records(const presets::PresetNumbers& numbers)
     return records;
 }
 
+// The usage error's reason for a name no preset has: every preset's name.
+std::string UnknownPreset(const platform::SettingsStore& store, const std::string& name)
+{
+    std::string names;
+    for (const presets::PresetEntry& entry : presets::ListPresets(store)) {
+        names += (names.empty() ? "" : ", ") + text::Format(text::kQuotedName, {entry.Name});
+    }
+    return text::Format(text::kUnknownPreset, {name, names});
+}
+
 } // namespace
 
-std::optional<std::string> FindNamedPreset(Options& options, const std::string& settingsPath)
+std::optional<std::string> ChoosePreset(Options& options, const std::string& settingsPath)
 {
-    if (!options.presetName) {
+    if (options.windowDefaults) {
         return std::nullopt;
     }
-    const platform::SettingsStore store = ReadSettings(settingsPath);
-    options.preset = presets::FindPreset(store, *options.presetName);
-    if (!options.preset) {
-        std::string names;
-        for (const presets::PresetEntry& entry : presets::ListPresets(store)) {
-            names += (names.empty() ? "" : ", ") + text::Format(text::kQuotedName, {entry.Name});
+    if (!options.presetName) {
+        const engine::SuggestedPreset* preset = engine::FindSuggestedPreset(kDefaultPreset);
+        options.preset = presets::PresetEntry{std::string(preset->Name), preset, {}};
+    } else {
+        const platform::SettingsStore store = ReadSettings(settingsPath);
+        options.preset = presets::FindPreset(store, *options.presetName);
+        if (!options.preset && engine::SamePresetName(*options.presetName, kWindowDefaultsName)) {
+            options.windowDefaults = true;
+            return std::nullopt;
         }
-        return text::Format(text::kUnknownPreset, {*options.presetName, names});
+        if (!options.preset) {
+            return UnknownPreset(store, *options.presetName);
+        }
     }
     if (!options.passCountGiven) {
         options.passCount = ListedNumbers(*options.preset).PassCount;
     }
     return std::nullopt;
+}
+
+std::string StartingPoint(const Options& options)
+{
+    if (!options.preset) {
+        return text::kFromWindowDefaults;
+    }
+    return text::Format(options.presetName ? text::kFromPreset : text::kFromDefaultPreset,
+                        {options.preset->Name});
 }
 
 std::string PresetListing(const std::string& settingsPath)

@@ -117,7 +117,9 @@ int Run(const cli::Options& options)
     if (options.json) {
         std::fprintf(report, "%s\n", cli::JsonReport(outcome, figures, warnings).c_str());
     } else if (!options.quiet) {
-        std::fputs(cli::Summary(outcome, figures, passes, warnings).c_str(), report);
+        std::fputs(
+            cli::Summary(outcome, cli::StartingPoint(options), figures, passes, warnings).c_str(),
+            report);
     }
     return std::fflush(stdout) == 0 ? exitCode : cli::kExitError;
 }
@@ -144,7 +146,7 @@ int main(int argc, char** argv)
         break;
     }
     cli::Options options = parsed.options;
-    if (const auto error = cli::FindNamedPreset(options)) {
+    if (const auto error = cli::ChoosePreset(options)) {
         return cli::UsageError(*error);
     }
     cli::IgnoreWriteSignals();

@@ -203,7 +203,7 @@ protected:
 TEST_F(ToolTest, CompleteJobReportsEachPassAsItsOwnOnePassRunWould)
 {
     const std::string source = WriteMusic("music.wav");
-    const Outcome job = Tool({"-n", "3", "--json", source, Path("out.wav")});
+    const Outcome job = Tool({"--window-defaults", "-n", "3", "--json", source, Path("out.wav")});
     ASSERT_EQ(job.exitCode, 0) << job.err;
     EXPECT_EQ(job.err, "");
     const auto report = ParseReport(job.out);
@@ -247,14 +247,15 @@ TEST_F(ToolTest, HelpAndVersionNeedNoOperands)
     EXPECT_NE(help.out.find("/share/doc/tamrel/help/index.html\n"), std::string::npos) << help.out;
 }
 
-TEST_F(ToolTest, SummaryUsesTheDefaultsOfTheSourcesSampleRate)
+TEST_F(ToolTest, SummaryUsesTheWindowsDefaultsOfTheSourcesSampleRate)
 {
     testing_support::WriteFile(
         Path("slow.wav"),
         testing_support::CanonicalWav(testing_support::MusicWithClicks(22050, {5000}, {}), 22050));
-    const Outcome job = Tool({Path("slow.wav"), Path("out.wav")});
+    const Outcome job = Tool({"--window-defaults", Path("slow.wav"), Path("out.wav")});
     ASSERT_EQ(job.exitCode, 0) << job.err;
-    EXPECT_NE(job.out.find("Complete: 1 pop found in the left channel, 0 in the right.\n"),
+    EXPECT_NE(job.out.find("Complete: 1 pop found in the left channel, 0 in the right.\n"
+                           "  from the window's defaults for the source's sample rate\n"),
               std::string::npos)
         << job.out;
     EXPECT_NE(job.out.find("  pass 1 (150,25,80): 22050 frames, 1 pop left, 0 right\n"),
@@ -352,7 +353,7 @@ const FailureCase kFailures[] = {
     {"DefaultsOfAHighRateTooWide",
      "fast.wav",
      FailureCase::HighRate,
-     {},
+     {"--window-defaults"},
      1,
      "tamrel-cli: The sample rate of 5000000 Hz is too high for the default widths of pass 1.\n"
      "tamrel-cli: They would be 34013 (shoulders) and 5668 (pop window) sample frames; at most "
@@ -361,7 +362,7 @@ const FailureCase kFailures[] = {
     {"DefaultsOfPass2TooWideWhenPass1IsGiven",
      "faster.wav",
      FailureCase::VeryHighRate,
-     {"--pass1", "300,50,80"},
+     {"--window-defaults", "--pass1", "300,50,80"},
      1,
      "tamrel-cli: The sample rate of 30000000 Hz is too high for the default widths of pass 2.\n"
      "tamrel-cli: They would be 40816 (shoulders) and 13605 (pop window) sample frames; at most "
