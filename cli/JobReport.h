@@ -93,7 +93,7 @@ std::string OutcomeName(engine::JobStatus outcome);
 // The warning for a source that holds fewer frames than its header promises.
 std::string ShortSourceWarning(const SourceLength& length);
 
-// text as a JSON string, quotes included.
+// text as a JSON string, quotes included; a byte that is not UTF-8 as "\udcXX" (XX its value).
 std::string JsonString(const std::string& text);
 
 // A list of JSON strings: ["...",...].

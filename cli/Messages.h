@@ -182,6 +182,8 @@ inline constexpr const char* kHelp =
     "  -y, --yes          agree to overwrite the source when TARGET names it\n"
     "  -q, --quiet        no progress display and no summary\n"
     "  --json             print the outcome as one JSON object on standard output\n"
+    "                     (a byte of a file name that is not UTF-8 as \\udcXX, XX its\n"
+    "                     value, as Python's surrogateescape reads it)\n"
     "  --labels FILE      write every repaired span as a label track (start, end and\n"
     "                     label, tab-separated, times in seconds); FILE is replaced\n"
     "                     only when the job completes, '-' is standard output\n"

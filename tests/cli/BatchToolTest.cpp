@@ -498,6 +498,22 @@ TEST_P(BatchSignalTest, AbortsEveryRunningJobAndStartsNoNewOne)
     EXPECT_EQ(Names(folder / "in"), (std::vector<std::string>{"a.wav", "b.wav", "c.wav", "d.wav"}));
 }
 
+// A file name need not be UTF-8; the JSON line is, and names the file so that it can be found.
+TEST_F(BatchToolTest, JsonNamesAFileThatIsNotUtf8)
+{
+    const std::vector<Source> sources{{"caf\xe9.wav", Content::Music}};
+    const fs::path folder = Folder("latin1", sources);
+    const BatchRun run = Tool(folder, Args(folder, sources, {"--json"}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.find('\xe9'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("{\"source\":\"" + (folder / "in").string() +
+                           "/caf\\udce9.wav\",\"target\":\"" + (folder / "out").string() +
+                           "/caf\\udce9.wav\",\"status\":\"complete\""),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(Names(folder / "out"), std::vector<std::string>{"caf\xe9.wav"});
+}
+
 // A second Ctrl-C does not wait for the jobs to clean up, yet their files still go.
 TEST_F(BatchToolTest, SecondSignalLeavesAtOnceAndStillRemovesTheTemporaryFiles)
 {
