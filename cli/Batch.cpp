@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <list>
 #include <sched.h>
 #include <thread>
@@ -180,12 +181,21 @@ int DefaultJobCount()
 int RunBatch(const Options& options)
 {
     const std::string& directory = *options.outputDirectory;
-    if (!platform::Files().DirectoryExists(directory)) {
-        return Failure(messages::Format(messages::kBatchNotAFolder, {directory}));
-    }
     BatchPlan plan = PlanBatch(options.sources, directory);
     if (!plan.error.empty()) {
         return UsageError(plan.error);
+    }
+    // Made as mkdir -p makes it, so that a script need not; a refused batch makes nothing.
+    if (platform::Files().KindOf(directory) == platform::FileKind::Missing) {
+        std::error_code error;
+        std::filesystem::create_directories(directory, error);
+        if (error) {
+            return Failure(
+                messages::Format(messages::kBatchCantMakeFolder, {directory, error.message()}));
+        }
+    }
+    if (!platform::Files().DirectoryExists(directory)) {
+        return Failure(messages::Format(messages::kBatchNotAFolder, {directory}));
     }
     return Batch(options, std::move(plan.items)).Run();
 }

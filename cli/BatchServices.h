@@ -38,14 +38,9 @@ public:
     std::vector<std::string> Shown() const;
 
 private:
-    void Show(const std::vector<std::string>& lines);
-
     platform::MainThreadQueue& queue_;
-    Console& console_;
-    const std::string source_;
     const bool assumeYes_;
-    mutable std::mutex guard_;
-    std::vector<std::string> shown_;
+    ShownLines shown_;
 };
 
 } // namespace cli

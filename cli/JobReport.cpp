@@ -156,7 +156,8 @@ std::string ShortSourceWarning(const SourceLength& length)
 
 std::string JsonOutcome(engine::JobStatus outcome,
                         const std::vector<PassFigures>& passes,
-                        const std::vector<std::string>& warnings)
+                        const std::vector<std::string>& warnings,
+                        const std::vector<std::string>& messages)
 {
     std::string json = "\"status\":\"" + OutcomeName(outcome) + "\",\"passes\":[";
     for (std::size_t i = 0; i < passes.size(); ++i) {
@@ -166,14 +167,16 @@ std::string JsonOutcome(engine::JobStatus outcome,
                 ",\"left\":" + std::to_string(p.left) + ",\"right\":" + std::to_string(p.right) +
                 "}";
     }
-    return json + "],\"warnings\":" + JsonStrings(warnings);
+    return json + "],\"warnings\":" + JsonStrings(warnings) +
+           ",\"messages\":" + JsonStrings(messages);
 }
 
 std::string JsonReport(engine::JobStatus outcome,
                        const std::vector<PassFigures>& passes,
-                       const std::vector<std::string>& warnings)
+                       const std::vector<std::string>& warnings,
+                       const std::vector<std::string>& messages)
 {
-    return "{" + JsonOutcome(outcome, passes, warnings) + "}";
+    return "{" + JsonOutcome(outcome, passes, warnings, messages) + "}";
 }
 
 std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes)

@@ -99,17 +99,19 @@ std::string JsonString(const std::string& text);
 // A list of JSON strings: ["...",...].
 std::string JsonStrings(const std::vector<std::string>& texts);
 
-// The members of a job's JSON report without the braces:
-// "status":"complete","passes":[{"pass":1,"frames":F,"left":L,"right":R},...],"warnings":[...]
+// The members of a job's JSON report without the braces, the same for a single job and for
+// each file of a batch: "status":"complete","passes":[{"pass":1,"frames":F,"left":L,"right":R},
+// ...],"warnings":[...],"messages":[...] (messages: every line shown on standard error for it).
 std::string JsonOutcome(engine::JobStatus outcome,
                         const std::vector<PassFigures>& passes,
-                        const std::vector<std::string>& warnings);
+                        const std::vector<std::string>& warnings,
+                        const std::vector<std::string>& messages);
 
-// {"status":"complete","passes":[{"pass":1,"frames":F,"left":L,"right":R},...],
-//  "warnings":["...",...]}
+// {JsonOutcome}: a single job's report.
 std::string JsonReport(engine::JobStatus outcome,
                        const std::vector<PassFigures>& passes,
-                       const std::vector<std::string>& warnings);
+                       const std::vector<std::string>& warnings,
+                       const std::vector<std::string>& messages);
 
 // The outcome with the pops of all passes, without a line break, e.g. "Complete: 3 pops found in
 // the left channel, 2 in the right."

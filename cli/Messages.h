@@ -61,6 +61,7 @@ inline constexpr const char* kBatchTargetIsAnotherSource =
 
 // A batch, each line on standard error after kPrefix.
 inline constexpr const char* kBatchNotAFolder = "the output folder \"%s\" is not a folder";
+inline constexpr const char* kBatchCantMakeFolder = "can't make the output folder \"%s\": %s";
 // After kPrefix and the source's name.
 inline constexpr const char* kBatchTargetIsSource =
     "the target \"%s\" is this source itself; -y allows writing over it";
@@ -188,7 +189,8 @@ inline constexpr const char* kHelp =
     "                     label, tab-separated, times in seconds); FILE is replaced\n"
     "                     only when the job completes, '-' is standard output\n"
     "  -o, --output-dir DIR\n"
-    "                     clean each SOURCE into DIR under its own file name; a\n"
+    "                     clean each SOURCE into DIR under its own file name (DIR is\n"
+    "                     made, as mkdir -p does, when it is missing); a\n"
     "                     source in DIR is written over only with -y, and two sources\n"
     "                     with one file name refuse the batch (--labels is refused)\n"
     "  -j, --jobs N       with -o, files cleaned at once, 1 to 1024 (default: one per\n"

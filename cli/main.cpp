@@ -96,14 +96,16 @@ int Run(const cli::Options& options)
 
     const engine::JobStatus outcome = recorder.Outcome();
     int exitCode = ExitCodeOf(outcome);
+    std::vector<std::string> messages = services.Shown();
     if (labels) {
         // Labels of a job that did not complete would describe a target that was not written.
         if (outcome != engine::JobStatus::Complete) {
             labels->Discard();
         } else if (!labelWriter.Ok() || !labels->Commit()) {
             const int why = labelWriter.Ok() ? errno : labelWriter.error();
-            exitCode = cli::Failure(cli::messages::Format(
-                cli::messages::kLabelsWriteFailed, {*options.labelsPath, std::strerror(why)}));
+            messages.push_back(cli::messages::Format(cli::messages::kLabelsWriteFailed,
+                                                     {*options.labelsPath, std::strerror(why)}));
+            exitCode = cli::Failure(messages.back());
             labels->Discard();
         }
     }
@@ -112,10 +114,13 @@ int Run(const cli::Options& options)
         warnings.push_back(cli::ShortSourceWarning(*length));
     }
     const auto figures = recorder.Passes();
-    // Labels on standard output keep it to themselves; the summary then goes to standard error.
-    std::FILE* report = labels && labels->OnStandardOutput() ? stderr : stdout;
+    // Labels on standard output keep it to themselves; the summary then goes to standard error,
+    // as it does when it reports an error or an abort.
+    const bool onStandardError = (labels && labels->OnStandardOutput()) ||
+                                 (!options.json && outcome != engine::JobStatus::Complete);
+    std::FILE* report = onStandardError ? stderr : stdout;
     if (options.json) {
-        std::fprintf(report, "%s\n", cli::JsonReport(outcome, figures, warnings).c_str());
+        std::fprintf(report, "%s\n", cli::JsonReport(outcome, figures, warnings, messages).c_str());
     } else if (!options.quiet) {
         std::fputs(
             cli::Summary(outcome, cli::StartingPoint(options), figures, passes, warnings).c_str(),

@@ -409,7 +409,7 @@ struct RefusalCase
 {
     const char* name;
     std::vector<Source> sources;
-    bool outputFolderMissing;
+    bool outputIsAFile;
     int exitCode;
     const char* message;
 };
@@ -427,7 +427,7 @@ const RefusalCase kRefusals[] = {
      "tamrel-cli: the sources '@/in/a.wav' and '@/out/../in/a.wav' would both be cleaned into "
      "'@/out/a.wav'; run them in separate batches or rename one\n"
      "Try 'tamrel-cli --help' for more information.\n"},
-    {"OutputFolderMissing",
+    {"OutputIsAFile",
      {{"a.wav", Content::Music}},
      true,
      1,
@@ -442,14 +442,15 @@ TEST_P(BatchRefusalTest, RunsNoJob)
 {
     const RefusalCase& c = GetParam();
     const fs::path folder = Folder("refused", c.sources);
-    if (c.outputFolderMissing) {
+    if (c.outputIsAFile) {
         fs::remove(folder / "out");
+        testing_support::WriteFile((folder / "out").string(), {'x'});
     }
     const BatchRun run = Tool(folder, Args(folder, c.sources, {"--json"}));
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.err, WithFolder(c.message, folder));
     EXPECT_EQ(run.out, "");
-    if (!c.outputFolderMissing) {
+    if (!c.outputIsAFile) {
         EXPECT_TRUE(Names(folder / "out").empty());
     }
     EXPECT_TRUE(Names(folder / "tmp").empty());
@@ -496,6 +497,22 @@ TEST_P(BatchSignalTest, AbortsEveryRunningJobAndStartsNoNewOne)
     EXPECT_TRUE(Names(folder / "tmp").empty());
     EXPECT_TRUE(Names(folder / "out").empty());
     EXPECT_EQ(Names(folder / "in"), (std::vector<std::string>{"a.wav", "b.wav", "c.wav", "d.wav"}));
+}
+
+// A missing output folder is made as mkdir -p makes it, parents and all.
+TEST_F(BatchToolTest, MissingOutputFolderIsMade)
+{
+    const std::vector<Source> sources{{"a.wav", Content::Music}};
+    const fs::path folder = Folder("made", sources);
+    fs::remove(folder / "out");
+    std::vector<std::string> args = Args(folder, sources, {"-q"});
+    const auto out = std::find(args.begin(), args.end(), (folder / "out").string());
+    ASSERT_NE(out, args.end());
+    *out = (folder / "out" / "side 1").string();
+    const BatchRun run = Tool(folder, args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Names(folder / "out" / "side 1"), std::vector<std::string>{"a.wav"});
 }
 
 // A file name need not be UTF-8; the JSON line is, and names the file so that it can be found.

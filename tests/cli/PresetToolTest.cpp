@@ -248,7 +248,8 @@ const RunCase kRuns[] = {
      1,
      {},
      "tamrel-cli: The parameters of pass 1 are out of range: shoulders must be 5 to 32767, pop "
-     "window 2 to 32767 and sensitivity 10 to 100.\n"},
+     "window 2 to 32767 and sensitivity 10 to 100.\n"
+     "Error: the target was not written.\n"},
 };
 
 class PresetRun : public PresetToolTest, public testing::WithParamInterface<RunCase>
