@@ -5,7 +5,6 @@
 #include "platform/MainThreadQueue.h"
 #include "platform/Services.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
