@@ -3,7 +3,6 @@
 
 #include "cli/CommandLine.h"
 #include "platform/SettingsStore.h"
-#include "presets/PresetValue.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,10 +12,6 @@ namespace cli {
 
 // The rate --list-presets shows the suggested presets' widths for.
 inline constexpr std::int32_t kListingRate = 44100;
-
-// The defaults of all three passes for the rate, with that pass count: what a preset's text is
-// read over, as the window reads it over the parameters in use.
-presets::PresetNumbers DefaultNumbers(std::int32_t passCount, std::int32_t sampleRate);
 
 // Both read the window's settings file at settingsPath and never write, rename or create it; a
 // file damaged part way is read up to the damage, which a warning on standard error names.
