@@ -8,6 +8,7 @@
 #include "cli/Console.h"
 #include "cli/JobSetup.h"
 #include "cli/Messages.h"
+#include "cli/PresetOption.h"
 #include "cli/ToolLine.h"
 #include "engine/FilterThread.h"
 #include "engine/JobStatusDisplay.h"
@@ -68,6 +69,8 @@ public:
     int Run()
     {
         if (!options_.json && !options_.quiet) {
+            std::printf("%s\n",
+                        messages::Format(messages::kBatchFrom, {StartingPoint(options_)}).c_str());
             for (const std::string& warning : runWarnings_) {
                 std::printf("%s%s\n", messages::kWarning, warning.c_str());
             }

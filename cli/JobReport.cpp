@@ -210,7 +210,7 @@ std::string Summary(engine::JobStatus outcome,
 {
     std::string text = OutcomeLine(outcome, passes) + '\n';
     if (!passes.empty()) {
-        text += startingPoint + '\n';
+        text += "  " + startingPoint + '\n';
     }
     for (const PassFigures& p : passes) {
         const engine::PassParameters& q = parameters[static_cast<std::size_t>(p.pass - 1)];

@@ -106,12 +106,14 @@ inline constexpr const char* kCompleteSummary =
     "Complete: %s found in the left channel, %s in the right.";
 inline constexpr const char* kAbortedSummary = "Aborted: the target was not written.";
 inline constexpr const char* kErrorSummary = "Error: the target was not written.";
-// The second line of the summary: what the passes not given start from.
-inline constexpr const char* kFromPreset = "  from the preset \"%s\"";
+// What the passes not given start from: the second line of the summary after two blanks, the
+// first line of a batch's report after kBatchFrom.
+inline constexpr const char* kFromPreset = "from the preset \"%s\"";
 inline constexpr const char* kFromDefaultPreset =
-    "  from the preset \"%s\", the tool's default (--window-defaults for the window's)";
+    "from the preset \"%s\", the tool's default (--window-defaults for the window's)";
 inline constexpr const char* kFromWindowDefaults =
-    "  from the window's defaults for the source's sample rate";
+    "from the window's defaults for the source's sample rate";
+inline constexpr const char* kBatchFrom = "All files: %s";
 inline constexpr const char* kPassSummary = "  pass %s (%s,%s,%s): %s frames, %s left, %s right";
 inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";

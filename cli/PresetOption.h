@@ -27,7 +27,7 @@ std::optional<std::string>
 ChoosePreset(Options& options,
              const std::string& settingsPath = platform::SettingsStore::DefaultSettingsPath());
 
-// The summary's line on what the passes not given start from, once ChoosePreset has run.
+// What the passes not given start from ("from the preset ..."), once ChoosePreset has run.
 std::string StartingPoint(const Options& options);
 
 // What --list-presets prints: one line per preset in the window's order, with tabs between the

@@ -396,8 +396,11 @@ TEST_P(BatchCaseTest, PrintsOneLinePerFileAndTheTotal)
                               " files: " + std::to_string(complete) + " complete, " +
                               std::to_string(c.statuses.size() - complete) +
                               " failed, 0 aborted, 0 not started; ";
-    ASSERT_EQ(others.size(), 1u) << run.out;
-    EXPECT_EQ(others[0].substr(0, total.size()), total);
+    ASSERT_EQ(others.size(), 2u) << run.out;
+    EXPECT_EQ(others[0],
+              "All files: from the preset \"Suggested: clicks\", the tool's default "
+              "(--window-defaults for the window's)");
+    EXPECT_EQ(others[1].substr(0, total.size()), total);
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch,
