@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ExactScale.h"
 #include "engine/FilterThread.h"
+#include "engine/FormatMessage.h"
 #include "engine/KernelChoice.h"
 #include "engine/Messages.h"
 #include "engine/PatchedCopy.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/FilterThread.h"
 
+#include "engine/FormatMessage.h"
 #include "engine/Messages.h"
 #include "engine/SourceCheck.h"
 #include "platform/FileServices.h"
@@ -50,16 +51,6 @@ const char* NotRegularReason(platform::FileKind kind)
 }
 
 } // namespace
-
-std::string FormatMessage(const char* format, const std::string& text)
-{
-    std::string out = format;
-    const auto at = out.find("%s");
-    if (at != std::string::npos) {
-        out.replace(at, 2, text);
-    }
-    return out;
-}
 
 TFilterThread::TFilterThread(JobRequest request, StatusRoutine& status, RepairObserver* repairs)
     : TFilterThread(true, std::move(request), status, repairs)

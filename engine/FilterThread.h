@@ -4,6 +4,8 @@
 #include "engine/JobRequest.h"
 #include "engine/JobStatus.h"
 #include "engine/PassParameters.h"
+#include "engine/RepairObserver.h"
+#include "engine/StatusRoutine.h"
 #include "platform/ByteStream.h"
 #include "platform/Services.h"
 #include "platform/Thread.h"
@@ -16,26 +18,6 @@
 #include <string>
 
 namespace engine {
-
-class TFilterThread;
-
-// The main thread's status routine. The job runs it through Synchronize for every posting and
-// waits meanwhile, so it may read and write the job's progress fields without a lock.
-class StatusRoutine
-{
-public:
-    virtual ~StatusRoutine() = default;
-    virtual void ShowJobStatus(TFilterThread& job) = 0;
-};
-
-// Told of every repair a pass makes, on the job's thread: frames first..last (counted from 1 in
-// the pass) of the channel (1 left, 2 right) were redrawn.
-class RepairObserver
-{
-public:
-    virtual ~RepairObserver() = default;
-    virtual void Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last) = 0;
-};
 
 // One processing job: validates the source, runs one to three filter passes that hand the
 // audio on through temporary files, and puts the result in place under the target name. It
@@ -133,8 +115,5 @@ private:
     std::condition_variable progressShown_;
     bool progressPending_ = false; // a progress posting is on its way to the main thread
 };
-
-// Formats a message whose one "%s" (if any) stands for text.
-std::string FormatMessage(const char* format, const std::string& text);
 
 } // namespace engine

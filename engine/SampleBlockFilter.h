@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/ExactScale.h"
-#include "engine/FilterThread.h"
+#include "engine/RepairObserver.h"
 #include "engine/PassParameters.h"
 #include "engine/SampleBlocks.h"
 #include "wave/FormatChunk.h"
