@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/FilterThread.h"
 
+#include "engine/FilterPass.h"
 #include "engine/FormatMessage.h"
 #include "engine/Messages.h"
 #include "engine/SourceCheck.h"
@@ -124,6 +125,14 @@ void TFilterThread::PostProgress(std::uint32_t frame,
     });
 }
 
+void TFilterThread::PostPassEnd(std::uint32_t frame,
+                                std::uint32_t leftPops,
+                                std::uint32_t rightPops)
+{
+    SetProgress(frame, leftPops, rightPops);
+    ShowStatus();
+}
+
 void TFilterThread::WaitForShownProgress()
 {
     std::unique_lock lock(progressGuard_);
@@ -142,6 +151,11 @@ void TFilterThread::Show(const std::string& text,
     platform::CurrentServices().ShowMessage(text, detail, icon);
 }
 
+void TFilterThread::ShowFailure(const std::string& text)
+{
+    Show(text, platform::MessageIcon::Error);
+}
+
 std::unique_ptr<platform::ByteStream>
 TFilterThread::OpenFileOrReport(const std::string& path, const char* mode, const char* message)
 {
@@ -154,6 +168,23 @@ TFilterThread::OpenFileOrReport(const std::string& path, const char* mode, const
         stream->WriteBackEarly();
     }
     return stream;
+}
+
+PassResult TFilterThread::FilterPass(const std::string& inputPath,
+                                     const std::string& outputPath,
+                                     const PassParameters& parameters)
+{
+    engine::FilterPass pass(parameters, SensitivityMax);
+    return pass.Run({inputPath, outputPath, static_cast<int>(Status), repairs_, *this});
+}
+
+std::vector<std::unique_ptr<Pass>> TFilterThread::PassChain() const
+{
+    std::vector<std::unique_ptr<Pass>> chain;
+    for (int pass = 1; pass <= PassCount; ++pass) {
+        chain.push_back(std::make_unique<engine::FilterPass>(Passes[pass - 1], SensitivityMax));
+    }
+    return chain;
 }
 
 void TFilterThread::Execute()
@@ -238,17 +269,20 @@ JobStatus TFilterThread::RunJob()
     // Each pass reads the one before and the last output becomes the target. A pass's temporary
     // input goes once the pass has ended. Every output is a fresh file made exclusively: a name
     // used before may have been taken by someone else in a shared temporary directory since.
+    const std::vector<std::unique_ptr<Pass>> chain = PassChain();
     std::string input = SourcePath;
     const bool resultStaysHere = files.SameFileSystem(TempPath1, TargetPath).value_or(false);
-    for (int pass = 1; pass <= PassCount; ++pass) {
+    const auto passes = static_cast<int>(chain.size());
+    for (int pass = 1; pass <= passes; ++pass) {
         std::string& output = pass % 2 == 1 ? TempPath1 : TempPath2;
         Status = PassStatus(pass);
         if (pass > 1 && !NameTempFile(output)) {
             files.Remove(input);
             return JobStatus::Error;
         }
-        resultOutput_ = pass == PassCount && resultStaysHere ? output : std::string();
-        const PassResult result = FilterPass(input, output, Passes[pass - 1]);
+        resultOutput_ = pass == passes && resultStaysHere ? output : std::string();
+        const PassResult result =
+            chain[static_cast<std::size_t>(pass - 1)]->Run({input, output, pass, repairs_, *this});
         if (pass > 1) {
             RemoveTempInput(input);
         }

@@ -3,6 +3,7 @@
 
 #include "engine/JobRequest.h"
 #include "engine/JobStatus.h"
+#include "engine/Pass.h"
 #include "engine/PassParameters.h"
 #include "engine/RepairObserver.h"
 #include "engine/StatusRoutine.h"
@@ -16,14 +17,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace engine {
 
-// One processing job: validates the source, runs one to three filter passes that hand the
+// One processing job: validates the source, runs its chain of one to three passes that hand the
 // audio on through temporary files, and puts the result in place under the target name. It
 // reports through the status routine and ends with exactly one final posting (Aborted, Error or
 // Complete). The progress fields below belong to the status routine while it runs.
-class TFilterThread : public platform::Thread
+class TFilterThread : public platform::Thread, public PassHost
 {
 public:
     // Copies the request and starts the job on its own thread; the object frees itself when the
@@ -44,10 +46,16 @@ public:
     // Sets the running pass's progress fields (the frame about to be read, the pops so far) and
     // posts them to the status routine without waiting for the main thread: at most one such
     // posting is on its way, and no progress field is written again until it has been shown.
-    // Between a pass's frames only; the pass ends with a posting that waits.
-    void PostProgress(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops);
-    // Sets the progress fields for the next posting, once the last one posted has been shown.
-    void SetProgress(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops);
+    // Between a pass's frames only; the pass ends with a posting that waits (PostPassEnd).
+    void
+    PostProgress(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops) override;
+    void PostPassEnd(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops) override;
+
+    void SetFrameCount(std::uint32_t frames) override { FrameCount = frames; }
+
+    bool AbortRequested() const override { return Terminated(); }
+
+    void ShowFailure(const std::string& text) override;
 
     // Opens path for reading ("rb") or writing ("w+b"); when that fails, shows message (its
     // "%s" replaced by path) with the system's reason and the error icon, and returns null.
@@ -55,10 +63,11 @@ public:
     // early (ByteStream::WriteBackEarly): it is synced before it replaces the target. The other
     // passes' outputs are deleted soon and need never reach the disk.
     std::unique_ptr<platform::ByteStream>
-    OpenFileOrReport(const std::string& path, const char* mode, const char* message);
+    OpenFileOrReport(const std::string& path, const char* mode, const char* message) override;
 
-    // One detection-and-repair run from input to a new output. Done and Aborted leave the output
-    // closed and in place; Failed has shown its message.
+    // One detection-and-repair run (engine::FilterPass) from input to a new output, as the pass
+    // that Status names. Done and Aborted leave the output closed and in place; Failed has shown
+    // its message.
     PassResult FilterPass(const std::string& inputPath,
                           const std::string& outputPath,
                           const PassParameters& parameters);
@@ -88,6 +97,8 @@ private:
     TFilterThread(bool start, JobRequest request, StatusRoutine& status, RepairObserver* repairs);
 
     JobStatus RunJob();
+    // The passes the job runs in order, one for each of the request's passes.
+    std::vector<std::unique_ptr<Pass>> PassChain() const;
     JobStatus Validate();
     JobStatus CheckTarget();
     JobStatus CheckDiskSpace(std::uint64_t sourceSize);
@@ -98,6 +109,8 @@ private:
     void Show(const std::string& text, platform::MessageIcon icon);
     void Show(const std::string& text, const std::string& detail, platform::MessageIcon icon);
     void ShowStatus();
+    // Sets the progress fields for the next posting, once the last one posted has been shown.
+    void SetProgress(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops);
     void WaitForShownProgress();
 
     StatusRoutine& status_;
