@@ -80,16 +80,6 @@ struct LoopEnd
 // between the streams and the filter in blocks of at most the filter's size; a block never
 // reaches past the next check step, so an abort stops the reading exactly where a frame-by-frame
 // pass would.
-// The filter's block length: its layout's where it has one.
-template <typename Filter> std::uint32_t BlockFrames(const Filter& filter)
-{
-    if constexpr (requires { filter.BlockFrames(); }) {
-        return filter.BlockFrames();
-    } else {
-        return Filter::kMaxBlockFrames;
-    }
-}
-
 template <typename Filter, typename CheckStep, typename Put>
 LoopEnd RunFrames(Filter& filter,
                   platform::ByteStream& input,
@@ -111,7 +101,7 @@ LoopEnd RunFrames(Filter& filter,
         }
         const std::uint32_t untilCheck = interval > checkCounter ? interval - checkCounter : 1;
         const std::uint32_t wanted =
-            std::min({BlockFrames(filter), frameCount - filter.FramesAdded(), untilCheck});
+            std::min({filter.BlockFrames(), frameCount - filter.FramesAdded(), untilCheck});
         const auto got = static_cast<std::uint32_t>(
             input.Read(filter.Room(wanted), std::size_t{wanted} * frameBytes) / frameBytes);
         filter.Add(got);
