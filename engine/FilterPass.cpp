@@ -3,11 +3,11 @@
 
 #include "engine/ExactScale.h"
 #include "engine/FormatMessage.h"
-#include "engine/KernelChoice.h"
 #include "engine/Messages.h"
 #include "engine/PatchedCopy.h"
 #include "engine/SampleBlockFilter.h"
 #include "engine/StereoBlockFilter.h"
+#include "engine/kernels/KernelChoice.h"
 #include "platform/FileServices.h"
 #include "wave/FormatChunk.h"
 #include "wave/Wave.h"

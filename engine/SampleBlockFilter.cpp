@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/SampleBlockFilter.h"
 
-#include "engine/KernelChoice.h"
 #include "engine/RegionSumBound.h"
+#include "engine/kernels/KernelChoice.h"
 
 #include <algorithm>
 #include <cstring>

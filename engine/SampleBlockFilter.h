@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/BlockFilter.h"
-#include "engine/SampleBlocks.h"
+#include "engine/kernels/SampleBlocks.h"
 #include "wave/FormatChunk.h"
 
 #include <cstdint>

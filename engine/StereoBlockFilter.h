@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/BlockFilter.h"
-#include "engine/Stereo16Kernel.h"
+#include "engine/kernels/Stereo16Kernel.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/FilterThread.h"
-#include "engine/KernelChoice.h"
+#include "engine/kernels/KernelChoice.h"
 #include "platform/FileServices.h"
 #include "platform/Services.h"
 #include "tests/support/WavBuilder.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EngineFixtures.h"
 #include "ReferenceFilter.h"
-#include "engine/KernelChoice.h"
+#include "engine/kernels/KernelChoice.h"
 #include "platform/MainThreadQueue.h"
 #include "wave/Wave.h"
 

@@ -6,7 +6,7 @@
 
 #include "EngineFixtures.h"
 #include "ReferenceFilter.h"
-#include "engine/KernelChoice.h"
+#include "engine/kernels/KernelChoice.h"
 #include "wave/Wave.h"
 
 #include <gtest/gtest.h>
