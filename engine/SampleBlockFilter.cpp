@@ -3,23 +3,13 @@
 
 #include "engine/RegionSumBound.h"
 #include "engine/kernels/KernelChoice.h"
+#include "wave/Int24.h"
+#include "wave/Wave.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace engine {
-
-namespace {
-
-void Encode(std::uint8_t* p, unsigned bytes, std::int32_t value)
-{
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (unsigned b = 0; b < bytes; ++b) {
-        p[b] = static_cast<std::uint8_t>(bits >> (8 * b));
-    }
-}
-
-} // namespace
 
 LayoutFrames::LayoutFrames(wave::SampleLayout layout,
                            const FilterWidths& widths,
@@ -140,19 +130,19 @@ void LayoutFrames::WidenSums(std::size_t from, std::size_t to)
 std::int32_t LayoutFrames::Read(const std::uint8_t* frame, int channel) const
 {
     const std::uint8_t* p = frame + static_cast<std::size_t>(channel) * layout_.bytesPerSample;
-    const unsigned bytes = layout_.bytesPerSample;
-    std::uint32_t word = 0;
-    for (unsigned b = 0; b < bytes; ++b) {
-        word |= std::uint32_t{p[b]} << (8 * (4 - bytes + b));
-    }
-    return static_cast<std::int32_t>(word) >> (8 * (4 - bytes)); // down with its sign
+    return layout_.bytesPerSample == 3 ? wave::ReadInt24(p)
+                                       : static_cast<std::int16_t>(wave::ReadU16(p));
 }
 
 void LayoutFrames::Write(std::uint8_t* frame, int channel, std::int32_t value) const
 {
-    Encode(frame + static_cast<std::size_t>(channel) * layout_.bytesPerSample,
-           layout_.bytesPerSample,
-           value);
+    std::uint8_t* p = frame + static_cast<std::size_t>(channel) * layout_.bytesPerSample;
+    if (layout_.bytesPerSample == 3) {
+        wave::WriteInt24(p, value);
+    } else {
+        p[0] = static_cast<std::uint8_t>(value);
+        p[1] = static_cast<std::uint8_t>(value >> 8);
+    }
 }
 
 } // namespace engine

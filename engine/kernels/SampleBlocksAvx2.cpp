@@ -2,8 +2,8 @@
 // The block arithmetic of the layouts besides 16-bit stereo, built for AVX2.
 
 #include "engine/kernels/SampleBlocks.h"
+#include "wave/Int24.h"
 
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <immintrin.h>

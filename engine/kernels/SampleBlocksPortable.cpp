@@ -2,10 +2,9 @@
 // The block arithmetic of the layouts besides 16-bit stereo, built for any processor.
 
 #include "engine/kernels/SampleBlocks.h"
+#include "wave/Int24.h"
 
-#include <bit>
 #include <cstdlib>
-#include <cstring>
 
 namespace engine {
 
