@@ -56,7 +56,7 @@ private:
 class NoStatus : public engine::StatusRoutine
 {
 public:
-    void ShowJobStatus(engine::TFilterThread&) override {}
+    void ShowJobStatus(const engine::JobProgress&) override {}
 };
 
 // 30 seconds of the demo recording: music with a tick every half second.

@@ -40,7 +40,7 @@ class JobRecorder : public engine::StatusRoutine
 public:
     JobRecorder(engine::StatusRoutine& next, std::function<void(engine::JobStatus)> shown);
 
-    void ShowJobStatus(engine::TFilterThread& job) override;
+    void ShowJobStatus(const engine::JobProgress& progress) override;
 
     // Whether the final posting has been shown; after it the job object is gone.
     bool Finished() const { return finished_; }

@@ -85,9 +85,15 @@ TFilterThread::Prepare(JobRequest request, StatusRoutine& status, RepairObserver
         new TFilterThread(false, std::move(request), status, repairs));
 }
 
+JobProgress TFilterThread::Progress() const
+{
+    return {Status, PassCount, FrameCount, CurrentFrame, LeftPops, RightPops};
+}
+
 void TFilterThread::ShowStatus()
 {
-    Synchronize([this] { status_.ShowJobStatus(*this); });
+    const JobProgress progress = Progress();
+    Synchronize([this, &progress] { status_.ShowJobStatus(progress); });
 }
 
 void TFilterThread::PostStatus(JobStatus status)
@@ -117,8 +123,8 @@ void TFilterThread::PostProgress(std::uint32_t frame,
         progressPending_ = true;
     }
     // The job lives on at least until its final posting, which the main thread runs after this.
-    Queue([this] {
-        status_.ShowJobStatus(*this);
+    Queue([this, progress = Progress()] {
+        status_.ShowJobStatus(progress);
         const std::lock_guard lock(progressGuard_);
         progressPending_ = false;
         progressShown_.notify_one();
@@ -206,9 +212,6 @@ bool TFilterThread::NameTempFile(std::string& path)
 
 JobStatus TFilterThread::RunJob()
 {
-    DoneFrames = 0;
-    DoneLeftPops = 0;
-    DoneRightPops = 0;
     overwrite_ = false;
 
     if (PassCount < 1 || PassCount > kMaxPasses) {

@@ -24,7 +24,8 @@ namespace engine {
 // One processing job: validates the source, runs its chain of one to three passes that hand the
 // audio on through temporary files, and puts the result in place under the target name. It
 // reports through the status routine and ends with exactly one final posting (Aborted, Error or
-// Complete). The progress fields below belong to the status routine while it runs.
+// Complete). The progress fields below are the job's own, written on its thread; each posting
+// hands the status routine a copy of them.
 class TFilterThread : public platform::Thread, public PassHost
 {
 public:
@@ -43,9 +44,12 @@ public:
     // Sets Status, then runs the status routine on the main thread and waits for it.
     void PostStatus(JobStatus status);
 
+    // The stage and the running pass's progress as they stand: what a posting shows.
+    JobProgress Progress() const;
+
     // Sets the running pass's progress fields (the frame about to be read, the pops so far) and
-    // posts them to the status routine without waiting for the main thread: at most one such
-    // posting is on its way, and no progress field is written again until it has been shown.
+    // posts a copy to the status routine without waiting for the main thread: at most one such
+    // posting is on its way, and the next waits until it has been shown.
     // Between a pass's frames only; the pass ends with a posting that waits (PostPassEnd).
     void
     PostProgress(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops) override;
@@ -81,14 +85,10 @@ public:
     const std::int32_t PassCount;
     JobStatus Status = JobStatus::None;
     const std::int32_t SensitivityMax;
-    float ProgressScale = 1.0f;     // progress-bar units per frame; set by the status routine
     std::uint32_t FrameCount = 0;   // whole frames in the running pass's input
     std::uint32_t CurrentFrame = 0; // the frame the running pass is about to read
     std::uint32_t LeftPops = 0;     // pops found so far by the running pass
     std::uint32_t RightPops = 0;
-    std::uint32_t DoneFrames = 0; // of the passes already finished, for the status routine
-    std::uint32_t DoneLeftPops = 0;
-    std::uint32_t DoneRightPops = 0;
 
 protected:
     void Execute() override;
@@ -109,7 +109,8 @@ private:
     void Show(const std::string& text, platform::MessageIcon icon);
     void Show(const std::string& text, const std::string& detail, platform::MessageIcon icon);
     void ShowStatus();
-    // Sets the progress fields for the next posting, once the last one posted has been shown.
+    // Sets the progress fields for the next posting, once the last one posted has been shown: the
+    // postings of a fast pass must not pile up before a slow main thread.
     void SetProgress(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops);
     void WaitForShownProgress();
 

@@ -71,10 +71,13 @@ struct Posting
 class RecordingStatus : public engine::StatusRoutine
 {
 public:
-    void ShowJobStatus(engine::TFilterThread& job) override
+    void ShowJobStatus(const engine::JobProgress& progress) override
     {
-        postings.push_back(
-            {job.Status, job.FrameCount, job.CurrentFrame, job.LeftPops, job.RightPops});
+        postings.push_back({progress.Status,
+                            progress.FrameCount,
+                            progress.CurrentFrame,
+                            progress.LeftPops,
+                            progress.RightPops});
     }
 
     std::vector<Posting> postings;

@@ -258,10 +258,10 @@ public:
         , each_(each)
     {}
 
-    void ShowJobStatus(engine::TFilterThread& job) override
+    void ShowJobStatus(const engine::JobProgress& progress) override
     {
         std::this_thread::sleep_for(each_);
-        next_.ShowJobStatus(job);
+        next_.ShowJobStatus(progress);
     }
 
 private:
