@@ -124,14 +124,14 @@ LoopEnd RunFrames(Filter& filter,
     return end;
 }
 
-// f = W × x / H, rounded once, with x = (sensitivityMax + 10 - sensitivity) / 10 rounded to single
-// precision: x is m × 2^(e-24) with a 24-bit integer m.
-ExactScale PopFactor(std::int32_t sensitivityMax, const PassParameters& parameters)
+// f = W × x / H, rounded once, with x = (kSensitivityMax + 10 - sensitivity) / 10 rounded to
+// single precision: x is m × 2^(e-24) with a 24-bit integer m.
+ExactScale PopFactor(const PassParameters& parameters)
 {
     const std::uint64_t H = static_cast<std::uint64_t>(parameters.Shoulders);
     const std::uint64_t W = static_cast<std::uint64_t>(parameters.PopWindow);
     const float x =
-        RoundToFloat(static_cast<std::uint64_t>(sensitivityMax + 10 - parameters.Sensitivity), 10);
+        RoundToFloat(static_cast<std::uint64_t>(kSensitivityMax + 10 - parameters.Sensitivity), 10);
     int exponent = 0;
     const float fraction = std::frexp(x, &exponent);
     const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
@@ -317,9 +317,8 @@ PassResult FilterRun::Finish(const LoopEnd& end)
 
 } // namespace
 
-FilterPass::FilterPass(const PassParameters& parameters, std::int32_t sensitivityMax)
+FilterPass::FilterPass(const PassParameters& parameters)
     : parameters_(parameters)
-    , sensitivityMax_(sensitivityMax)
 {}
 
 PassResult FilterPass::Run(const PassContext& context)
@@ -333,7 +332,7 @@ PassResult FilterPass::Run(const PassContext& context)
     std::optional<StereoBlockFilter> stereo16;
     std::optional<SampleBlockFilter> samples;
     try {
-        const ExactScale f = PopFactor(sensitivityMax_, parameters_);
+        const ExactScale f = PopFactor(parameters_);
         if (run.Layout().IsStereo16()) {
             stereo16.emplace(parameters_, f, PassKernel(), run.Repairs(), context.number);
         } else {

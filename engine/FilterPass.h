@@ -4,8 +4,6 @@
 #include "engine/Pass.h"
 #include "engine/PassParameters.h"
 
-#include <cstdint>
-
 namespace engine {
 
 // The pop detection and repair: streams the input through the block filter of its layout and
@@ -14,15 +12,13 @@ namespace engine {
 class FilterPass final : public Pass
 {
 public:
-    // The parameters must be accepted ones (IsAccepted) with a sensitivity below the scale's top
-    // + 10.
-    FilterPass(const PassParameters& parameters, std::int32_t sensitivityMax);
+    // The parameters must be accepted ones (IsAccepted).
+    explicit FilterPass(const PassParameters& parameters);
 
     PassResult Run(const PassContext& context) override;
 
 private:
     const PassParameters parameters_;
-    const std::int32_t sensitivityMax_;
 };
 
 } // namespace engine

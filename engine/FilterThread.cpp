@@ -64,7 +64,6 @@ TFilterThread::TFilterThread(bool start,
     : SourcePath(std::move(request.SourcePath))
     , TargetPath(std::move(request.TargetPath))
     , PassCount(request.PassCount)
-    , SensitivityMax(request.SensitivityMax)
     , status_(status)
     , repairs_(repairs)
     , tempDirectory_(std::move(request.TempDirectory))
@@ -180,7 +179,7 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
                                      const std::string& outputPath,
                                      const PassParameters& parameters)
 {
-    engine::FilterPass pass(parameters, SensitivityMax);
+    engine::FilterPass pass(parameters);
     return pass.Run({inputPath, outputPath, static_cast<int>(Status), repairs_, *this});
 }
 
@@ -188,7 +187,7 @@ std::vector<std::unique_ptr<Pass>> TFilterThread::PassChain() const
 {
     std::vector<std::unique_ptr<Pass>> chain;
     for (int pass = 1; pass <= PassCount; ++pass) {
-        chain.push_back(std::make_unique<engine::FilterPass>(Passes[pass - 1], SensitivityMax));
+        chain.push_back(std::make_unique<engine::FilterPass>(Passes[pass - 1]));
     }
     return chain;
 }
@@ -220,7 +219,7 @@ JobStatus TFilterThread::RunJob()
     }
     for (int pass = 1; pass <= PassCount; ++pass) {
         const PassParameters& p = Passes[pass - 1];
-        if (IsAccepted(p) && SensitivityMax + 10 - p.Sensitivity >= 1) {
+        if (IsAccepted(p)) {
             continue;
         }
         // Defaults too wide for the rate are no mistake of the user's, who gave no widths.

@@ -84,7 +84,6 @@ public:
     std::array<PassParameters, kMaxPasses> Passes{};
     const std::int32_t PassCount;
     JobStatus Status = JobStatus::None;
-    const std::int32_t SensitivityMax;
     std::uint32_t FrameCount = 0;   // whole frames in the running pass's input
     std::uint32_t CurrentFrame = 0; // the frame the running pass is about to read
     std::uint32_t LeftPops = 0;     // pops found so far by the running pass
