@@ -103,6 +103,12 @@ public:
     std::vector<Repair> repairs;
 };
 
+// Quiet music of count frames with clicks far longer than the filter's buffers hold: one in each
+// channel every 37 frames, and a two-frame click in each channel just before each multiple of
+// blockFrames, so that the pop tests of frames on both sides of every block end (where the
+// buffers move their history to the front) hit, with widths of shoulders H.
+testing_support::Frames ClicksAcrossBlockEnds(std::size_t count, std::size_t blockFrames, int H);
+
 // A fresh directory per test, removed afterwards.
 class TempDir
 {
