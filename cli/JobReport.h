@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "engine/FilterThread.h"
+#include "engine/PassParameters.h"
+#include "engine/RepairObserver.h"
+#include "engine/StatusRoutine.h"
 #include "review/Labels.h"
 
 #include <array>
