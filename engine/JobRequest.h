@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/PassParameters.h"
+#include "engine/RestorationPasses.h"
 
 #include <array>
 #include <cstdint>
@@ -23,6 +24,8 @@ struct JobRequest
     // chose: defaults too wide for a job come from the rate, and the job says so.
     std::array<bool, kMaxPasses> PassAtDefaults{};
     std::uint32_t DefaultsSampleRate = 0;
+    // The model-based passes, all off unless asked for.
+    RestorationPasses Restoration;
 };
 
 } // namespace engine
