@@ -403,10 +403,11 @@ def main():
     parser.add_argument("--held-out", action="store_true",
                         help="also show each setting's figures on the excerpts the prototypes "
                              "were tuned on and on the three held out")
-    parser.add_argument("--check", nargs="?", const=targets.WORN_RECORD, metavar="SETTING",
+    parser.add_argument("--check", nargs="?", action="append", const=targets.WORN_RECORD,
+                        metavar="SETTING",
                         help="print PASS or FAIL for each quality target with SETTING as the "
-                             f"new worn-record setting (default \"{targets.WORN_RECORD}\"); "
-                             "measures every suggested preset as well")
+                             f"new worn-record setting (default \"{targets.WORN_RECORD}\"; may "
+                             "be repeated); measures every suggested preset as well")
     parser.add_argument("-j", "--jobs", type=int, default=4, help="runs at a time (default 4)")
     args = parser.parse_args()
 
@@ -420,9 +421,9 @@ def main():
         (work / "config").mkdir()
         tools = settings.Tools(pathlib.Path(args.build), args.prototypes, work / "config")
         names = list(args.settings)
-        if args.check:
-            names += targets.needed(args.check, tools)
-        elif not names:
+        for setting in args.check or []:
+            names += targets.needed(setting, tools)
+        if not names:
             names = ["defaults", "Suggested: clicks", "Suggested: crackle"]
         names = list(dict.fromkeys(names))
         parsed, unavailable = {}, {}
@@ -446,13 +447,17 @@ def main():
     print(f"{len(excerpts)} excerpts of {args.seconds:g} s: " +
           ", ".join(f"{e.name} ({e.rate} Hz{', held out' if e.held_out else ''})" for e in excerpts))
     print_table(list(parsed), results, excerpts, args.held_out)
+    for name, reason in unavailable.items():
+        print(f"not measured: \"{name}\": {reason}")
     if args.detail:
         print()
         print_detail(list(parsed), results, excerpts)
-    if args.check:
+    summaries = {name: summarize(results_of(results, name, excerpts)) for name in parsed}
+    passed = True
+    for setting in args.check or []:
         print()
-        summaries = {name: summarize(results_of(results, name, excerpts)) for name in parsed}
-        sys.exit(0 if targets.check(args.check, summaries, unavailable, tools) else 1)
+        passed &= targets.check(setting, summaries, unavailable, tools)
+    sys.exit(0 if passed else 1)
 
 
 if __name__ == "__main__":

@@ -3,9 +3,9 @@
 
 A SETTING is one step or several joined by " + ", run in order, each on the previous one's
 output. A step is one of:
-  - a tamrel-cli run: "defaults", a suggested preset's name or a chain H,W,S[/H,W,S[/H,W,S]]
-    at 44100 Hz, followed by any tamrel-cli options ("Suggested: clicks --crackle=0.6"), or
-    the options alone (then on the tool's defaults);
+  - a tamrel-cli run: "defaults" (the window's), a suggested preset's name or a chain
+    H,W,S[/H,W,S[/H,W,S]] at 44100 Hz, followed by any tamrel-cli options ("Suggested: clicks
+    --crackle=0.6"), or the options alone (then from what the tool starts from by itself);
   - a prototype from the directory given with --prototypes: "crackle.py" or "thump.py",
     followed by any of its own options ("crackle.py --k 5");
   - an oracle that refills the true damaged spans: "oracle:line" or "oracle:lsar[:ORDER]";
@@ -105,10 +105,10 @@ def parse(setting, tools):
         for option in options:
             if option.startswith("--") and option.split("=")[0] not in tools.options:
                 raise Unavailable(f"this tamrel-cli has no {option.split('=')[0]}")
-        base = head.strip() or "defaults"
+        base = head.strip()
         if base.casefold() in tools.suggested:
             base = tools.suggested[base.casefold()]
-        elif base != "defaults" and tools.chain_args(44100, base) is None:
+        elif base and tools.chain_args(44100, base) is None:
             raise Unavailable(f"this tamrel-cli has no preset '{base}', and it is no chain")
         steps.append(Step("cli", base, options))
     return steps
@@ -170,7 +170,7 @@ def run_program(step, number, tools, current, rate, stem):
     labels = target.with_suffix(".txt")
     write_wav(source, current, rate)
     if step.kind == "cli":
-        base = [] if step.name == "defaults" else (
+        base = [] if not step.name else (
             ["--preset", step.name] if step.name in tools.suggested.values()
             else tools.chain_args(rate, step.name))
         run_checked([str(tools.cli), "-q", "-y", "--labels", str(labels), *base, *step.options,
