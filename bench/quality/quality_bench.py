@@ -14,7 +14,6 @@ import hashlib
 import os
 import pathlib
 import struct
-import subprocess
 import sys
 import tempfile
 
@@ -22,6 +21,7 @@ import numpy as np
 
 from audio_files import read_wav
 import settings
+from settings import run_checked
 import targets
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
@@ -48,9 +48,9 @@ def debian_file(package, member):
             debs = cache / "debs"
             debs.mkdir(parents=True, exist_ok=True)
             if not list(debs.glob(package + "_*.deb")):
-                run(["apt-get", "download", package], cwd=debs)
+                run_checked(["apt-get", "download", package], cwd=debs)
             deb = sorted(debs.glob(package + "_*.deb"))[-1]
-            run(["dpkg-deb", "-x", str(deb), str(unpacked)])
+            run_checked(["dpkg-deb", "-x", str(deb), str(unpacked)])
         return path
     return fetch
 
@@ -104,7 +104,7 @@ def piano(cache):
     if not path.exists():
         midi = cache / "prelude.mid"
         midi.write_bytes(prelude_midi())
-        run(["fluidsynth", "-ni", "-q", "-g", "0.9", "-r", "44100", "-F", str(path),
+        run_checked(["fluidsynth", "-ni", "-q", "-g", "0.9", "-r", "44100", "-F", str(path),
              "/usr/share/sounds/sf2/FluidR3_GM.sf2", str(midi)])
     return path
 
@@ -126,13 +126,15 @@ def speech(cache):
         parts = []
         for i, sentence in enumerate(SENTENCES):
             spoken = cache / f"sentence{i}.wav"
-            run(["espeak-ng", "-v", "en-us" if i % 2 else "en", "-s", "150", "-w", str(spoken),
+            run_checked(["espeak-ng", "-v", "en-us" if i % 2 else "en", "-s", "150", "-w",
+                         str(spoken),
                  sentence])
             parts += [str(spoken), str(cache / "silence.wav")]
         # No dither, which would fill the silence with noise of one step.
-        run(["sox", "-D", "-n", "-r", "22050", "-c", "1", "-b", "16", str(cache / "silence.wav"),
+        run_checked(["sox", "-D", "-n", "-r", "22050", "-c", "1", "-b", "16",
+                     str(cache / "silence.wav"),
              "trim", "0", "1.0"])
-        run(["sox", "-D", *parts, str(path)])
+        run_checked(["sox", "-D", *parts, str(path)])
     return path
 
 
@@ -142,7 +144,8 @@ EXCERPTS = [
     Excerpt("orchestral", "orchestra (Wesnoth, The Dangerous Symphony)", 44100,
             debian_file("wesnoth-1.16-music", WESNOTH + "the_dangerous_symphony.ogg"), 60),
     Excerpt("folk", "acoustic folk (Wesnoth, Traveling Minstrels)", 44100,
-            debian_file("wesnoth-1.16-music", WESNOTH + "traveling_minstrels.ogg"), 30, held_out=True),
+            debian_file("wesnoth-1.16-music", WESNOTH + "traveling_minstrels.ogg"), 30,
+            held_out=True),
     Excerpt("electronic", "dense electronic (Endgame: Singularity, Aberrations)", 44100,
             debian_file("singularity-music", SINGULARITY + "Aberrations.ogg"), 90),
     Excerpt("piano", "solo piano (Bach BWV 846, fluidsynth)", 44100, piano, 0),
@@ -154,13 +157,6 @@ EXCERPTS = [
 ]
 
 
-def run(command, **kwargs):
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
-    if result.returncode != 0:
-        sys.exit(f"quality_bench: {' '.join(command)} failed:\n{result.stderr.decode()}")
-    return result
-
-
 def clean_excerpt(excerpt, cache, seconds):
     """The excerpt as 16-bit stereo frames (int16 array of shape (frames, 2))."""
     path = cache / "excerpts" / f"{excerpt.name}-{excerpt.rate}-{excerpt.start}-{seconds}.wav"
@@ -168,7 +164,7 @@ def clean_excerpt(excerpt, cache, seconds):
         path.parent.mkdir(parents=True, exist_ok=True)
         source = excerpt.fetch(cache)
         # No dither: digital silence must stay exactly zero.
-        run(["sox", "-D", str(source), "-r", str(excerpt.rate), "-c", "2", "-b", "16",
+        run_checked(["sox", "-D", str(source), "-r", str(excerpt.rate), "-c", "2", "-b", "16",
              str(path), "trim", str(excerpt.start), str(seconds)])
     return read_wav(path)[0]
 
@@ -236,7 +232,8 @@ def measure(tools, excerpt, clean, condition, setting, steps, workdir):
     rate = excerpt.rate
     seed = int(hashlib.sha256(f"{excerpt.name}/{condition}".encode()).hexdigest()[:8], 16)
     damaged, impulses = damage(clean, rate, condition, seed)
-    stem = workdir / hashlib.sha256(f"{excerpt.name}/{condition}/{setting}".encode()).hexdigest()[:16]
+    run_name = hashlib.sha256(f"{excerpt.name}/{condition}/{setting}".encode()).hexdigest()[:16]
+    stem = workdir / run_name
     repaired, spans, elapsed = settings.run_steps(steps, tools, damaged, rate, impulses, stem)
 
     damaged_mask = np.zeros(clean.shape, dtype=bool)
@@ -297,10 +294,12 @@ def summarize(results):
         "removed": share(sum(r["removed"] for r in mine), sum(r["impulses"] for r in mine)),
         "crackle removed": kind_removed("crackle", "crackle"),
         "thump removed": kind_removed("thumps", "thump"),
-        "untouched changed": share(sum(r["changed"] for r in mine), sum(r["untouched"] for r in mine)),
+        "untouched changed": share(sum(r["changed"] for r in mine),
+                                   sum(r["untouched"] for r in mine)),
         "worst untouched changed": max((share(r["changed"], r["untouched"]) for r in mine),
                                        default=None),
-        "clean changed": share(sum(r["changed"] for r in clean), sum(r["untouched"] for r in clean)),
+        "clean changed": share(sum(r["changed"] for r in clean),
+                               sum(r["untouched"] for r in clean)),
         "worst clean changed": max((share(r["changed"], r["untouched"]) for r in clean),
                                    default=None),
         "false per minute": (sum(r["false"] for r in mine) / sum(r["minutes"] for r in mine)
@@ -321,7 +320,8 @@ def summary_row(label, summary):
             [cell(summary["gains"].get(c), "{:+.2f}") for c in DAMAGED] +
             [cell(summary[k], "{:.1f} %") for k in ("detected", "removed", "crackle removed",
                                                      "thump removed")] +
-            [cell(summary["untouched changed"], "{:.3f} %"), cell(summary["clean changed"], "{:.4f} %"),
+            [cell(summary["untouched changed"], "{:.3f} %"),
+             cell(summary["clean changed"], "{:.4f} %"),
              cell(summary["false per minute"], "{:.1f}"),
              f"{len(summary['worse'])} of {summary['pairs']}", f"{summary['speed']:.0f}x"])
 
@@ -343,7 +343,8 @@ def results_of(results, setting, excerpts):
 def print_table(setting_names, results, excerpts, held_out):
     rows = []
     for setting in setting_names:
-        rows.append(summary_row(label_of(setting), summarize(results_of(results, setting, excerpts))))
+        rows.append(summary_row(label_of(setting),
+                                summarize(results_of(results, setting, excerpts))))
         if held_out:
             for group, label in ((False, "tuned"), (True, "held-out")):
                 chosen = [e for e in excerpts if e.held_out == group]
@@ -445,7 +446,8 @@ def main():
                 results[key] = future.result()
 
     print(f"{len(excerpts)} excerpts of {args.seconds:g} s: " +
-          ", ".join(f"{e.name} ({e.rate} Hz{', held out' if e.held_out else ''})" for e in excerpts))
+          ", ".join(f"{e.name} ({e.rate} Hz{', held out' if e.held_out else ''})"
+                    for e in excerpts))
     print_table(list(parsed), results, excerpts, args.held_out)
     for name, reason in unavailable.items():
         print(f"not measured: \"{name}\": {reason}")

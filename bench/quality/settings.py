@@ -114,17 +114,20 @@ def parse(setting, tools):
     return steps
 
 
-def run_checked(command, env=None):
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+def run_checked(command, **kwargs):
+    """The finished run of command; the benchmark stops with its error output if it fails."""
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
     if result.returncode != 0:
         sys.exit(f"quality_bench: {' '.join(command)} failed:\n{result.stderr.decode()}")
+    return result
 
 
 def mask_runs(mask):
     """The runs of True in mask (frames x channels) as (channel, first frame, last frame)."""
     spans = []
     for channel in range(mask.shape[1]):
-        edges = np.flatnonzero(np.diff(np.concatenate([[0], mask[:, channel].astype(np.int8), [0]])))
+        padded = np.concatenate([[0], mask[:, channel].astype(np.int8), [0]])
+        edges = np.flatnonzero(np.diff(padded))
         spans += [(channel, int(a), int(b) - 1) for a, b in zip(edges[::2], edges[1::2])]
     return spans
 
