@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ThumpRestorer.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace restoration {
+
+// Samples first..last (counted from 0, inclusive) of channel `channel` (from 0) were changed.
+struct ThumpRepair
+{
+    int channel;
+    std::int64_t first;
+    std::int64_t last;
+
+    friend bool operator==(const ThumpRepair&, const ThumpRepair&) = default;
+};
+
+// The thump restorer over interleaved frames: one independent restorer per channel.
+class ThumpChannels
+{
+public:
+    ThumpChannels(int channels, std::int32_t sampleRate, std::int32_t fullScale, int strength);
+
+    // Whole frames of interleaved samples.
+    void Push(std::span<const std::int32_t> frames);
+    void Finish();
+
+    // Frames finished in every channel and not yet pulled.
+    std::size_t Available() const;
+    // Moves up to out.size() / channels finished frames to out; returns how many frames.
+    std::size_t Pull(std::span<std::int32_t> out);
+
+    // The spans of changed samples found since the last call, channel by channel.
+    std::vector<ThumpRepair> TakeRepairs();
+
+    std::uint32_t Thumps(int channel) const { return channels_[channel].Thumps(); }
+
+private:
+    std::vector<ThumpRestorer> channels_;
+    std::vector<std::int32_t> scratch_;
+};
+
+} // namespace restoration

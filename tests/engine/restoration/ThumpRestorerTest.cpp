@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/restoration/ThumpRestorer.h"
+
+#include "engine/restoration/ThumpChannels.h"
+#include "engine/restoration/ThumpSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using restoration::ThumpRestorer;
+using restoration::ThumpSettingsFor;
+using restoration::ThumpSpan;
+
+constexpr std::int32_t kRate = 44100;
+constexpr std::size_t kLength = 3 * kRate;
+constexpr int kThumpLength = 250;
+
+// Music the model can follow: a few low partials and coloured noise, at 16-bit scale.
+std::vector<double> Music()
+{
+    std::vector<double> x(kLength);
+    std::uint32_t state = 12345;
+    double colour = 0.0;
+    for (std::size_t n = 0; n < kLength; ++n) {
+        state = state * 1664525U + 1013904223U;
+        const double white = static_cast<double>(state >> 8) / double(1U << 23) - 1.0;
+        colour = 0.95 * colour + 60.0 * white;
+        const double t = static_cast<double>(n) / kRate;
+        x[n] = 3000 * std::sin(2 * std::numbers::pi * 196 * t) +
+               1800 * std::sin(2 * std::numbers::pi * 329.6 * t + 1.0) +
+               900 * std::sin(2 * std::numbers::pi * 523.3 * t + 2.0) + colour;
+    }
+    return x;
+}
+
+// A thump: a sharp step into a smooth swing that dies away within kThumpLength samples.
+void AddThump(std::vector<double>& x, std::size_t onset, double peak)
+{
+    for (int t = 0; t < kThumpLength; ++t) {
+        const double u = static_cast<double>(t) / kThumpLength;
+        x[onset + t] += peak * (1 - u) * (1 - u) * std::cos(2 * std::numbers::pi * u / 1.2);
+    }
+}
+
+std::vector<std::int32_t> Samples(const std::vector<double>& x, std::int32_t scale)
+{
+    std::vector<std::int32_t> out(x.size());
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        out[n] =
+            static_cast<std::int32_t>(std::nearbyint(std::clamp(x[n], -32768.0, 32767.0))) * scale;
+    }
+    return out;
+}
+
+struct Restored
+{
+    std::vector<std::int32_t> output;
+    std::vector<ThumpSpan> spans;
+    std::uint32_t thumps;
+};
+
+// Streams the samples through in pushes of `piece`, pulling whatever is finished after each.
+Restored Restore(const std::vector<std::int32_t>& in,
+                 std::int32_t fullScale,
+                 std::size_t piece,
+                 int strength = restoration::kThumpStrengthDefault)
+{
+    ThumpRestorer restorer(ThumpSettingsFor(kRate, strength), fullScale);
+    Restored r;
+    std::vector<std::int32_t> buffer(8192);
+    auto pull = [&] {
+        while (std::size_t n = restorer.Pull(buffer)) {
+            r.output.insert(r.output.end(), buffer.begin(), buffer.begin() + n);
+        }
+        for (const ThumpSpan& span : restorer.TakeSpans()) {
+            r.spans.push_back(span);
+        }
+    };
+    for (std::size_t at = 0; at < in.size(); at += piece) {
+        const std::size_t n = std::min(piece, in.size() - at);
+        restorer.Push(std::span(in).subspan(at, n));
+        pull();
+    }
+    restorer.Finish();
+    pull();
+    r.thumps = restorer.Thumps();
+    return r;
+}
+
+std::vector<ThumpSpan> ChangedRuns(const std::vector<std::int32_t>& a,
+                                   const std::vector<std::int32_t>& b)
+{
+    std::vector<ThumpSpan> runs;
+    for (std::size_t n = 0; n < a.size(); ++n) {
+        if (a[n] != b[n]) {
+            if (runs.empty() || runs.back().last != static_cast<std::int64_t>(n) - 1) {
+                runs.push_back({static_cast<std::int64_t>(n), static_cast<std::int64_t>(n)});
+            } else {
+                runs.back().last = static_cast<std::int64_t>(n);
+            }
+        }
+    }
+    return runs;
+}
+
+double ErrorEnergy(const std::vector<std::int32_t>& x, const std::vector<std::int32_t>& clean)
+{
+    double sum = 0.0;
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        const double d = static_cast<double>(x[n]) - clean[n];
+        sum += d * d;
+    }
+    return sum;
+}
+
+struct Scale
+{
+    const char* name;
+    std::int32_t factor;
+    std::int32_t fullScale;
+};
+
+class ThumpRestorerTest : public testing::TestWithParam<Scale>
+{
+};
+
+TEST_P(ThumpRestorerTest, LeavesCleanMusicBitForBit)
+{
+    const std::vector<std::int32_t> clean = Samples(Music(), GetParam().factor);
+    const Restored r = Restore(clean, GetParam().fullScale, 4096);
+    EXPECT_EQ(r.output, clean);
+    EXPECT_TRUE(r.spans.empty());
+    EXPECT_EQ(r.thumps, 0U);
+}
+
+TEST_P(ThumpRestorerTest, RemovesThumpsAndReportsExactlyTheSamplesChanged)
+{
+    const std::vector<double> music = Music();
+    std::vector<double> damaged = music;
+    const std::vector<std::size_t> onsets = {30000, 61000, 100000};
+    for (const std::size_t onset : onsets) {
+        AddThump(damaged, onset, onset == 61000 ? -14000 : 12000);
+    }
+    const std::vector<std::int32_t> clean = Samples(music, GetParam().factor);
+    const std::vector<std::int32_t> in = Samples(damaged, GetParam().factor);
+    const Restored r = Restore(in, GetParam().fullScale, 4096);
+    ASSERT_EQ(r.output.size(), in.size());
+    EXPECT_EQ(r.thumps, onsets.size());
+    for (const std::size_t onset : onsets) {
+        const auto from = static_cast<std::ptrdiff_t>(onset) - 20;
+        const auto to = static_cast<std::ptrdiff_t>(onset) + kThumpLength + 20;
+        const std::vector<std::int32_t> before(in.begin() + from, in.begin() + to);
+        const std::vector<std::int32_t> after(r.output.begin() + from, r.output.begin() + to);
+        const std::vector<std::int32_t> truth(clean.begin() + from, clean.begin() + to);
+        const double gain = 10 * std::log10(ErrorEnergy(before, truth) / ErrorEnergy(after, truth));
+        EXPECT_GE(gain, 10.0) << onset;
+    }
+    EXPECT_EQ(r.spans, ChangedRuns(in, r.output));
+    // Nothing away from the thumps was touched.
+    for (const ThumpSpan& span : r.spans) {
+        const bool near = std::any_of(onsets.begin(), onsets.end(), [&](std::size_t onset) {
+            return span.first >= static_cast<std::int64_t>(onset) - 1 &&
+                   span.last < static_cast<std::int64_t>(onset) + 341;
+        });
+        EXPECT_TRUE(near) << span.first << ".." << span.last;
+    }
+}
+
+TEST_P(ThumpRestorerTest, GivesTheSameSamplesHoweverTheyArePushed)
+{
+    std::vector<double> damaged = Music();
+    AddThump(damaged, 50000, 15000);
+    AddThump(damaged, 50300, -9000); // a second thump inside the first one's look-ahead
+    const std::vector<std::int32_t> in = Samples(damaged, GetParam().factor);
+    const Restored whole = Restore(in, GetParam().fullScale, in.size());
+    EXPECT_GE(whole.thumps, 1U);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{777}, std::size_t{4096}}) {
+        const Restored r = Restore(in, GetParam().fullScale, piece);
+        EXPECT_EQ(r.output, whole.output) << piece;
+        EXPECT_EQ(r.spans, whole.spans) << piece;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales,
+                         ThumpRestorerTest,
+                         testing::Values(Scale{"sixteen", 1, 32768},
+                                         Scale{"twentyFour", 256, 8388608}),
+                         [](const testing::TestParamInfo<Scale>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ThumpStrengthTest, LowerStrengthLeavesQuieterThumps)
+{
+    std::vector<double> damaged = Music();
+    AddThump(damaged, 60000, 3000); // about −21 dBFS: above the default's floor, below 1's
+    const std::vector<std::int32_t> in = Samples(damaged, 1);
+    EXPECT_EQ(Restore(in, 32768, 4096, restoration::kThumpStrengthDefault).thumps, 1U);
+    const Restored gentle = Restore(in, 32768, 4096, restoration::kThumpStrengthMin);
+    EXPECT_EQ(gentle.thumps, 0U);
+    EXPECT_EQ(gentle.output, in);
+}
+
+TEST(ThumpChannelsTest, KeepsChannelsApartAndNamesThemInRepairs)
+{
+    std::vector<double> left = Music();
+    const std::vector<double> right = Music();
+    AddThump(left, 40000, 12000);
+    const std::vector<std::int32_t> l = Samples(left, 1);
+    const std::vector<std::int32_t> r = Samples(right, 1);
+    std::vector<std::int32_t> frames;
+    for (std::size_t n = 0; n < l.size(); ++n) {
+        frames.push_back(l[n]);
+        frames.push_back(r[n]);
+    }
+    restoration::ThumpChannels channels(2, kRate, 32768, restoration::kThumpStrengthDefault);
+    channels.Push(frames);
+    channels.Finish();
+    std::vector<std::int32_t> out(frames.size());
+    ASSERT_EQ(channels.Pull(out), l.size());
+    const Restored alone = Restore(l, 32768, 4096);
+    std::vector<restoration::ThumpRepair> expected;
+    for (const ThumpSpan& span : alone.spans) {
+        expected.push_back({0, span.first, span.last});
+    }
+    EXPECT_EQ(channels.TakeRepairs(), expected);
+    EXPECT_FALSE(expected.empty());
+    for (std::size_t n = 0; n < l.size(); ++n) {
+        ASSERT_EQ(out[2 * n], alone.output[n]) << n;
+        ASSERT_EQ(out[2 * n + 1], r[n]) << n;
+    }
+    EXPECT_EQ(channels.Thumps(0), 1U);
+    EXPECT_EQ(channels.Thumps(1), 0U);
+}
+
+} // namespace
