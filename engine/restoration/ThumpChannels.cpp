@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ThumpChannels.h"
+#include "engine/restoration/ThumpChannels.h"
 
 #include <algorithm>
 
-namespace restoration {
+namespace engine::restoration {
 
 ThumpChannels::ThumpChannels(int channels,
                              std::int32_t sampleRate,
@@ -71,4 +71,4 @@ std::vector<ThumpRepair> ThumpChannels::TakeRepairs()
     return repairs;
 }
 
-} // namespace restoration
+} // namespace engine::restoration

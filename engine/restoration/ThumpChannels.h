@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ThumpRestorer.h"
+#include "engine/restoration/ThumpRestorer.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-namespace restoration {
+namespace engine::restoration {
 
 // Samples first..last (counted from 0, inclusive) of channel `channel` (from 0) were changed.
 struct ThumpRepair
@@ -44,4 +44,4 @@ private:
     std::vector<std::int32_t> scratch_;
 };
 
-} // namespace restoration
+} // namespace engine::restoration

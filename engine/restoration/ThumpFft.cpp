@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ThumpFft.h"
+#include "engine/restoration/ThumpFft.h"
 
 #include <cmath>
 #include <numbers>
 #include <utility>
 
-namespace restoration {
+namespace engine::restoration {
 
 ThumpFft::ThumpFft(std::size_t size)
     : size_(size)
@@ -72,4 +72,4 @@ void ThumpFft::Inverse(double* re, double* im) const
     }
 }
 
-} // namespace restoration
+} // namespace engine::restoration

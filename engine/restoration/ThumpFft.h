@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace restoration {
+namespace engine::restoration {
 
 // A complex FFT of one power-of-two size on split real and imaginary parts, radix 2. Every
 // butterfly is written out in a fixed order, so a vectorised build gives the same bits as a
@@ -28,4 +28,4 @@ private:
     std::vector<double> sin_;        // and −sin(πj/h)
 };
 
-} // namespace restoration
+} // namespace engine::restoration

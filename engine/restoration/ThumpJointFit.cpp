@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ThumpJointFit.h"
+#include "engine/restoration/ThumpJointFit.h"
+
+#include "engine/restoration/ArModel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-namespace restoration {
+namespace engine::restoration {
 namespace {
 
 // Σ x[i] y[i] in four partial sums in a fixed order: the same bits on every build.
@@ -176,8 +178,9 @@ const ThumpFit& ThumpJointFit::Fit(const double* window, const double* a)
     // autocorrelation_[span − 1 + m] is the filter's autocorrelation at lag |m|, m in (−span,
     // span), so a Toeplitz row is one contiguous stretch of it.
     double* lagAt = autocorrelation_.data() + span - 1;
+    const std::vector<double> lags = FilterAutocorrelation(std::span(a, order + 1));
     for (std::size_t m = 0; m < span; ++m) {
-        const double value = m <= order ? Dot(a, a + m, order + 1 - m) : 0.0;
+        const double value = m <= order ? lags[m] : 0.0;
         lagAt[m] = value;
         lagAt[-static_cast<std::ptrdiff_t>(m)] = value;
     }
@@ -258,4 +261,4 @@ const ThumpFit& ThumpJointFit::Fit(const double* window, const double* a)
     return fit_;
 }
 
-} // namespace restoration
+} // namespace engine::restoration

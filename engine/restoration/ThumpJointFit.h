@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ThumpSettings.h"
+#include "engine/restoration/ThumpSettings.h"
 
 #include <cstddef>
 #include <vector>
 
-namespace restoration {
+namespace engine::restoration {
 
 // The joint least-squares fit of a thump at one onset, given the music's AR model.
 //
@@ -65,4 +65,4 @@ private:
     ThumpFit fit_;
 };
 
-} // namespace restoration
+} // namespace engine::restoration

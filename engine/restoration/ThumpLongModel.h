@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ThumpFft.h"
+#include "engine/restoration/ThumpFft.h"
 
 #include <vector>
 
-namespace restoration {
+namespace engine::restoration {
 
 // A long AR model of the music on both sides of a candidate thump: the autocorrelation method on
 // the two stretches, each under a Hann window, their autocorrelations summed, solved by
@@ -41,8 +41,4 @@ private:
     double variance_ = 0.0;
 };
 
-// Levinson–Durbin on autocorrelations r[0..order]: writes a[0..order] with a[0] = 1. When the
-// error would stop being positive the recursion stops there and the higher coefficients stay 0.
-void ThumpLevinson(const double* r, int order, double* a);
-
-} // namespace restoration
+} // namespace engine::restoration

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ThumpOnsets.h"
+#include "engine/restoration/ThumpOnsets.h"
 
 #include <cmath>
 #include <cstdlib>
 
-namespace restoration {
+namespace engine::restoration {
 
 ThumpOnsets::ThumpOnsets(double floor, double ratio, int window)
     : floor_(floor)
@@ -39,4 +39,4 @@ bool ThumpOnsets::Next(std::int32_t sample)
     return d > floor_ && d > ratio_ * rms;
 }
 
-} // namespace restoration
+} // namespace engine::restoration

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace restoration {
+namespace engine::restoration {
 
 // Finds where a thump may start in one channel of source samples, one sample at a time: sample
 // n is a candidate when |x[n] − x[n−1]| is above the floor and above ratio × the RMS of the
@@ -31,4 +31,4 @@ private:
     std::int32_t previous_ = 0;
 };
 
-} // namespace restoration
+} // namespace engine::restoration

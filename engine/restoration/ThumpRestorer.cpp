@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ThumpRestorer.h"
+#include "engine/restoration/ThumpRestorer.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace restoration {
+namespace engine::restoration {
 namespace {
 
 // The scale the constants were measured in: 16-bit samples.
@@ -189,4 +189,4 @@ std::vector<ThumpSpan> ThumpRestorer::TakeSpans()
     return spans;
 }
 
-} // namespace restoration
+} // namespace engine::restoration

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ThumpJointFit.h"
-#include "ThumpLongModel.h"
-#include "ThumpOnsets.h"
-#include "ThumpSettings.h"
+#include "engine/restoration/ThumpJointFit.h"
+#include "engine/restoration/ThumpLongModel.h"
+#include "engine/restoration/ThumpOnsets.h"
+#include "engine/restoration/ThumpSettings.h"
 
 #include <cstdint>
 #include <deque>
 #include <span>
 #include <vector>
 
-namespace restoration {
+namespace engine::restoration {
 
 // Samples first..last (counted from 0 in the channel, inclusive) differ from the source.
 struct ThumpSpan
@@ -88,4 +88,4 @@ private:
     std::uint32_t thumps_ = 0;
 };
 
-} // namespace restoration
+} // namespace engine::restoration

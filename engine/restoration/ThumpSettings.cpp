@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ThumpSettings.h"
+#include "engine/restoration/ThumpSettings.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace restoration {
+namespace engine::restoration {
 namespace {
 
 // Rounds half to even, as the measurements did.
@@ -47,4 +47,4 @@ ThumpSettings ThumpSettingsFor(std::int32_t sampleRate, int strength)
     return s;
 }
 
-} // namespace restoration
+} // namespace engine::restoration

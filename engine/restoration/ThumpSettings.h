@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace restoration {
+namespace engine::restoration {
 
 // The thump pass's one setting, from 1 (only the loudest, plainest thumps) to 10 (quieter and
 // less certain ones as well). At the default every constant is the measured one; each step up
@@ -53,4 +53,4 @@ struct ThumpSettings
 // scale with the rate from the measured ones at 44100 Hz.
 ThumpSettings ThumpSettingsFor(std::int32_t sampleRate, int strength);
 
-} // namespace restoration
+} // namespace engine::restoration

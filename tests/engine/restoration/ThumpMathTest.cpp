@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ArProcess.h"
+#include "engine/restoration/ArModel.h"
 #include "engine/restoration/ThumpFft.h"
 #include "engine/restoration/ThumpJointFit.h"
 #include "engine/restoration/ThumpLongModel.h"
@@ -16,12 +18,11 @@
 
 namespace {
 
-using restoration::ThumpFft;
-using restoration::ThumpJointFit;
-using restoration::ThumpLevinson;
-using restoration::ThumpLongModel;
-using restoration::ThumpOnsets;
-using restoration::ThumpSettings;
+using engine::restoration::ThumpFft;
+using engine::restoration::ThumpJointFit;
+using engine::restoration::ThumpLongModel;
+using engine::restoration::ThumpOnsets;
+using engine::restoration::ThumpSettings;
 
 // A fixed pseudo-random sequence in [−1, 1).
 class Noise
@@ -40,38 +41,6 @@ public:
 private:
     std::uint32_t state_;
 };
-
-// Solves the dense square system m x = b by Gaussian elimination with partial pivoting.
-std::vector<double> SolveDense(std::vector<std::vector<double>> m, std::vector<double> b)
-{
-    const std::size_t n = b.size();
-    for (std::size_t j = 0; j < n; ++j) {
-        std::size_t pivot = j;
-        for (std::size_t i = j + 1; i < n; ++i) {
-            if (std::abs(m[i][j]) > std::abs(m[pivot][j])) {
-                pivot = i;
-            }
-        }
-        std::swap(m[j], m[pivot]);
-        std::swap(b[j], b[pivot]);
-        for (std::size_t i = j + 1; i < n; ++i) {
-            const double f = m[i][j] / m[j][j];
-            for (std::size_t k = j; k < n; ++k) {
-                m[i][k] -= f * m[j][k];
-            }
-            b[i] -= f * b[j];
-        }
-    }
-    std::vector<double> x(n);
-    for (std::size_t i = n; i-- > 0;) {
-        double v = b[i];
-        for (std::size_t k = i + 1; k < n; ++k) {
-            v -= m[i][k] * x[k];
-        }
-        x[i] = v / m[i][i];
-    }
-    return x;
-}
 
 TEST(ThumpFftTest, MatchesTheDefiningSum)
 {
@@ -103,37 +72,6 @@ TEST(ThumpFftTest, MatchesTheDefiningSum)
     }
 }
 
-TEST(ThumpLevinsonTest, SolvesTheToeplitzNormalEquations)
-{
-    constexpr int order = 8;
-    Noise noise(3);
-    std::vector<double> x(200);
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        x[i] = noise.Next() + (i > 0 ? 0.9 * x[i - 1] : 0.0);
-    }
-    std::vector<double> r(order + 1, 0.0);
-    for (int k = 0; k <= order; ++k) {
-        for (std::size_t i = k; i < x.size(); ++i) {
-            r[k] += x[i] * x[i - k];
-        }
-    }
-    std::vector<double> a(order + 1);
-    ThumpLevinson(r.data(), order, a.data());
-    std::vector<std::vector<double>> m(order, std::vector<double>(order));
-    std::vector<double> b(order);
-    for (int i = 0; i < order; ++i) {
-        for (int j = 0; j < order; ++j) {
-            m[i][j] = r[std::abs(i - j)];
-        }
-        b[i] = -r[i + 1];
-    }
-    const std::vector<double> expected = SolveDense(m, b);
-    EXPECT_EQ(a[0], 1.0);
-    for (int i = 0; i < order; ++i) {
-        EXPECT_NEAR(a[i + 1], expected[i], 1e-10) << i;
-    }
-}
-
 TEST(ThumpLongModelTest, MatchesDirectAutocorrelationAndErrors)
 {
     constexpr int order = 24;
@@ -157,15 +95,13 @@ TEST(ThumpLongModelTest, MatchesDirectAutocorrelationAndErrors)
                 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (j + 1) / (length + 1));
             w[j] = (*stretch)[j] * hann;
         }
+        const std::vector<double> lags = engine::restoration::Autocorrelation(w, order);
         for (int k = 0; k <= order; ++k) {
-            for (int j = k; j < length; ++j) {
-                r[k] += w[j] * w[j - k];
-            }
+            r[k] += lags[k];
         }
     }
     r[0] = r[0] * (1.0 + 1e-6) + 1e-9;
-    std::vector<double> a(order + 1);
-    ThumpLevinson(r.data(), order, a.data());
+    const std::vector<double> a = engine::restoration::SolveLevinson(r, order);
     for (int k = 0; k <= order; ++k) {
         EXPECT_NEAR(model.Coefficients()[k], a[k], 1e-7 * (1 + std::abs(a[k]))) << k;
     }
@@ -197,19 +133,19 @@ DenseFit SolveByColumns(const std::vector<std::vector<double>>& columns,
                         const std::vector<double>& target)
 {
     const std::size_t n = columns.size();
-    std::vector<std::vector<double>> m(n, std::vector<double>(n, 0.0));
+    std::vector<double> m(n * n, 0.0);
     std::vector<double> b(n, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
             for (std::size_t r = 0; r < target.size(); ++r) {
-                m[i][j] += columns[i][r] * columns[j][r];
+                m[i * n + j] += columns[i][r] * columns[j][r];
             }
         }
         for (std::size_t r = 0; r < target.size(); ++r) {
             b[i] += columns[i][r] * target[r];
         }
     }
-    DenseFit fit{0.0, SolveDense(m, b)};
+    DenseFit fit{0.0, restoration_test::DenseSolve(m, b)};
     for (std::size_t r = 0; r < target.size(); ++r) {
         double v = -target[r];
         for (std::size_t i = 0; i < n; ++i) {
@@ -251,7 +187,7 @@ TEST(ThumpJointFitTest, MatchesADenseSolveOfTheWholeWindow)
 
     ThumpJointFit joint(s);
     ASSERT_EQ(joint.WindowLength(), static_cast<std::size_t>(nw));
-    const restoration::ThumpFit& fit = joint.Fit(window.data(), a.data());
+    const engine::restoration::ThumpFit& fit = joint.Fit(window.data(), a.data());
 
     auto filtered = [&](const std::vector<double>& column) {
         std::vector<double> out(rows, 0.0);

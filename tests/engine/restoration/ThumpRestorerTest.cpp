@@ -14,9 +14,9 @@
 
 namespace {
 
-using restoration::ThumpRestorer;
-using restoration::ThumpSettingsFor;
-using restoration::ThumpSpan;
+using engine::restoration::ThumpRestorer;
+using engine::restoration::ThumpSettingsFor;
+using engine::restoration::ThumpSpan;
 
 constexpr std::int32_t kRate = 44100;
 constexpr std::size_t kLength = 3 * kRate;
@@ -70,7 +70,7 @@ struct Restored
 Restored Restore(const std::vector<std::int32_t>& in,
                  std::int32_t fullScale,
                  std::size_t piece,
-                 int strength = restoration::kThumpStrengthDefault)
+                 int strength = engine::restoration::kThumpStrengthDefault)
 {
     ThumpRestorer restorer(ThumpSettingsFor(kRate, strength), fullScale);
     Restored r;
@@ -201,8 +201,8 @@ TEST(ThumpStrengthTest, LowerStrengthLeavesQuieterThumps)
     std::vector<double> damaged = Music();
     AddThump(damaged, 60000, 3000); // about −21 dBFS: above the default's floor, below 1's
     const std::vector<std::int32_t> in = Samples(damaged, 1);
-    EXPECT_EQ(Restore(in, 32768, 4096, restoration::kThumpStrengthDefault).thumps, 1U);
-    const Restored gentle = Restore(in, 32768, 4096, restoration::kThumpStrengthMin);
+    EXPECT_EQ(Restore(in, 32768, 4096, engine::restoration::kThumpStrengthDefault).thumps, 1U);
+    const Restored gentle = Restore(in, 32768, 4096, engine::restoration::kThumpStrengthMin);
     EXPECT_EQ(gentle.thumps, 0U);
     EXPECT_EQ(gentle.output, in);
 }
@@ -219,13 +219,14 @@ TEST(ThumpChannelsTest, KeepsChannelsApartAndNamesThemInRepairs)
         frames.push_back(l[n]);
         frames.push_back(r[n]);
     }
-    restoration::ThumpChannels channels(2, kRate, 32768, restoration::kThumpStrengthDefault);
+    engine::restoration::ThumpChannels channels(
+        2, kRate, 32768, engine::restoration::kThumpStrengthDefault);
     channels.Push(frames);
     channels.Finish();
     std::vector<std::int32_t> out(frames.size());
     ASSERT_EQ(channels.Pull(out), l.size());
     const Restored alone = Restore(l, 32768, 4096);
-    std::vector<restoration::ThumpRepair> expected;
+    std::vector<engine::restoration::ThumpRepair> expected;
     for (const ThumpSpan& span : alone.spans) {
         expected.push_back({0, span.first, span.last});
     }
