@@ -39,6 +39,8 @@ public:
 
     std::uint32_t Thumps(int channel) const { return channels_[channel].Thumps(); }
 
+    std::uint32_t Fitted(int channel) const { return channels_[channel].Fitted(); }
+
 private:
     std::vector<ThumpRestorer> channels_;
     std::vector<std::int32_t> scratch_;

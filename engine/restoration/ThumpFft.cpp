@@ -6,6 +6,29 @@
 #include <utility>
 
 namespace engine::restoration {
+namespace {
+
+// One stage's butterflies on a block: the halves never overlap, and saying so lets them be
+// vectorised.
+void Butterflies(double* __restrict ar,
+                 double* __restrict ai,
+                 double* __restrict br,
+                 double* __restrict bi,
+                 const double* __restrict wr,
+                 const double* __restrict wi,
+                 std::size_t half)
+{
+    for (std::size_t j = 0; j < half; ++j) {
+        const double tr = br[j] * wr[j] - bi[j] * wi[j];
+        const double ti = br[j] * wi[j] + bi[j] * wr[j];
+        br[j] = ar[j] - tr;
+        bi[j] = ai[j] - ti;
+        ar[j] = ar[j] + tr;
+        ai[j] = ai[j] + ti;
+    }
+}
+
+} // namespace
 
 ThumpFft::ThumpFft(std::size_t size)
     : size_(size)
@@ -41,20 +64,35 @@ void ThumpFft::Forward(double* re, double* im) const
     }
     const double* wr = cos_.data();
     const double* wi = sin_.data();
-    for (std::size_t half = 1; half < size_; half *= 2) {
+    std::size_t half = 1;
+    if (size_ >= 4) {
+        // The first two stages at once: their factors are 1 and −i, so no multiplications.
+        for (std::size_t i = 0; i < size_; i += 4) {
+            const double r0 = re[i] + re[i + 1];
+            const double i0 = im[i] + im[i + 1];
+            const double r1 = re[i] - re[i + 1];
+            const double i1 = im[i] - im[i + 1];
+            const double r2 = re[i + 2] + re[i + 3];
+            const double i2 = im[i + 2] + im[i + 3];
+            const double r3 = re[i + 2] - re[i + 3];
+            const double i3 = im[i + 2] - im[i + 3];
+            re[i] = r0 + r2;
+            im[i] = i0 + i2;
+            re[i + 2] = r0 - r2;
+            im[i + 2] = i0 - i2;
+            // (r3 + i·i3) × −i = i3 − i·r3
+            re[i + 1] = r1 + i3;
+            im[i + 1] = i1 - r3;
+            re[i + 3] = r1 - i3;
+            im[i + 3] = i1 + r3;
+        }
+        wr += 3;
+        wi += 3;
+        half = 4;
+    }
+    for (; half < size_; half *= 2) {
         for (std::size_t start = 0; start < size_; start += 2 * half) {
-            double* ar = re + start;
-            double* ai = im + start;
-            double* br = ar + half;
-            double* bi = ai + half;
-            for (std::size_t j = 0; j < half; ++j) {
-                const double tr = br[j] * wr[j] - bi[j] * wi[j];
-                const double ti = br[j] * wi[j] + bi[j] * wr[j];
-                br[j] = ar[j] - tr;
-                bi[j] = ai[j] - ti;
-                ar[j] = ar[j] + tr;
-                ai[j] = ai[j] + ti;
-            }
+            Butterflies(re + start, im + start, re + start + half, im + start + half, wr, wi, half);
         }
         wr += half;
         wi += half;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/restoration/ThumpJointFit.h"
 
-#include "engine/restoration/ArModel.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -178,9 +176,10 @@ const ThumpFit& ThumpJointFit::Fit(const double* window, const double* a)
     // autocorrelation_[span − 1 + m] is the filter's autocorrelation at lag |m|, m in (−span,
     // span), so a Toeplitz row is one contiguous stretch of it.
     double* lagAt = autocorrelation_.data() + span - 1;
-    const std::vector<double> lags = FilterAutocorrelation(std::span(a, order + 1));
+    // Only the lags the span reaches, in four partial sums: at order 800 all of them in one
+    // chain each (FilterAutocorrelation) cost a tenth of a candidate's time.
     for (std::size_t m = 0; m < span; ++m) {
-        const double value = m <= order ? lags[m] : 0.0;
+        const double value = m <= order ? Dot(a, a + m, order + 1 - m) : 0.0;
         lagAt[m] = value;
         lagAt[-static_cast<std::ptrdiff_t>(m)] = value;
     }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/restoration/ThumpLongModel.h"
 
-#include "engine/restoration/ArModel.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -20,6 +18,42 @@ std::size_t TransformSize(int length)
 }
 
 } // namespace
+
+void ThumpLevinson(const double* r, int order, double* a)
+{
+    std::fill(a, a + order + 1, 0.0);
+    a[0] = 1.0;
+    double error = r[0];
+    for (int i = 1; i <= order; ++i) {
+        // Four partial sums in a fixed order: the same bits on every build, and no chain of
+        // dependent additions as long as the order.
+        double s[4] = {0.0, 0.0, 0.0, 0.0};
+        int j = 1;
+        for (; j + 3 < i; j += 4) {
+            s[0] += a[j] * r[i - j];
+            s[1] += a[j + 1] * r[i - j - 1];
+            s[2] += a[j + 2] * r[i - j - 2];
+            s[3] += a[j + 3] * r[i - j - 3];
+        }
+        for (; j < i; ++j) {
+            s[0] += a[j] * r[i - j];
+        }
+        const double k = -(r[i] + ((s[0] + s[1]) + (s[2] + s[3]))) / error;
+        for (int lo = 1, hi = i - 1; lo <= hi; ++lo, --hi) {
+            const double low = a[lo];
+            const double high = a[hi];
+            a[lo] = low + k * high;
+            if (lo != hi) {
+                a[hi] = high + k * low;
+            }
+        }
+        a[i] = k;
+        error *= 1.0 - k * k;
+        if (error <= 0.0) {
+            break;
+        }
+    }
+}
 
 ThumpLongModel::ThumpLongModel(int order, int length)
     : order_(order)
@@ -65,7 +99,7 @@ void ThumpLongModel::Fit(const double* before, const double* after)
     std::copy(filterRe_.begin(), filterRe_.begin() + order + 1, r_.begin());
     // A touch of white noise keeps the recursion well away from a singular matrix.
     r_[0] = r_[0] * (1.0 + 1e-6) + 1e-9;
-    a_ = SolveLevinson(r_, order_);
+    ThumpLevinson(r_.data(), order_, a_.data());
 
     // The prediction errors of both raw stretches, again as one complex transform against the
     // filter's; the transform is long enough that no error wraps round.

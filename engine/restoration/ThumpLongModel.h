@@ -41,4 +41,11 @@ private:
     double variance_ = 0.0;
 };
 
+// Levinson–Durbin on autocorrelations r[0..order], as SolveLevinson, written to a[0..order] with
+// a[0] = 1, and built for long models: each stage's sum runs in four partial sums (in a fixed
+// order, so the bits are the same on every build) instead of one chain as long as the order,
+// which at order 800 is most of the fit's time. When the error power stops being positive the
+// recursion stops there and the higher coefficients stay 0.
+void ThumpLevinson(const double* r, int order, double* a);
+
 } // namespace engine::restoration

@@ -89,6 +89,7 @@ void ThumpRestorer::Judge(std::int64_t n0)
         skipBefore_ = n0 + s.onsetGap;
         return;
     }
+    ++fitted_;
     model_.Fit(y + at - 1 - s.fitLength, y + at + s.longestBody);
     const ThumpFit& fit = joint_.Fit(y + at - 1 - s.order, model_.Coefficients().data());
 

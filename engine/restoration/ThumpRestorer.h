@@ -56,6 +56,9 @@ public:
     // Thumps removed so far.
     std::uint32_t Thumps() const { return thumps_; }
 
+    // Candidates that went through the whole fit so far: what the restorer's cost follows.
+    std::uint32_t Fitted() const { return fitted_; }
+
 private:
     void Take(std::span<const std::int32_t> samples);
     void Judge(std::int64_t onset);
@@ -86,6 +89,7 @@ private:
     std::vector<ThumpSpan> spans_;
     std::int64_t runStart_ = -1;
     std::uint32_t thumps_ = 0;
+    std::uint32_t fitted_ = 0;
 };
 
 } // namespace engine::restoration

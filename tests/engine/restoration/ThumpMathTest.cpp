@@ -20,6 +20,7 @@ namespace {
 
 using engine::restoration::ThumpFft;
 using engine::restoration::ThumpJointFit;
+using engine::restoration::ThumpLevinson;
 using engine::restoration::ThumpLongModel;
 using engine::restoration::ThumpOnsets;
 using engine::restoration::ThumpSettings;
@@ -72,6 +73,28 @@ TEST(ThumpFftTest, MatchesTheDefiningSum)
     }
 }
 
+TEST(ThumpLevinsonTest, AgreesWithTheSharedSolveAtLongOrders)
+{
+    // A resonant AR process long enough for an order-800 fit, and a nearly singular case: a
+    // pure sinusoid, whose error power falls to almost nothing after two stages.
+    for (const bool sinusoid : {false, true}) {
+        constexpr int order = 800;
+        Noise noise(23);
+        std::vector<double> x(6000);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            x[i] = sinusoid ? std::sin(0.01 * i)
+                            : noise.Next() + (i > 1 ? 1.6 * x[i - 1] - 0.8 * x[i - 2] : 0.0);
+        }
+        const std::vector<double> r = engine::restoration::Autocorrelation(x, order);
+        const std::vector<double> expected = engine::restoration::SolveLevinson(r, order);
+        std::vector<double> a(order + 1);
+        ThumpLevinson(r.data(), order, a.data());
+        for (int k = 0; k <= order; ++k) {
+            ASSERT_NEAR(a[k], expected[k], 1e-6 * (1 + std::abs(expected[k]))) << k;
+        }
+    }
+}
+
 TEST(ThumpLongModelTest, MatchesDirectAutocorrelationAndErrors)
 {
     constexpr int order = 24;
@@ -101,7 +124,8 @@ TEST(ThumpLongModelTest, MatchesDirectAutocorrelationAndErrors)
         }
     }
     r[0] = r[0] * (1.0 + 1e-6) + 1e-9;
-    const std::vector<double> a = engine::restoration::SolveLevinson(r, order);
+    std::vector<double> a(order + 1);
+    ThumpLevinson(r.data(), order, a.data());
     for (int k = 0; k <= order; ++k) {
         EXPECT_NEAR(model.Coefficients()[k], a[k], 1e-7 * (1 + std::abs(a[k]))) << k;
     }
