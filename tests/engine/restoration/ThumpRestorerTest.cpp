@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/restoration/ThumpRestorer.h"
 
+#include "ArProcess.h"
 #include "engine/restoration/ThumpChannels.h"
 #include "engine/restoration/ThumpSettings.h"
 
@@ -22,22 +23,43 @@ constexpr std::int32_t kRate = 44100;
 constexpr std::size_t kLength = 3 * kRate;
 constexpr int kThumpLength = 250;
 
-// Music the model can follow: a few low partials and coloured noise, at 16-bit scale.
+// Music the model can follow: a few low partials over a resonant AR process, at 16-bit scale.
 std::vector<double> Music()
 {
-    std::vector<double> x(kLength);
-    std::uint32_t state = 12345;
-    double colour = 0.0;
+    const std::vector<double> resonance = {1.0, -1.6, 0.8};
+    std::vector<double> x = restoration_test::ArProcess(resonance, kLength, 25.0, 12345);
     for (std::size_t n = 0; n < kLength; ++n) {
-        state = state * 1664525U + 1013904223U;
-        const double white = static_cast<double>(state >> 8) / double(1U << 23) - 1.0;
-        colour = 0.95 * colour + 60.0 * white;
         const double t = static_cast<double>(n) / kRate;
-        x[n] = 3000 * std::sin(2 * std::numbers::pi * 196 * t) +
-               1800 * std::sin(2 * std::numbers::pi * 329.6 * t + 1.0) +
-               900 * std::sin(2 * std::numbers::pi * 523.3 * t + 2.0) + colour;
+        x[n] += 3000 * std::sin(2 * std::numbers::pi * 196 * t) +
+                1800 * std::sin(2 * std::numbers::pi * 329.6 * t + 1.0) +
+                900 * std::sin(2 * std::numbers::pi * 523.3 * t + 2.0);
     }
     return x;
+}
+
+// What a thump detector must leave alone: loud notes with a quick attack of 2 ms, and record
+// ticks of one to three samples (onset candidates, steps far above the music's recent movement,
+// that the fit must reject). A note that leaps to full strength within one sample is a thump to
+// this method, as it was to its prototype: real notes rise over milliseconds.
+void AddNotesAndTicks(std::vector<double>& x)
+{
+    const double frequencies[] = {110.0, 220.0, 440.0, 880.0};
+    const double attack = 0.002 * kRate;
+    for (int i = 0; i < 8; ++i) {
+        const std::size_t start = 9000 + 14000 * static_cast<std::size_t>(i);
+        const double f = frequencies[i % 4];
+        for (std::size_t t = 0; start + t < x.size(); ++t) {
+            const double seconds = static_cast<double>(t) / kRate;
+            const double rise =
+                t < attack ? 0.5 - 0.5 * std::cos(std::numbers::pi * t / attack) : 1.0;
+            x[start + t] += 6000 * rise * std::exp(-seconds / 0.4) *
+                            std::sin(2 * std::numbers::pi * f * seconds);
+        }
+        const std::size_t tick = start + 7000;
+        for (std::size_t t = 0; t <= static_cast<std::size_t>(i % 3); ++t) {
+            x[tick + t] += (i % 2 == 0 ? 9000.0 : -9000.0);
+        }
+    }
 }
 
 // A thump: a sharp step into a smooth swing that dies away within kThumpLength samples.
@@ -64,6 +86,7 @@ struct Restored
     std::vector<std::int32_t> output;
     std::vector<ThumpSpan> spans;
     std::uint32_t thumps;
+    std::uint32_t fitted;
 };
 
 // Streams the samples through in pushes of `piece`, pulling whatever is finished after each.
@@ -91,6 +114,7 @@ Restored Restore(const std::vector<std::int32_t>& in,
     restorer.Finish();
     pull();
     r.thumps = restorer.Thumps();
+    r.fitted = restorer.Fitted();
     return r;
 }
 
@@ -133,8 +157,11 @@ class ThumpRestorerTest : public testing::TestWithParam<Scale>
 
 TEST_P(ThumpRestorerTest, LeavesCleanMusicBitForBit)
 {
-    const std::vector<std::int32_t> clean = Samples(Music(), GetParam().factor);
+    std::vector<double> music = Music();
+    AddNotesAndTicks(music);
+    const std::vector<std::int32_t> clean = Samples(music, GetParam().factor);
     const Restored r = Restore(clean, GetParam().fullScale, 4096);
+    EXPECT_GE(r.fitted, 8U); // every tick went through the whole fit
     EXPECT_EQ(r.output, clean);
     EXPECT_TRUE(r.spans.empty());
     EXPECT_EQ(r.thumps, 0U);
@@ -195,6 +222,22 @@ INSTANTIATE_TEST_SUITE_P(Scales,
                          [](const testing::TestParamInfo<Scale>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST(ThumpRestorerEdgeTest, PassesOnWhatItCannotJudge)
+{
+    // A thump too near the start for the model's history, one too near the end for its look-
+    // ahead, and a recording shorter than either: all come out as they went in.
+    const engine::restoration::ThumpSettings s = ThumpSettingsFor(kRate, 5);
+    std::vector<double> damaged = Music();
+    AddThump(damaged, static_cast<std::size_t>(s.History() - s.stepWindow - 10), 12000);
+    AddThump(damaged, kLength - static_cast<std::size_t>(s.LookAhead()) + 10, 12000);
+    const std::vector<std::int32_t> in = Samples(damaged, 1);
+    const Restored r = Restore(in, 32768, 4096);
+    EXPECT_EQ(r.output, in);
+    EXPECT_EQ(r.fitted, 0U);
+    const std::vector<std::int32_t> shortIn(in.begin(), in.begin() + 100);
+    EXPECT_EQ(Restore(shortIn, 32768, 7).output, shortIn);
+}
 
 TEST(ThumpStrengthTest, LowerStrengthLeavesQuieterThumps)
 {
