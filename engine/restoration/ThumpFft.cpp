@@ -3,13 +3,13 @@
 
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 namespace engine::restoration {
 namespace {
 
-// One stage's butterflies on a block: the halves never overlap, and saying so lets them be
-// vectorised.
+// One stage's butterflies on a block, decimation in frequency (Split) or in time: the halves
+// never overlap, and saying so lets the loop be vectorised.
+template <bool Split>
 void Butterflies(double* __restrict ar,
                  double* __restrict ai,
                  double* __restrict br,
@@ -19,12 +19,21 @@ void Butterflies(double* __restrict ar,
                  std::size_t half)
 {
     for (std::size_t j = 0; j < half; ++j) {
-        const double tr = br[j] * wr[j] - bi[j] * wi[j];
-        const double ti = br[j] * wi[j] + bi[j] * wr[j];
-        br[j] = ar[j] - tr;
-        bi[j] = ai[j] - ti;
-        ar[j] = ar[j] + tr;
-        ai[j] = ai[j] + ti;
+        if constexpr (Split) {
+            const double dr = ar[j] - br[j];
+            const double di = ai[j] - bi[j];
+            ar[j] = ar[j] + br[j];
+            ai[j] = ai[j] + bi[j];
+            br[j] = dr * wr[j] - di * wi[j];
+            bi[j] = dr * wi[j] + di * wr[j];
+        } else {
+            const double tr = br[j] * wr[j] - bi[j] * wi[j];
+            const double ti = br[j] * wi[j] + bi[j] * wr[j];
+            br[j] = ar[j] - tr;
+            bi[j] = ai[j] - ti;
+            ar[j] = ar[j] + tr;
+            ai[j] = ai[j] + ti;
+        }
     }
 }
 
@@ -32,20 +41,24 @@ void Butterflies(double* __restrict ar,
 
 ThumpFft::ThumpFft(std::size_t size)
     : size_(size)
+    , reversed_(size)
+    , mirror_(size)
 {
     int bits = 0;
     while ((std::size_t{1} << bits) < size) {
         ++bits;
     }
+    std::vector<std::size_t> position(size);
     for (std::size_t i = 0; i < size; ++i) {
         std::size_t r = 0;
         for (int b = 0; b < bits; ++b) {
             r |= ((i >> b) & 1U) << (bits - 1 - b);
         }
-        if (i < r) {
-            swaps_.push_back(i);
-            swaps_.push_back(r);
-        }
+        reversed_[i] = r;
+        position[r] = i;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        mirror_[i] = position[(size - reversed_[i]) % size];
     }
     for (std::size_t half = 1; half < size; half *= 2) {
         for (std::size_t j = 0; j < half; ++j) {
@@ -56,53 +69,53 @@ ThumpFft::ThumpFft(std::size_t size)
     }
 }
 
+template <bool Split> void ThumpFft::Stage(double* re, double* im, std::size_t half) const
+{
+    for (std::size_t start = 0; start < size_; start += 2 * half) {
+        Butterflies<Split>(re + start,
+                           im + start,
+                           re + start + half,
+                           im + start + half,
+                           cos_.data() + half - 1,
+                           sin_.data() + half - 1,
+                           half);
+    }
+}
+
 void ThumpFft::Forward(double* re, double* im) const
 {
-    for (std::size_t i = 0; i < swaps_.size(); i += 2) {
-        std::swap(re[swaps_[i]], re[swaps_[i + 1]]);
-        std::swap(im[swaps_[i]], im[swaps_[i + 1]]);
+    for (std::size_t half = size_ / 2; half >= 4; half /= 2) {
+        Stage<true>(re, im, half);
     }
-    const double* wr = cos_.data();
-    const double* wi = sin_.data();
-    std::size_t half = 1;
-    if (size_ >= 4) {
-        // The first two stages at once: their factors are 1 and −i, so no multiplications.
-        for (std::size_t i = 0; i < size_; i += 4) {
-            const double r0 = re[i] + re[i + 1];
-            const double i0 = im[i] + im[i + 1];
-            const double r1 = re[i] - re[i + 1];
-            const double i1 = im[i] - im[i + 1];
-            const double r2 = re[i + 2] + re[i + 3];
-            const double i2 = im[i + 2] + im[i + 3];
-            const double r3 = re[i + 2] - re[i + 3];
-            const double i3 = im[i + 2] - im[i + 3];
-            re[i] = r0 + r2;
-            im[i] = i0 + i2;
-            re[i + 2] = r0 - r2;
-            im[i + 2] = i0 - i2;
-            // (r3 + i·i3) × −i = i3 − i·r3
-            re[i + 1] = r1 + i3;
-            im[i + 1] = i1 - r3;
-            re[i + 3] = r1 - i3;
-            im[i + 3] = i1 + r3;
-        }
-        wr += 3;
-        wi += 3;
-        half = 4;
-    }
-    for (; half < size_; half *= 2) {
-        for (std::size_t start = 0; start < size_; start += 2 * half) {
-            Butterflies(re + start, im + start, re + start + half, im + start + half, wr, wi, half);
-        }
-        wr += half;
-        wi += half;
+    // The last two stages at once: their factors are 1 and −i, so no multiplications.
+    for (std::size_t i = 0; i < size_; i += 4) {
+        const double sr = re[i] + re[i + 2];
+        const double si = im[i] + im[i + 2];
+        const double dr = re[i] - re[i + 2];
+        const double di = im[i] - im[i + 2];
+        const double tr = re[i + 1] + re[i + 3];
+        const double ti = im[i + 1] + im[i + 3];
+        // (x1 − x3) × −i
+        const double ur = im[i + 1] - im[i + 3];
+        const double ui = re[i + 3] - re[i + 1];
+        re[i] = sr + tr;
+        im[i] = si + ti;
+        re[i + 1] = sr - tr;
+        im[i + 1] = si - ti;
+        re[i + 2] = dr + ur;
+        im[i + 2] = di + ui;
+        re[i + 3] = dr - ur;
+        im[i + 3] = di - ui;
     }
 }
 
 void ThumpFft::Inverse(double* re, double* im) const
 {
-    // The inverse is the forward transform with the parts exchanged.
-    Forward(im, re);
+    // The inverse is the forward transform with the parts exchanged; from bit-reversed input,
+    // decimation in time gives natural order.
+    for (std::size_t half = 1; half < size_; half *= 2) {
+        Stage<false>(im, re, half);
+    }
     const double scale = 1.0 / static_cast<double>(size_);
     for (std::size_t i = 0; i < size_; ++i) {
         re[i] *= scale;

@@ -10,7 +10,7 @@ namespace {
 
 std::size_t TransformSize(int length)
 {
-    std::size_t size = 2;
+    std::size_t size = 4;
     while (size < 2 * static_cast<std::size_t>(length)) {
         size *= 2;
     }
@@ -87,12 +87,10 @@ void ThumpLongModel::Fit(const double* before, const double* after)
         im_[j] = after[j] * window_[j];
     }
     fft_.Forward(re_.data(), im_.data());
-    for (std::size_t k = 0; k <= n / 2; ++k) {
-        const std::size_t m = (n - k) % n;
-        const double power =
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t m = fft_.Mirror(k);
+        filterRe_[k] =
             0.5 * ((re_[k] * re_[k] + im_[k] * im_[k]) + (re_[m] * re_[m] + im_[m] * im_[m]));
-        filterRe_[k] = power;
-        filterRe_[m] = power;
     }
     std::fill(filterIm_.begin(), filterIm_.end(), 0.0);
     fft_.Inverse(filterRe_.data(), filterIm_.data());

@@ -45,31 +45,38 @@ private:
 
 TEST(ThumpFftTest, MatchesTheDefiningSum)
 {
-    constexpr std::size_t n = 32;
-    Noise noise(7);
-    std::vector<double> re(n);
-    std::vector<double> im(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        re[i] = noise.Next();
-        im[i] = noise.Next();
-    }
-    const std::vector<double> re0 = re;
-    const std::vector<double> im0 = im;
-    const ThumpFft fft(n);
-    fft.Forward(re.data(), im.data());
-    for (std::size_t k = 0; k < n; ++k) {
-        std::complex<double> sum = 0.0;
-        for (std::size_t t = 0; t < n; ++t) {
-            sum += std::complex<double>(re0[t], im0[t]) *
-                   std::polar(1.0, -2.0 * std::numbers::pi * double(k * t) / n);
+    for (const std::size_t n : {std::size_t{4}, std::size_t{8}, std::size_t{64}}) {
+        Noise noise(7);
+        std::vector<double> re(n);
+        std::vector<double> im(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            re[i] = noise.Next();
+            im[i] = noise.Next();
         }
-        EXPECT_NEAR(re[k], sum.real(), 1e-12) << k;
-        EXPECT_NEAR(im[k], sum.imag(), 1e-12) << k;
-    }
-    fft.Inverse(re.data(), im.data());
-    for (std::size_t t = 0; t < n; ++t) {
-        EXPECT_NEAR(re[t], re0[t], 1e-14);
-        EXPECT_NEAR(im[t], im0[t], 1e-14);
+        const std::vector<double> re0 = re;
+        const std::vector<double> im0 = im;
+        const ThumpFft fft(n);
+        fft.Forward(re.data(), im.data());
+        std::vector<bool> seen(n, false);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t k = fft.Frequency(i);
+            ASSERT_LT(k, n);
+            seen[k] = true;
+            EXPECT_EQ(fft.Frequency(fft.Mirror(i)), (n - k) % n);
+            std::complex<double> sum = 0.0;
+            for (std::size_t t = 0; t < n; ++t) {
+                sum += std::complex<double>(re0[t], im0[t]) *
+                       std::polar(1.0, -2.0 * std::numbers::pi * double(k * t) / double(n));
+            }
+            EXPECT_NEAR(re[i], sum.real(), 1e-12) << n << " " << k;
+            EXPECT_NEAR(im[i], sum.imag(), 1e-12) << n << " " << k;
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true), static_cast<std::ptrdiff_t>(n));
+        fft.Inverse(re.data(), im.data());
+        for (std::size_t t = 0; t < n; ++t) {
+            EXPECT_NEAR(re[t], re0[t], 1e-14);
+            EXPECT_NEAR(im[t], im0[t], 1e-14);
+        }
     }
 }
 
