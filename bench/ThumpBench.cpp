@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The thump restorer in memory: 30 seconds of 44.1 kHz stereo music with record ticks and a thump
-// every 1.3 seconds (each channel in turn), pushed and pulled in blocks as a pass would; and the
-// long music model's fit, by FFT against the direct sums, at the order the restorer uses.
+// every 1.3 seconds (each channel in turn), pushed and pulled in blocks as a pass would, on one
+// core or with a thread per channel; and the long music model's fit, by FFT against the direct
+// sums, at the order the restorer uses.
 
 #include "engine/restoration/ArModel.h"
 #include "engine/restoration/ThumpChannels.h"
@@ -76,7 +77,8 @@ void ThumpRestorer(benchmark::State& state)
     std::uint32_t thumps = 0;
     std::size_t repairs = 0;
     for (auto _ : state) {
-        ThumpChannels channels(2, demo::kSampleRate, 32768, static_cast<int>(state.range(0)));
+        ThumpChannels channels(
+            2, demo::kSampleRate, 32768, static_cast<int>(state.range(0)), state.range(2) != 0);
         for (std::size_t at = 0; at < in.size(); at += 2 * kBlock) {
             const std::size_t n = std::min(2 * kBlock, in.size() - at);
             channels.Push(std::span(in).subspan(at, n));
@@ -93,7 +95,7 @@ void ThumpRestorer(benchmark::State& state)
     }
     const double seconds =
         static_cast<double>(kFrames) / demo::kSampleRate * static_cast<double>(state.iterations());
-    // Seconds of stereo audio per second of one core: the real-time factor.
+    // Seconds of stereo audio per second: the real-time factor (on one core without threads).
     state.counters["x realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
     state.counters["thumps"] = thumps;
     state.counters["repairs"] = static_cast<double>(repairs);
@@ -169,10 +171,12 @@ void LongModelByDirectSums(benchmark::State& state)
 }
 
 BENCHMARK(ThumpRestorer)
-    ->ArgNames({"strength", "impulses/s"})
-    ->Args({engine::restoration::kThumpStrengthDefault, 0})
-    ->Args({engine::restoration::kThumpStrengthDefault, 20})
-    ->Args({engine::restoration::kThumpStrengthMax, 20})
+    ->ArgNames({"strength", "impulses/s", "threads"})
+    ->Args({engine::restoration::kThumpStrengthDefault, 0, 0})
+    ->Args({engine::restoration::kThumpStrengthDefault, 20, 0})
+    ->Args({engine::restoration::kThumpStrengthMax, 20, 0})
+    ->Args({engine::restoration::kThumpStrengthDefault, 20, 1})
+    ->UseRealTime() // the channels' threads are not the calling thread's time
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LongModelByFft)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LongModelByDirectSums)->Unit(benchmark::kMicrosecond);

@@ -2,13 +2,21 @@
 #include "engine/restoration/ThumpChannels.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace engine::restoration {
 
-ThumpChannels::ThumpChannels(int channels,
-                             std::int32_t sampleRate,
-                             std::int32_t fullScale,
-                             int strength)
+namespace {
+
+// Below this many frames a push is not worth a thread's start.
+constexpr std::size_t kParallelFrames = 2048;
+
+} // namespace
+
+ThumpChannels::ThumpChannels(
+    int channels, std::int32_t sampleRate, std::int32_t fullScale, int strength, bool parallel)
+    : scratch_(static_cast<std::size_t>(channels))
+    , parallel_(parallel)
 {
     const ThumpSettings settings = ThumpSettingsFor(sampleRate, strength);
     channels_.reserve(static_cast<std::size_t>(channels));
@@ -21,12 +29,26 @@ void ThumpChannels::Push(std::span<const std::int32_t> frames)
 {
     const std::size_t count = channels_.size();
     const std::size_t n = frames.size() / count;
-    scratch_.resize(n);
     for (std::size_t c = 0; c < count; ++c) {
+        scratch_[c].resize(n);
         for (std::size_t i = 0; i < n; ++i) {
-            scratch_[i] = frames[i * count + c];
+            scratch_[c][i] = frames[i * count + c];
         }
-        channels_[c].Push(scratch_);
+    }
+    if (!parallel_ || count == 1 || n < kParallelFrames) {
+        for (std::size_t c = 0; c < count; ++c) {
+            channels_[c].Push(scratch_[c]);
+        }
+        return;
+    }
+    std::vector<std::thread> others;
+    for (std::size_t c = 1; c < count; ++c) {
+        others.emplace_back([this, c] { channels_[c].Push(scratch_[c]); });
+    }
+    channels_[0].Push(scratch_[0]);
+    // The other channels' pushes must be over before their samples can be pulled.
+    for (std::thread& thread : others) {
+        thread.join();
     }
 }
 
@@ -50,11 +72,12 @@ std::size_t ThumpChannels::Pull(std::span<std::int32_t> out)
 {
     const std::size_t count = channels_.size();
     const std::size_t n = std::min(out.size() / count, Available());
-    scratch_.resize(n);
+    std::vector<std::int32_t>& scratch = scratch_.front();
+    scratch.resize(n);
     for (std::size_t c = 0; c < count; ++c) {
-        channels_[c].Pull(scratch_);
+        channels_[c].Pull(scratch);
         for (std::size_t i = 0; i < n; ++i) {
-            out[i * count + c] = scratch_[i];
+            out[i * count + c] = scratch[i];
         }
     }
     return n;

@@ -19,11 +19,19 @@ struct ThumpRepair
     friend bool operator==(const ThumpRepair&, const ThumpRepair&) = default;
 };
 
-// The thump restorer over interleaved frames: one independent restorer per channel.
+// The thump restorer over interleaved frames: one independent restorer per channel. With
+// `parallel`, a push large enough to be worth it runs the channels on threads of their own (one
+// per channel beyond the first, for that push); the channels share nothing, so the samples are
+// the same either way.
 class ThumpChannels
 {
 public:
-    ThumpChannels(int channels, std::int32_t sampleRate, std::int32_t fullScale, int strength);
+    // channels ≥ 1; sampleRate > 0.
+    ThumpChannels(int channels,
+                  std::int32_t sampleRate,
+                  std::int32_t fullScale,
+                  int strength,
+                  bool parallel = false);
 
     // Whole frames of interleaved samples.
     void Push(std::span<const std::int32_t> frames);
@@ -43,7 +51,8 @@ public:
 
 private:
     std::vector<ThumpRestorer> channels_;
-    std::vector<std::int32_t> scratch_;
+    std::vector<std::vector<std::int32_t>> scratch_; // one per channel
+    bool parallel_;
 };
 
 } // namespace engine::restoration

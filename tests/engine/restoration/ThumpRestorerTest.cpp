@@ -252,9 +252,15 @@ TEST(ThumpStrengthTest, LowerStrengthLeavesQuieterThumps)
 
 TEST(ThumpChannelsTest, KeepsChannelsApartAndNamesThemInRepairs)
 {
+    // A thump in each channel at its own place, the right channel quieter: each channel comes
+    // out as it does alone, on the calling thread or on threads of its own.
     std::vector<double> left = Music();
-    const std::vector<double> right = Music();
+    std::vector<double> right = Music();
     AddThump(left, 40000, 12000);
+    AddThump(right, 70000, -9000);
+    for (double& v : right) {
+        v *= 0.5;
+    }
     const std::vector<std::int32_t> l = Samples(left, 1);
     const std::vector<std::int32_t> r = Samples(right, 1);
     std::vector<std::int32_t> frames;
@@ -262,25 +268,32 @@ TEST(ThumpChannelsTest, KeepsChannelsApartAndNamesThemInRepairs)
         frames.push_back(l[n]);
         frames.push_back(r[n]);
     }
-    engine::restoration::ThumpChannels channels(
-        2, kRate, 32768, engine::restoration::kThumpStrengthDefault);
-    channels.Push(frames);
-    channels.Finish();
-    std::vector<std::int32_t> out(frames.size());
-    ASSERT_EQ(channels.Pull(out), l.size());
-    const Restored alone = Restore(l, 32768, 4096);
+    const Restored leftAlone = Restore(l, 32768, 4096);
+    const Restored rightAlone = Restore(r, 32768, 4096);
     std::vector<engine::restoration::ThumpRepair> expected;
-    for (const ThumpSpan& span : alone.spans) {
+    for (const ThumpSpan& span : leftAlone.spans) {
         expected.push_back({0, span.first, span.last});
     }
-    EXPECT_EQ(channels.TakeRepairs(), expected);
-    EXPECT_FALSE(expected.empty());
-    for (std::size_t n = 0; n < l.size(); ++n) {
-        ASSERT_EQ(out[2 * n], alone.output[n]) << n;
-        ASSERT_EQ(out[2 * n + 1], r[n]) << n;
+    for (const ThumpSpan& span : rightAlone.spans) {
+        expected.push_back({1, span.first, span.last});
     }
-    EXPECT_EQ(channels.Thumps(0), 1U);
-    EXPECT_EQ(channels.Thumps(1), 0U);
+    ASSERT_EQ(leftAlone.thumps, 1U);
+    ASSERT_EQ(rightAlone.thumps, 1U);
+    for (const bool parallel : {false, true}) {
+        engine::restoration::ThumpChannels channels(
+            2, kRate, 32768, engine::restoration::kThumpStrengthDefault, parallel);
+        channels.Push(frames);
+        channels.Finish();
+        std::vector<std::int32_t> out(frames.size());
+        ASSERT_EQ(channels.Pull(out), l.size());
+        EXPECT_EQ(channels.TakeRepairs(), expected);
+        for (std::size_t n = 0; n < l.size(); ++n) {
+            ASSERT_EQ(out[2 * n], leftAlone.output[n]) << n;
+            ASSERT_EQ(out[2 * n + 1], rightAlone.output[n]) << n;
+        }
+        EXPECT_EQ(channels.Thumps(0), 1U);
+        EXPECT_EQ(channels.Thumps(1), 1U);
+    }
 }
 
 } // namespace
