@@ -1,32 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/restoration/ThumpJointFit.h"
 
+#include "engine/restoration/ThumpDot.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
 namespace engine::restoration {
-namespace {
-
-// Σ x[i] y[i] in four partial sums in a fixed order: the same bits on every build.
-double Dot(const double* x, const double* y, std::size_t n)
-{
-    double s[4] = {0.0, 0.0, 0.0, 0.0};
-    std::size_t i = 0;
-    for (; i + 3 < n; i += 4) {
-        s[0] += x[i] * y[i];
-        s[1] += x[i + 1] * y[i + 1];
-        s[2] += x[i + 2] * y[i + 2];
-        s[3] += x[i + 3] * y[i + 3];
-    }
-    for (; i < n; ++i) {
-        s[0] += x[i] * y[i];
-    }
-    return (s[0] + s[1]) + (s[2] + s[3]);
-}
-
-} // namespace
 
 std::vector<double> ThumpJointFit::Basis(int support, int count)
 {
@@ -160,7 +142,7 @@ const ThumpFit& ThumpJointFit::Fit(const double* window, const double* a)
             error_[r] += c * x[r];
         }
     }
-    errorEnergy_ = Dot(error_.data(), error_.data(), rows);
+    errorEnergy_ = ThumpDot(error_.data(), error_.data(), rows);
 
     // Each span sample's column of the filtered problem is the filter shifted to its row, so
     // the right-hand side is the filter correlated with the error (negated: the target is −e),
@@ -179,7 +161,7 @@ const ThumpFit& ThumpJointFit::Fit(const double* window, const double* a)
     // Only the lags the span reaches, in four partial sums: at order 800 all of them in one
     // chain each (FilterAutocorrelation) cost a tenth of a candidate's time.
     for (std::size_t m = 0; m < span; ++m) {
-        const double value = m <= order ? Dot(a, a + m, order + 1 - m) : 0.0;
+        const double value = m <= order ? ThumpDot(a, a + m, order + 1 - m) : 0.0;
         lagAt[m] = value;
         lagAt[-static_cast<std::ptrdiff_t>(m)] = value;
     }
@@ -230,9 +212,9 @@ const ThumpFit& ThumpJointFit::Fit(const double* window, const double* a)
             }
             for (std::size_t m = 0; m < count; ++m) {
                 normal_[(onsetUnknowns + m) * n + col] =
-                    Dot(columns + m * span + gap + 1, weighted + gap + 1, last - gap);
+                    ThumpDot(columns + m * span + gap + 1, weighted + gap + 1, last - gap);
             }
-            rhs_[col] = -Dot(column + gap + 1, gradient_.data() + gap + 1, last - gap);
+            rhs_[col] = -ThumpDot(column + gap + 1, gradient_.data() + gap + 1, last - gap);
         }
         const double energy = Solve(n);
         if (energy < best) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/restoration/ThumpLongModel.h"
 
+#include "engine/restoration/ThumpDot.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -21,31 +23,20 @@ std::size_t TransformSize(int length)
 
 void ThumpLevinson(const double* r, int order, double* a)
 {
-    std::fill(a, a + order + 1, 0.0);
+    const auto p = static_cast<std::size_t>(order);
+    // r reversed, so that each stage's sum Σ a[j] r[i − j] runs forwards through both.
+    std::vector<double> reversed(r, r + p + 1);
+    std::reverse(reversed.begin(), reversed.end());
+    std::vector<double> previous(p + 1);
+    std::fill(a, a + p + 1, 0.0);
     a[0] = 1.0;
     double error = r[0];
-    for (int i = 1; i <= order; ++i) {
-        // Four partial sums in a fixed order: the same bits on every build, and no chain of
-        // dependent additions as long as the order.
-        double s[4] = {0.0, 0.0, 0.0, 0.0};
-        int j = 1;
-        for (; j + 3 < i; j += 4) {
-            s[0] += a[j] * r[i - j];
-            s[1] += a[j + 1] * r[i - j - 1];
-            s[2] += a[j + 2] * r[i - j - 2];
-            s[3] += a[j + 3] * r[i - j - 3];
-        }
-        for (; j < i; ++j) {
-            s[0] += a[j] * r[i - j];
-        }
-        const double k = -(r[i] + ((s[0] + s[1]) + (s[2] + s[3]))) / error;
-        for (int lo = 1, hi = i - 1; lo <= hi; ++lo, --hi) {
-            const double low = a[lo];
-            const double high = a[hi];
-            a[lo] = low + k * high;
-            if (lo != hi) {
-                a[hi] = high + k * low;
-            }
+    for (std::size_t i = 1; i <= p; ++i) {
+        const double sum = ThumpDot(a + 1, reversed.data() + p - i + 1, i - 1);
+        const double k = -(r[i] + sum) / error;
+        std::copy(a, a + i, previous.begin());
+        for (std::size_t j = 1; j < i; ++j) {
+            a[j] = previous[j] + k * previous[i - j];
         }
         a[i] = k;
         error *= 1.0 - k * k;
