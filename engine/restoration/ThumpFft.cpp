@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/restoration/ThumpFft.h"
 
-#include <cmath>
-#include <numbers>
+#include "engine/restoration/ThumpCosine.h"
 
 namespace engine::restoration {
 namespace {
@@ -62,9 +61,9 @@ ThumpFft::ThumpFft(std::size_t size)
     }
     for (std::size_t half = 1; half < size; half *= 2) {
         for (std::size_t j = 0; j < half; ++j) {
-            const double angle = std::numbers::pi * static_cast<double>(j) / half;
-            cos_.push_back(std::cos(angle));
-            sin_.push_back(-std::sin(angle));
+            const double t = static_cast<double>(j) / static_cast<double>(half);
+            cos_.push_back(ThumpCosPi(t));
+            sin_.push_back(-ThumpSinPi(t));
         }
     }
 }

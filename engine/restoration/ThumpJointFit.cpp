@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/restoration/ThumpJointFit.h"
 
+#include "engine/restoration/ThumpCosine.h"
 #include "engine/restoration/ThumpDot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 namespace engine::restoration {
 
@@ -15,10 +15,9 @@ std::vector<double> ThumpJointFit::Basis(int support, int count)
     std::vector<double> basis(static_cast<std::size_t>(support) * count);
     for (int j = 0; j < support; ++j) {
         const double u = (j + 0.5) / support;
-        const double taper = 0.5 + 0.5 * std::cos(std::numbers::pi * u);
+        const double taper = 0.5 + 0.5 * ThumpCosPi(u);
         for (int k = 0; k < count; ++k) {
-            basis[static_cast<std::size_t>(k) * support + j] =
-                std::cos(std::numbers::pi * k * u) * taper;
+            basis[static_cast<std::size_t>(k) * support + j] = ThumpCosPi(k * u) * taper;
         }
     }
     return basis;

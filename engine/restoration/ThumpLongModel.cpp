@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/restoration/ThumpLongModel.h"
 
+#include "engine/restoration/ThumpCosine.h"
 #include "engine/restoration/ThumpDot.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace engine::restoration {
 namespace {
@@ -59,7 +59,7 @@ ThumpLongModel::ThumpLongModel(int order, int length)
     , filterIm_(fft_.Size())
 {
     for (int j = 0; j < length; ++j) {
-        window_[j] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (j + 1) / (length + 1));
+        window_[j] = 0.5 - 0.5 * ThumpCosPi(2.0 * (j + 1) / (length + 1));
     }
 }
 

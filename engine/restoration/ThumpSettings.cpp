@@ -38,7 +38,16 @@ ThumpSettings ThumpSettingsFor(std::int32_t sampleRate, int strength)
 
     const int step =
         std::clamp(strength, kThumpStrengthMin, kThumpStrengthMax) - kThumpStrengthDefault;
-    const double easing = std::pow(10.0, -3.0 * step / 20.0);
+    // 3 dB a step, by repeated products (not the library's power function, whose last bit may
+    // depend on the processor).
+    constexpr double kStep = 0.70794578438413791; // 10^(−3/20)
+    double easing = 1.0;
+    for (int i = 0; i < step; ++i) {
+        easing *= kStep;
+    }
+    for (int i = 0; i > step; --i) {
+        easing /= kStep;
+    }
     s.onsetFloor = 0.03 * easing;
     s.minPeak = 0.06 * easing;
     s.maskedMinPeak = 0.06 * easing;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ArProcess.h"
 #include "engine/restoration/ArModel.h"
+#include "engine/restoration/ThumpCosine.h"
 #include "engine/restoration/ThumpFft.h"
 #include "engine/restoration/ThumpJointFit.h"
 #include "engine/restoration/ThumpLongModel.h"
@@ -42,6 +43,24 @@ public:
 private:
     std::uint32_t state_;
 };
+
+TEST(ThumpCosineTest, AgreesWithTheLibrary)
+{
+    for (int i = -4000; i <= 4000; ++i) {
+        const double t = i / 997.0;
+        // The library's argument π·t is itself rounded, by up to |t| units of π's last place.
+        const double tolerance = 1e-15 * (1.0 + std::abs(t));
+        ASSERT_NEAR(engine::restoration::ThumpCosPi(t), std::cos(std::numbers::pi * t), tolerance)
+            << t;
+        ASSERT_NEAR(engine::restoration::ThumpSinPi(t), std::sin(std::numbers::pi * t), tolerance)
+            << t;
+    }
+    EXPECT_EQ(engine::restoration::ThumpCosPi(0.0), 1.0);
+    EXPECT_EQ(engine::restoration::ThumpCosPi(-2.0), 1.0);
+    EXPECT_EQ(engine::restoration::ThumpSinPi(0.5), 1.0);
+    EXPECT_EQ(engine::restoration::ThumpSinPi(-1.5), 1.0);
+    EXPECT_EQ(engine::restoration::ThumpSinPi(1.0), 0.0);
+}
 
 TEST(ThumpFftTest, MatchesTheDefiningSum)
 {
