@@ -2,7 +2,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/Messages.h"
-#include "cli/PresetOption.h"
+#include "cli/PassDefaults.h"
 
 #include <charconv>
 

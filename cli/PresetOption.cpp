@@ -2,21 +2,12 @@
 #include "cli/PresetOption.h"
 
 #include "cli/Messages.h"
+#include "cli/PassDefaults.h"
 #include "presets/PresetList.h"
 
 namespace cli {
 
 namespace text = messages;
-
-presets::PresetNumbers DefaultNumbers(std::int32_t passCount, std::int32_t sampleRate)
-{
-    presets::PresetNumbers numbers{passCount, {}};
-    for (int pass = 1; pass <= engine::kMaxPasses; ++pass) {
-        numbers.Passes[static_cast<std::size_t>(pass - 1)] =
-            *engine::DefaultPassParameters(pass, sampleRate);
-    }
-    return numbers;
-}
 
 namespace {
 

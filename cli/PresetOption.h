@@ -3,7 +3,6 @@
 
 #include "cli/CommandLine.h"
 #include "platform/SettingsStore.h"
-#include "presets/PresetValue.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,10 +12,6 @@ namespace cli {
 
 // The rate --list-presets shows the suggested presets' widths for.
 inline constexpr std::int32_t kListingRate = 44100;
-
-// The defaults of all three passes for the rate, with that pass count: what a preset's text is
-// read over, as the window reads it over the parameters in use.
-presets::PresetNumbers DefaultNumbers(std::int32_t passCount, std::int32_t sampleRate);
 
 // Finds the preset --preset names among those the window lists, in the window's settings file
 // at settingsPath (presets::FindPreset: letter case aside, a stored preset before a suggested

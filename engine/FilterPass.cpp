@@ -8,6 +8,7 @@
 #include "engine/StereoBlockFilter.h"
 #include "platform/FileServices.h"
 #include "wave/FormatChunk.h"
+#include "wave/FormatRule.h"
 #include "wave/Wave.h"
 
 #include <algorithm>
@@ -48,13 +49,12 @@ bool ReadPassHeader(platform::ByteStream& in, PassHeader& header)
         return false;
     }
     header.format = std::move(*format);
-    wave::FindChunk(in, "data");
-    std::uint8_t dataHeader[wave::kChunkHeaderSize];
-    if (in.Eof() || !in.SeekRelative(-8) || in.Read(dataHeader, sizeof dataHeader) != 8) {
+    const std::optional<std::uint32_t> dataSize = wave::FindChunk(in, "data");
+    if (!dataSize) {
         return false;
     }
-    header.dataSize = wave::ReadU32(dataHeader + 4);
-    const std::optional<wave::SampleLayout> layout = header.format.ProcessableLayout();
+    header.dataSize = *dataSize;
+    const std::optional<wave::SampleLayout> layout = wave::DecideFormat(header.format).layout;
     if (!layout) {
         return false;
     }

@@ -2,6 +2,7 @@
 #include "review/WavAudio.h"
 
 #include "platform/FileServices.h"
+#include "wave/FormatRule.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +31,7 @@ float Sample24(const std::uint8_t* p)
 
 bool IsReadable(const wave::FormatChunk& format)
 {
-    return format.ProcessableLayout().has_value();
+    return wave::DecideFormat(format).layout.has_value();
 }
 
 void DecodeFrames(const wave::FormatFields& format,
@@ -72,16 +73,14 @@ std::unique_ptr<WavAudio> WavAudio::Open(const std::string& path, OpenError* why
         return fail(OpenError::FormatNotReadable);
     }
     const wave::FormatFields* format = &chunk->fields;
-    wave::FindChunk(*stream, "data");
-    std::uint8_t header[wave::kChunkHeaderSize];
-    if (stream->Eof() || !stream->SeekRelative(-static_cast<std::int64_t>(sizeof header)) ||
-        stream->Read(header, sizeof header) != sizeof header) {
+    const std::optional<std::uint32_t> dataSize = wave::FindChunk(*stream, "data");
+    if (!dataSize) {
         return fail(OpenError::NotWave);
     }
     const std::uint64_t dataOffset = stream->Position();
     const std::uint64_t fileSize = platform::Files().FileSize(path).value_or(dataOffset);
     const std::uint64_t held = fileSize > dataOffset ? fileSize - dataOffset : 0;
-    const std::uint64_t bytes = std::min<std::uint64_t>(wave::ReadU32(header + 4), held);
+    const std::uint64_t bytes = std::min<std::uint64_t>(*dataSize, held);
     return std::unique_ptr<WavAudio>(
         new WavAudio(std::move(stream), *format, dataOffset, bytes / format->blockAlign));
 }

@@ -522,8 +522,8 @@ void MainWindowTest::defaultsFollowSourceRate_data()
     QTest::newRow("8000 Hz: floors")
         << 8000 << "54,9,80"
         << "10,3,65" << engine::PassParameters{54, 9, 80} << engine::PassParameters{5, 3, 65};
-    QTest::newRow("0 Hz: floors only")
-        << 0 << "5,3,80"
+    QTest::newRow("1 Hz: floors only")
+        << 1 << "5,3,80"
         << "5,3,65" << engine::PassParameters{5, 3, 80} << engine::PassParameters{5, 3, 65};
     // Beyond the bars: the shown pass's record takes the clamped positions, the others stay.
     QTest::newRow("192000 Hz") << 192000 << "1000,200,80"
