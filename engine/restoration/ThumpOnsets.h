@@ -15,7 +15,8 @@ namespace engine::restoration {
 class ThumpOnsets
 {
 public:
-    // floor in sample units (of the source's scale); window in samples, at least 1.
+    // floor in sample units (of the source's scale); window in samples, at least 1. Samples of
+    // up to 25 bits keep the window's sum of squares exact for windows of up to 2^12 samples.
     ThumpOnsets(double floor, double ratio, int window);
 
     // Takes the next source sample; true when it is a candidate.

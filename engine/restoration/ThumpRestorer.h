@@ -34,10 +34,10 @@ class ThumpRestorer
 {
 public:
     // fullScale: the magnitude of the most negative sample (32768 for 16-bit, 8388608 for
-    // 24-bit); output is clamped to [−fullScale, fullScale − 1].
+    // 24-bit, at most 2^24); output is clamped to [−fullScale, fullScale − 1].
     ThumpRestorer(const ThumpSettings& settings, std::int32_t fullScale);
 
-    // The next source samples.
+    // The next source samples, each within [−fullScale, fullScale − 1].
     void Push(std::span<const std::int32_t> samples);
     // The source has ended: every sample still held becomes finished (candidates too close to
     // the end to be judged are left alone).

@@ -262,6 +262,25 @@ TEST(ThumpJointFitTest, MatchesADenseSolveOfTheWholeWindow)
     }
     const DenseFit onsetOnly = SolveByColumns(onsetColumns, target);
     EXPECT_NEAR(fit.onsetOnlyEnergy, onsetOnly.energy, 1e-7 * onsetOnly.energy);
+    // The onset alone is plain least-squares AR interpolation of the gap: the shared solver's
+    // fill leaves the same prediction-error energy.
+    std::vector<std::int32_t> missingAt;
+    for (int m = p; m < p + missing; ++m) {
+        missingAt.push_back(m);
+    }
+    std::vector<double> filled = window;
+    std::vector<double> values(missing);
+    ASSERT_TRUE(engine::restoration::InterpolateLsar(filled, missingAt, a, values));
+    for (int i = 0; i < missing; ++i) {
+        filled[p + i] = values[i];
+    }
+    std::vector<double> error(nw - p);
+    engine::restoration::PredictionError(filled, a, error);
+    double lsarEnergy = 0.0;
+    for (const double e : error) {
+        lsarEnergy += e * e;
+    }
+    EXPECT_NEAR(fit.onsetOnlyEnergy, lsarEnergy, 1e-7 * lsarEnergy);
 
     double best = std::numeric_limits<double>::infinity();
     std::size_t bestSupport = 0;
