@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/restoration/ArModel.h"
 
+#include "engine/restoration/ArKernels.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -13,15 +15,6 @@ namespace {
 // stability rings for ever in the interpolation.
 constexpr double kMaxReflection = 0.999999;
 
-// Four partial sums in a fixed order: the compiler may keep them in one vector register, and the
-// result is the same bits whether it does or not.
-struct Sums4
-{
-    double s[4] = {0.0, 0.0, 0.0, 0.0};
-
-    double Total() const { return (s[0] + s[1]) + (s[2] + s[3]); }
-};
-
 } // namespace
 
 std::vector<double> FitBurg(std::span<const double> x, int order)
@@ -30,38 +23,28 @@ std::vector<double> FitBurg(std::span<const double> x, int order)
     std::vector<double> a(static_cast<std::size_t>(order) + 1, 0.0);
     a[0] = 1.0;
     // Stage m's forward error f[i] predicts x[i + 1 + m] from the m samples before it, the
-    // backward error b[i] predicts x[i] from the m samples after it; both shrink by one a stage.
-    std::vector<double> f(x.begin() + 1, x.end());
-    std::vector<double> b(x.begin(), x.end() - 1);
+    // backward error b[i] predicts x[i] from the m samples after it; both lose one element a
+    // stage (f its first, b its last), which is a pointer step rather than a copy.
+    std::vector<double> forward(x.begin(), x.end());
+    std::vector<double> backward(x.begin(), x.end());
     std::vector<double> previous(a.size());
-    std::size_t n = f.size();
+    double* f = forward.data() + 1;
+    double* b = backward.data();
+    std::size_t n = x.size() - 1;
+    const ArKernels& kernels = ChosenArKernels();
     for (int m = 0; m < order; ++m) {
-        Sums4 cross;
-        Sums4 energy;
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            for (int l = 0; l < 4; ++l) {
-                cross.s[l] += f[i + l] * b[i + l];
-                energy.s[l] += f[i + l] * f[i + l] + b[i + l] * b[i + l];
-            }
-        }
-        for (; i < n; ++i) {
-            cross.s[0] += f[i] * b[i];
-            energy.s[0] += f[i] * f[i] + b[i] * b[i];
-        }
-        const double den = energy.Total();
-        double k = den > 1e-12 ? -2.0 * cross.Total() / den : 0.0;
+        double cross = 0.0;
+        double den = 0.0;
+        kernels.crossAndEnergy(f, b, n, cross, den);
+        double k = den > 1e-12 ? -2.0 * cross / den : 0.0;
         k = std::clamp(k, -kMaxReflection, kMaxReflection);
         std::copy(a.begin(), a.end(), previous.begin());
         for (int j = 1; j <= m + 1; ++j) {
             a[j] = previous[j] + k * previous[m + 1 - j];
         }
-        // The next stage: f'[i] = f[i + 1] + k b[i + 1], b'[i] = b[i] + k f[i].
-        for (std::size_t t = 0; t + 1 < n; ++t) {
-            const double ft = f[t + 1] + k * b[t + 1];
-            b[t] = b[t] + k * f[t];
-            f[t] = ft;
-        }
+        // f' = f + k b and b' = b + k f, element by element; then f' drops its first element.
+        kernels.reflect(f, b, n, k);
+        ++f;
         --n;
     }
     return a;
@@ -109,29 +92,17 @@ std::vector<double> SolveLevinson(std::span<const double> r, int order, double* 
 
 void PredictionError(std::span<const double> x, std::span<const double> a, std::span<double> e)
 {
-    const std::size_t p = a.size() - 1;
-    assert(x.size() >= a.size() && e.size() == x.size() - p);
-    for (std::size_t t = 0; t < e.size(); ++t) {
-        // x[t + p - k] for k = 0..p: the newest sample first.
-        double sum = 0.0;
-        for (std::size_t k = 0; k <= p; ++k) {
-            sum += a[k] * x[t + p - k];
-        }
-        e[t] = sum;
-    }
+    assert(x.size() >= a.size() && e.size() == x.size() - a.size() + 1);
+    // x[t + p - k] for k = 0..p: the newest sample first.
+    ChosenArKernels().convolve(x.data(), a.data(), a.size(), e.data(), e.size());
 }
 
 void MatchedFilter(std::span<const double> e, std::span<const double> a, std::span<double> c)
 {
-    const std::size_t p = a.size() - 1;
-    assert(e.size() >= a.size() && c.size() == e.size() - p);
-    for (std::size_t s = 0; s < c.size(); ++s) {
-        double sum = 0.0;
-        for (std::size_t k = 0; k <= p; ++k) {
-            sum += a[k] * e[s + k];
-        }
-        c[s] = sum;
-    }
+    assert(e.size() >= a.size() && c.size() == e.size() - a.size() + 1);
+    // e[s + k] for k = 0..p is the convolution with the filter reversed.
+    const std::vector<double> reversed(a.rbegin(), a.rend());
+    ChosenArKernels().convolve(e.data(), reversed.data(), a.size(), c.data(), c.size());
 }
 
 std::vector<double> FilterAutocorrelation(std::span<const double> a)
@@ -226,6 +197,16 @@ bool InterpolateLsar(std::span<const double> x,
                      std::span<double> values,
                      std::span<double> variance)
 {
+    return InterpolateLsarWith(x, missing, a, FilterAutocorrelation(a), values, variance);
+}
+
+bool InterpolateLsarWith(std::span<const double> x,
+                         std::span<const std::int32_t> missing,
+                         std::span<const double> a,
+                         std::span<const double> ra,
+                         std::span<double> values,
+                         std::span<double> variance)
+{
     const std::size_t m = missing.size();
     assert(values.size() == m && (variance.empty() || variance.size() == m));
     if (m == 0) {
@@ -251,7 +232,6 @@ bool InterpolateLsar(std::span<const double> x,
         }
         values[i] = -sum;
     }
-    const std::vector<double> ra = FilterAutocorrelation(a);
     const double ridge = 1e-9 * ra[0];
     std::vector<std::int32_t> first(m);
     std::size_t j0 = 0;

@@ -102,4 +102,13 @@ bool InterpolateLsar(std::span<const double> x,
                      std::span<double> values,
                      std::span<double> variance = {});
 
+// InterpolateLsar with ra = FilterAutocorrelation(a) given, for a caller that keeps it with
+// the model.
+bool InterpolateLsarWith(std::span<const double> x,
+                         std::span<const std::int32_t> missing,
+                         std::span<const double> a,
+                         std::span<const double> ra,
+                         std::span<double> values,
+                         std::span<double> variance = {});
+
 } // namespace engine::restoration
