@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/restoration/ThumpJointFit.h"
 
+#include "engine/restoration/ArModel.h"
 #include "engine/restoration/ThumpCosine.h"
 #include "engine/restoration/ThumpDot.h"
 
@@ -129,30 +130,19 @@ const ThumpFit& ThumpJointFit::Fit(const double* window, const double* a)
     const auto count = static_cast<std::size_t>(basisSize_);
 
     // Prediction error of the window with the missing samples at zero, over every row whose
-    // filter reaches into the span; added filter tap by filter tap, so each row's sum runs in
-    // the same order whether or not the loop is vectorised.
+    // filter reaches into the span.
+    const std::span<const double> filter(a, order + 1);
     std::copy(window, window + WindowLength(), zeroed_.begin());
     std::fill(zeroed_.begin() + order, zeroed_.begin() + order + gap + 1, 0.0);
-    std::fill(error_.begin(), error_.end(), 0.0);
-    for (std::size_t k = 0; k <= order; ++k) {
-        const double c = a[k];
-        const double* x = zeroed_.data() + order - k;
-        for (std::size_t r = 0; r < rows; ++r) {
-            error_[r] += c * x[r];
-        }
-    }
+    PredictionError(zeroed_, filter, error_);
     errorEnergy_ = ThumpDot(error_.data(), error_.data(), rows);
 
     // Each span sample's column of the filtered problem is the filter shifted to its row, so
-    // the right-hand side is the filter correlated with the error (negated: the target is −e),
-    // and the normal matrix is the filter's autocorrelation, Toeplitz.
-    std::fill(gradient_.begin(), gradient_.end(), 0.0);
-    for (std::size_t k = 0; k <= order; ++k) {
-        const double c = -a[k];
-        const double* e = error_.data() + k;
-        for (std::size_t s = 0; s < span; ++s) {
-            gradient_[s] += c * e[s];
-        }
+    // the right-hand side is the error's matched filter (negated: the target is −e), and the
+    // normal matrix is the filter's autocorrelation, Toeplitz.
+    MatchedFilter(error_, filter, gradient_);
+    for (double& g : gradient_) {
+        g = -g;
     }
     // autocorrelation_[span − 1 + m] is the filter's autocorrelation at lag |m|, m in (−span,
     // span), so a Toeplitz row is one contiguous stretch of it.
