@@ -24,25 +24,27 @@ std::size_t TransformSize(int length)
 void ThumpLevinson(const double* r, int order, double* a)
 {
     const auto p = static_cast<std::size_t>(order);
-    // r reversed, so that each stage's sum Σ a[j] r[i − j] runs forwards through both.
-    std::vector<double> reversed(r, r + p + 1);
-    std::reverse(reversed.begin(), reversed.end());
-    std::vector<double> previous(p + 1);
+    // The coefficients reversed beside them: stage i's b[j] is a[i − j], so both the stage's sum
+    // and its update run forwards through contiguous arrays. b moves one place down a stage.
+    std::vector<double> store(2 * p + 2, 0.0);
+    double* b = store.data() + p;
     std::fill(a, a + p + 1, 0.0);
     a[0] = 1.0;
+    b[1] = 1.0;
     double error = r[0];
     for (std::size_t i = 1; i <= p; ++i) {
-        const double sum = ThumpDot(a + 1, reversed.data() + p - i + 1, i - 1);
-        const double k = -(r[i] + sum) / error;
-        std::copy(a, a + i, previous.begin());
-        for (std::size_t j = 1; j < i; ++j) {
-            a[j] = previous[j] + k * previous[i - j];
+        const double k = -(r[i] + ThumpDot(b + 1, r + 1, i - 1)) / error;
+        for (std::size_t j = 0; j <= i; ++j) {
+            const double forward = a[j] + k * b[j];
+            b[j] = b[j] + k * a[j];
+            a[j] = forward;
         }
-        a[i] = k;
         error *= 1.0 - k * k;
         if (error <= 0.0) {
             break;
         }
+        --b;
+        b[0] = 0.0;
     }
 }
 
