@@ -3,6 +3,7 @@
 
 #include "cli/Messages.h"
 #include "cli/PassDefaults.h"
+#include "platform/InstalledHelp.h"
 
 #include <charconv>
 
@@ -362,7 +363,7 @@ std::vector<std::string> IgnoredOptions(const Options& options)
 
 std::string HelpText()
 {
-    return messages::Format(messages::kHelp, {TAMREL_HELP_DIR});
+    return messages::Format(messages::kHelp, {platform::InstalledHelpFolder()});
 }
 
 } // namespace cli

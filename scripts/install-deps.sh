@@ -14,12 +14,14 @@ run_packages=(
 )
 # Testing: GoogleTest, Google Benchmark, clang with its sanitizer and libFuzzer runtime (the
 # unversioned package follows the default clang), the format check, /usr/bin/time, and the
-# readers that the written files are checked with (sox, ffprobe, Python's wave module).
+# readers that the written files are checked with (sox, ffprobe, Python's wave module), and
+# what the Debian package is built and its AppStream data checked with.
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev clang-format git
     time
     sox ffmpeg python3
+    dpkg-dev appstream
 )
 # The restoration-quality benchmark, bench/quality: it decodes, renders and speaks its recordings.
 bench_packages=(

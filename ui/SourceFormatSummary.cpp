@@ -43,6 +43,7 @@ SourceFormatSummary SummariseSource(const std::string& name)
     const auto rate = static_cast<std::int32_t>(format.sampleRate);
     summary.Text = " " + std::to_string(rate) + " Hz, " + std::to_string(format.bitsPerSample) +
                    " bit, " + ChannelWord(format.channels) + " ";
+    summary.Mono = format.channels == 1;
     if (wave::DecideFormat(*chunk).layout) {
         summary.SampleRate = rate;
     } else {

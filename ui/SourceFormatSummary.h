@@ -16,6 +16,7 @@ struct SourceFormatSummary
     // For a format the rule accepts, its sample rate: the rate the default parameters should
     // follow.
     std::optional<std::int32_t> SampleRate;
+    bool Mono = false; // a file of one channel: the status shows one pop count
 };
 
 // Reads only the headers up to the first "fmt " chunk and that chunk's format bytes (the 16
