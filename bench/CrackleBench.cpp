@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Real-time factor of the crackle restorer on 44.1 kHz stereo on one core: both channels'
-// restorers run in turn on the calling thread, the interleaved frames held in memory.
+// Real-time factor of the crackle restorer on 44.1 kHz stereo, the interleaved frames held in
+// memory: on one core (both channels' restorers in turn on the calling thread), and with each
+// channel on a thread of its own.
 
 #include "engine/restoration/CrackleFrames.h"
 #include "tools/DemoRecording.h"
@@ -49,14 +50,14 @@ std::vector<std::int32_t> Recording(bool crackle)
     return samples;
 }
 
-void Crackle(benchmark::State& state, bool crackle)
+void Crackle(benchmark::State& state, bool crackle, bool parallel)
 {
     const std::vector<std::int32_t> in = Recording(crackle);
     std::vector<std::int32_t> out(2 * 4096);
     std::int64_t changed = 0;
     for (auto _ : state) {
         changed = 0;
-        engine::restoration::CrackleFrames restorer(2, {});
+        engine::restoration::CrackleFrames restorer(2, {}, parallel);
         for (std::size_t i = 0; i < in.size(); i += out.size()) {
             restorer.Push(std::span(in).subspan(i, std::min(out.size(), in.size() - i)));
             while (restorer.Pull(out) > 0) {
@@ -75,8 +76,12 @@ void Crackle(benchmark::State& state, bool crackle)
     state.counters["changed"] = static_cast<double>(changed);
 }
 
-BENCHMARK_CAPTURE(Crackle, clean, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Crackle, crackled, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Crackle, clean, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Crackle, crackled, true, false)->Unit(benchmark::kMillisecond);
+// The two channels on two threads: wall time.
+BENCHMARK_CAPTURE(Crackle, crackled_two_threads, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

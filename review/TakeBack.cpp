@@ -45,12 +45,14 @@ bool CopyRest(platform::ByteStream& in, platform::ByteStream& out)
     }
 }
 
-// The result's bytes with the spans' samples taken from the source, written to out.
+// The result's bytes with the spans' samples taken from the source, written to out; false as
+// well once stop is set.
 bool WriteRestored(WavAudio& source,
                    WavAudio& result,
                    platform::ByteStream& resultBytes,
                    const SpanSet& spans,
-                   platform::ByteStream& out)
+                   platform::ByteStream& out,
+                   const std::atomic<bool>* stop)
 {
     const std::size_t frameBytes = result.Format().blockAlign;
     const std::size_t sampleBytes = frameBytes / result.Format().channels;
@@ -61,6 +63,9 @@ bool WriteRestored(WavAudio& source,
     std::vector<std::uint8_t> original(kBlockFrames * frameBytes);
     bool ok = true;
     for (std::uint64_t first = 0; first < result.FrameCount() && ok; first += kBlockFrames) {
+        if (stop != nullptr && stop->load()) {
+            return false;
+        }
         const auto count = static_cast<std::size_t>(
             std::min<std::uint64_t>(kBlockFrames, result.FrameCount() - first));
         if (resultBytes.Read(block.data(), count * frameBytes) != count * frameBytes) {
@@ -85,8 +90,10 @@ bool WriteRestored(WavAudio& source,
 
 } // namespace
 
-TakeBackResult
-TakeBack(const std::string& sourcePath, const std::string& resultPath, const SpanSet& spans)
+TakeBackResult TakeBack(const std::string& sourcePath,
+                        const std::string& resultPath,
+                        const SpanSet& spans,
+                        const std::atomic<bool>* stop)
 {
     platform::FileServices& files = platform::Files();
     auto source = WavAudio::Open(sourcePath);
@@ -117,11 +124,12 @@ TakeBack(const std::string& sourcePath, const std::string& resultPath, const Spa
     const bool saved = files.WriteWholeFile(
         resultPath,
         [&](platform::ByteStream& out) {
-            return WriteRestored(*source, *result, *resultBytes, spans, out);
+            return WriteRestored(*source, *result, *resultBytes, spans, out, stop);
         },
         platform::NewFileAccess::LikeReplaced);
     if (!saved) {
-        return TakeBackResult::WriteFailed;
+        return stop != nullptr && stop->load() ? TakeBackResult::Stopped
+                                               : TakeBackResult::WriteFailed;
     }
     return TakeBackResult::Saved;
 }
@@ -145,6 +153,8 @@ TakeBackMessage(TakeBackResult result, const std::string& sourcePath, const std:
         return FormatMessage(messages::kResultReadOnly, resultPath);
     case TakeBackResult::WriteFailed:
         return FormatMessage(messages::kWriteFailed, resultPath);
+    case TakeBackResult::Stopped:
+        return FormatMessage(messages::kStopped, resultPath);
     }
     return {};
 }

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <thread>
 #include <tuple>
 
 namespace engine::restoration {
 
-CrackleFrames::CrackleFrames(int channels, const CrackleSettings& settings)
+CrackleFrames::CrackleFrames(int channels, const CrackleSettings& settings, bool parallel)
+    : scratch_(static_cast<std::size_t>(channels))
+    , parallel_(parallel && channels > 1)
 {
     assert(channels >= 1);
     channels_.reserve(static_cast<std::size_t>(channels));
@@ -16,25 +19,44 @@ CrackleFrames::CrackleFrames(int channels, const CrackleSettings& settings)
     }
 }
 
+template <typename Work> void CrackleFrames::ForEachChannel(Work work)
+{
+    if (!parallel_) {
+        for (std::size_t c = 0; c < channels_.size(); ++c) {
+            work(c);
+        }
+        return;
+    }
+    // The channels share nothing, so the threads need no lock; the caller waits for them all
+    // before it returns, as the restorers are the caller's again after.
+    std::vector<std::thread> threads;
+    for (std::size_t c = 1; c < channels_.size(); ++c) {
+        threads.emplace_back(work, c);
+    }
+    work(0);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
 void CrackleFrames::Push(std::span<const std::int32_t> interleaved)
 {
     const std::size_t n = channels_.size();
     assert(interleaved.size() % n == 0);
     const std::size_t frames = interleaved.size() / n;
-    scratch_.resize(frames);
-    for (std::size_t c = 0; c < n; ++c) {
+    ForEachChannel([&](std::size_t c) {
+        std::vector<std::int32_t>& samples = scratch_[c];
+        samples.resize(frames);
         for (std::size_t f = 0; f < frames; ++f) {
-            scratch_[f] = interleaved[f * n + c];
+            samples[f] = interleaved[f * n + c];
         }
-        channels_[c].Push(scratch_);
-    }
+        channels_[c].Push(samples);
+    });
 }
 
 void CrackleFrames::Finish()
 {
-    for (CrackleRestorer& channel : channels_) {
-        channel.Finish();
-    }
+    ForEachChannel([&](std::size_t c) { channels_[c].Finish(); });
 }
 
 std::int64_t CrackleFrames::Ready() const
@@ -46,11 +68,12 @@ std::size_t CrackleFrames::Pull(std::span<std::int32_t> interleaved)
 {
     const std::size_t n = channels_.size();
     const std::size_t frames = std::min<std::size_t>(interleaved.size() / n, Ready());
-    scratch_.resize(frames);
+    std::vector<std::int32_t>& samples = scratch_.front();
+    samples.resize(frames);
     for (std::size_t c = 0; c < n; ++c) {
-        channels_[c].Pull(scratch_);
+        channels_[c].Pull(samples);
         for (std::size_t f = 0; f < frames; ++f) {
-            interleaved[f * n + c] = scratch_[f];
+            interleaved[f * n + c] = samples[f];
         }
     }
     return frames;

@@ -22,13 +22,16 @@ struct CrackleRepair
 };
 
 // The crackle restorer for interleaved frames: one CrackleRestorer per channel, each on its own
-// channel's samples only, so the result is the same as restoring every channel apart. Every
-// channel's restorer holds back the same number of frames, so frames come out whole.
+// channel's samples only, so the result is the same as restoring every channel apart (and the
+// same whether the channels run on one thread or several). Every channel's restorer holds back
+// the same number of frames, so frames come out whole. Called from one thread at a time.
 class CrackleFrames
 {
 public:
-    // channels >= 1; the settings apply to every channel.
-    CrackleFrames(int channels, const CrackleSettings& settings);
+    // channels >= 1; the settings apply to every channel. With `parallel`, pushing and finishing
+    // run each channel beyond the first on a thread of its own while the caller runs the first:
+    // worth it for pushes of a few thousand frames or more.
+    CrackleFrames(int channels, const CrackleSettings& settings, bool parallel = false);
 
     // Appends whole interleaved frames (interleaved.size() a multiple of the channel count).
     void Push(std::span<const std::int32_t> interleaved);
@@ -48,8 +51,12 @@ public:
     std::vector<CrackleRepair> TakeRepairs();
 
 private:
+    // Runs work(c) for every channel, on threads when parallel_.
+    template <typename Work> void ForEachChannel(Work work);
+
     std::vector<CrackleRestorer> channels_;
-    std::vector<std::int32_t> scratch_;
+    std::vector<std::vector<std::int32_t>> scratch_; // one channel's samples, per channel
+    bool parallel_ = false;
 };
 
 } // namespace engine::restoration

@@ -4,6 +4,7 @@
 #include "engine/restoration/ArModel.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -47,6 +48,7 @@ void CrackleRestorer::Append(std::size_t count, const std::int32_t* samples)
 
 void CrackleRestorer::Push(std::span<const std::int32_t> samples)
 {
+    assert(!ended_);
     Append(samples.size(), samples.data());
     pushed_ += static_cast<std::int64_t>(samples.size());
     Advance();

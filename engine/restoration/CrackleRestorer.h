@@ -29,7 +29,7 @@ struct ChangedSpan
 // impulses too large for crackle, their surroundings and clipped peaks; every detected run placed
 // again with the refitted model; all of them redrawn by joint least-squares AR interpolation from
 // the input, and in the last round the ends of a run given back where they agree with the
-// interpolation. Samples are pulled in order about 16 blocks after they were pushed; memory
+// interpolation. Samples are pulled in order about 18 blocks after they were pushed; memory
 // stays bounded whatever the length. The output depends only on the samples and the settings,
 // not on how they were split between pushes and pulls. One thread at a time.
 class CrackleRestorer

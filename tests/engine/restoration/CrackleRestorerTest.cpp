@@ -145,10 +145,28 @@ std::vector<double> SineMix(std::size_t n, std::uint32_t sampleRate, double full
     return x;
 }
 
-TEST(CrackleRestorer, RemovesCrackleFromAnArProcessAndReportsExactlyWhatItChanged)
+struct FormatCase
 {
-    const CrackleSettings settings;
-    const Crackled c = AddCrackle(Music(44100 * 4, 30.0, 1), settings.fullScale, 44100, 300.0, 2);
+    const char* name;
+    std::uint32_t sampleRate;
+    std::int32_t fullScale;
+};
+
+class CrackleIn : public testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P(CrackleIn, IsFoundTheErrorFallsAndTheRepairsAreExactlyTheSamplesChanged)
+{
+    CrackleSettings settings;
+    settings.sampleRate = GetParam().sampleRate;
+    settings.fullScale = GetParam().fullScale;
+    const double step = settings.fullScale / 32768.0;
+    const Crackled c = AddCrackle(Music(settings.sampleRate * 3, 30.0 * step, 1),
+                                  settings.fullScale,
+                                  settings.sampleRate,
+                                  300.0,
+                                  2);
     const Restored out = Restore(c.damaged, settings, 4096);
     ASSERT_EQ(out.samples.size(), c.damaged.size());
     // The error falls by more than 10 dB.
@@ -156,6 +174,15 @@ TEST(CrackleRestorer, RemovesCrackleFromAnArProcessAndReportsExactlyWhatItChange
     EXPECT_EQ(out.changes, Differences(out.samples, c.damaged));
     EXPECT_GT(out.changes.size(), static_cast<std::size_t>(c.events / 2));
 }
+
+INSTANTIATE_TEST_SUITE_P(CrackleRestorer,
+                         CrackleIn,
+                         testing::Values(FormatCase{"Cd16", 44100, 32768},
+                                         FormatCase{"Dat16At48k", 48000, 32768},
+                                         FormatCase{"Studio24At96k", 96000, 8388608}),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CrackleRestorer, ImpulsesAFewSamplesApartAreEachRedrawn)
 {
@@ -195,12 +222,43 @@ TEST(CrackleRestorer, TheSplitIntoPushesChangesNothingAndMemoryStaysBounded)
         const Restored split = Restore(c.damaged, settings, chunk);
         EXPECT_EQ(split.samples, whole.samples) << chunk;
         EXPECT_EQ(split.changes, whole.changes) << chunk;
-        // About 16 blocks are held back, never the whole recording.
+        // About 18 blocks are held back, never the whole recording.
         EXPECT_LT(split.mostHeld, 24 * 2229) << chunk;
     }
 }
 
-TEST(CrackleRestorer, InterleavedFramesRestoreEachChannelApart)
+struct Interleaved
+{
+    std::vector<std::int32_t> frames;
+    std::vector<CrackleRepair> repairs;
+};
+
+// Streams interleaved stereo frames through CrackleFrames in pushes of 777 frames.
+Interleaved RestoreFrames(const std::vector<std::int32_t>& frames,
+                          const CrackleSettings& settings,
+                          bool parallel)
+{
+    CrackleFrames restorer(2, settings, parallel);
+    Interleaved out;
+    std::vector<std::int32_t> buffer(2 * 1000);
+    const auto pull = [&] {
+        while (const std::size_t n = restorer.Pull(buffer)) {
+            out.frames.insert(out.frames.end(), buffer.begin(), buffer.begin() + 2 * n);
+        }
+        const std::vector<CrackleRepair> taken = restorer.TakeRepairs();
+        out.repairs.insert(out.repairs.end(), taken.begin(), taken.end());
+    };
+    for (std::size_t i = 0; i < frames.size(); i += 2 * 777) {
+        restorer.Push(
+            std::span(frames).subspan(i, std::min<std::size_t>(2 * 777, frames.size() - i)));
+        pull();
+    }
+    restorer.Finish();
+    pull();
+    return out;
+}
+
+TEST(CrackleRestorer, InterleavedFramesRestoreEachChannelApartOnOneThreadOrTwo)
 {
     const CrackleSettings settings;
     const Crackled left = AddCrackle(Music(30000, 30.0, 10), settings.fullScale, 44100, 300.0, 11);
@@ -210,45 +268,32 @@ TEST(CrackleRestorer, InterleavedFramesRestoreEachChannelApart)
         frames.push_back(left.damaged[t]);
         frames.push_back(right.damaged[t]);
     }
-    CrackleFrames restorer(2, settings);
-    std::vector<std::int32_t> out;
-    std::vector<CrackleRepair> repairs;
-    std::vector<std::int32_t> buffer(2 * 1000);
-    const auto pull = [&] {
-        while (const std::size_t n = restorer.Pull(buffer)) {
-            out.insert(out.end(), buffer.begin(), buffer.begin() + 2 * n);
-        }
-        const std::vector<CrackleRepair> taken = restorer.TakeRepairs();
-        repairs.insert(repairs.end(), taken.begin(), taken.end());
-    };
-    for (std::size_t i = 0; i < frames.size(); i += 2 * 777) {
-        restorer.Push(
-            std::span(frames).subspan(i, std::min<std::size_t>(2 * 777, frames.size() - i)));
-        pull();
-    }
-    restorer.Finish();
-    pull();
-    ASSERT_EQ(out.size(), frames.size());
-
     const Restored leftApart = Restore(left.damaged, settings, 4096);
     const Restored rightApart = Restore(right.damaged, settings, 4096);
-    std::vector<CrackleRepair> expected;
+    std::vector<std::int32_t> expectedFrames;
     for (std::size_t t = 0; t < left.damaged.size(); ++t) {
-        EXPECT_EQ(out[2 * t], leftApart.samples[t]) << t;
-        EXPECT_EQ(out[2 * t + 1], rightApart.samples[t]) << t;
+        expectedFrames.push_back(leftApart.samples[t]);
+        expectedFrames.push_back(rightApart.samples[t]);
     }
+    std::vector<CrackleRepair> expectedRepairs;
     for (const ChangedSpan& s : leftApart.changes) {
-        expected.push_back({0, s.first, s.last});
+        expectedRepairs.push_back({0, s.first, s.last});
     }
     for (const ChangedSpan& s : rightApart.changes) {
-        expected.push_back({1, s.first, s.last});
+        expectedRepairs.push_back({1, s.first, s.last});
     }
-    ASSERT_FALSE(expected.empty());
+    ASSERT_FALSE(expectedRepairs.empty());
     // Repairs come in frame order, then channel.
-    std::sort(expected.begin(), expected.end(), [](const CrackleRepair& a, const CrackleRepair& b) {
-        return std::tie(a.first, a.channel) < std::tie(b.first, b.channel);
-    });
-    EXPECT_EQ(repairs, expected);
+    std::sort(expectedRepairs.begin(),
+              expectedRepairs.end(),
+              [](const CrackleRepair& a, const CrackleRepair& b) {
+                  return std::tie(a.first, a.channel) < std::tie(b.first, b.channel);
+              });
+    for (const bool parallel : {false, true}) {
+        const Interleaved out = RestoreFrames(frames, settings, parallel);
+        EXPECT_EQ(out.frames, expectedFrames) << parallel;
+        EXPECT_EQ(out.repairs, expectedRepairs) << parallel;
+    }
 }
 
 struct CleanCase
