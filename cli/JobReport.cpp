@@ -77,24 +77,24 @@ JobRecorder::JobRecorder(engine::StatusRoutine& next, std::function<void(engine:
     , shown_(std::move(shown))
 {}
 
-void JobRecorder::ShowJobStatus(engine::TFilterThread& job)
+void JobRecorder::ShowJobStatus(const engine::JobProgress& progress)
 {
-    const engine::JobStatus status = job.Status;
+    const engine::JobStatus status = progress.Status;
     const int pass = static_cast<int>(status);
     if (pass >= 1 && pass <= engine::kMaxPasses) {
         // The frame the pass is about to read follows those it has processed.
-        const std::uint32_t processed = job.CurrentFrame == 0 ? 0 : job.CurrentFrame - 1;
+        const std::uint32_t processed = progress.CurrentFrame == 0 ? 0 : progress.CurrentFrame - 1;
         passes_[static_cast<std::size_t>(pass - 1)] =
-            PassFigures{pass, processed, job.LeftPops, job.RightPops};
+            PassFigures{pass, processed, progress.LeftPops, progress.RightPops};
         if (pass == 1) {
-            promised_ = job.FrameCount;
+            promised_ = progress.FrameCount;
         }
     }
     // Any later stage than pass 1 but the job's end shows that pass 1 read all it could.
     if (passes_[0].pass != 0 && status != engine::JobStatus::Pass1 && !engine::IsFinal(status)) {
         firstPassEnded_ = true;
     }
-    next_.ShowJobStatus(job);
+    next_.ShowJobStatus(progress);
     if (engine::IsFinal(status)) {
         finished_ = true;
         outcome_ = status;

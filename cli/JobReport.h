@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "engine/FilterThread.h"
+#include "engine/PassParameters.h"
+#include "engine/RepairObserver.h"
+#include "engine/StatusRoutine.h"
 #include "review/Labels.h"
 
 #include <array>
@@ -40,7 +42,7 @@ class JobRecorder : public engine::StatusRoutine
 public:
     JobRecorder(engine::StatusRoutine& next, std::function<void(engine::JobStatus)> shown);
 
-    void ShowJobStatus(engine::TFilterThread& job) override;
+    void ShowJobStatus(const engine::JobProgress& progress) override;
 
     // Whether the final posting has been shown; after it the job object is gone.
     bool Finished() const { return finished_; }

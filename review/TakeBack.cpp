@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/TakeBack.h"
 
-#include "engine/FilterThread.h"
+#include "engine/FormatMessage.h"
 #include "platform/FileServices.h"
 #include "review/Messages.h"
 

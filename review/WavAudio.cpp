@@ -3,6 +3,7 @@
 
 #include "platform/FileServices.h"
 #include "wave/FormatRule.h"
+#include "wave/Int24.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,10 +22,7 @@ float Sample16(const std::uint8_t* p)
 
 float Sample24(const std::uint8_t* p)
 {
-    // The three bytes in the top of a 32-bit word, shifted down with their sign.
-    const std::uint32_t word =
-        (std::uint32_t{p[0]} << 8) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 24);
-    return static_cast<float>(static_cast<std::int32_t>(word) >> 8) * kInt24Scale;
+    return static_cast<float>(wave::ReadInt24(p)) * kInt24Scale;
 }
 
 } // namespace

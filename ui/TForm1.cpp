@@ -290,7 +290,6 @@ void TForm1::StartJob()
     request.TargetPath = Edit2->text().toStdString();
     request.PassCount = state_.PassCount;
     request.Passes = state_.Passes;
-    request.SensitivityMax = ScrollBar3->maximum();
     request.TempDirectory = platform::TempDirectory();
     engine::RepairObserver* repairs = review_.JobStarting(request.SourcePath, request.TargetPath);
     jobs_->Run(new engine::TFilterThread(std::move(request), *jobs_, repairs));

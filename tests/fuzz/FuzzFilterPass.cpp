@@ -5,7 +5,7 @@
 // every kernel that the processor runs.
 
 #include "MemoryFiles.h"
-#include "engine/KernelChoice.h"
+#include "engine/kernels/KernelChoice.h"
 #include "tests/engine/ReferenceFilter.h"
 #include "wave/FormatChunk.h"
 #include "wave/FormatRule.h"

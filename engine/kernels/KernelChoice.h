@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "engine/SampleBlocks.h"
-#include "engine/Stereo16Kernel.h"
+#include "engine/kernels/SampleBlocks.h"
+#include "engine/kernels/Stereo16Kernel.h"
 
 #include <span>
 

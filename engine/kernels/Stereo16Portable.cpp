@@ -2,7 +2,7 @@
 // The kernel in plain C++. Each loop runs over lanes with no dependence from one lane to the next
 // except the running sum itself, so that the compiler can vectorise the test for any processor.
 
-#include "engine/Stereo16Kernel.h"
+#include "engine/kernels/Stereo16Kernel.h"
 
 #include <algorithm>
 #include <bit>

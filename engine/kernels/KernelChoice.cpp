@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "KernelChoice.h"
+#include "engine/kernels/KernelChoice.h"
 
 #include <atomic>
 #include <vector>

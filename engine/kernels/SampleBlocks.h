@@ -4,7 +4,7 @@
 // The prefix sums and the pop test on wide sums of a block of frames of any layout, in versions
 // for different processors (see SampleBlockBody.inc). This header holds declarations only.
 
-#include "engine/Stereo16Kernel.h"
+#include "engine/kernels/Stereo16Kernel.h"
 #include "wave/FormatChunk.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The block arithmetic of the layouts besides 16-bit stereo, built for AVX2.
 
-#include "engine/SampleBlocks.h"
+#include "engine/kernels/SampleBlocks.h"
+#include "wave/Int24.h"
 
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <immintrin.h>

@@ -4,7 +4,7 @@
 // for a function that the rest of the program calls on any processor. Block ends that do not fill
 // a vector go to the portable kernel, which gives the same results.
 
-#include "engine/Stereo16Kernel.h"
+#include "engine/kernels/Stereo16Kernel.h"
 
 #include <immintrin.h>
 
