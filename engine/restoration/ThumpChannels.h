@@ -37,7 +37,8 @@ public:
     void Push(std::span<const std::int32_t> frames);
     void Finish();
 
-    // Frames finished in every channel and not yet pulled.
+    // Frames finished in every channel, with every change among them reported (see
+    // ThumpRestorer::Available), and not yet pulled.
     std::size_t Available() const;
     // Moves up to out.size() / channels finished frames to out; returns how many frames.
     std::size_t Pull(std::span<std::int32_t> out);

@@ -43,10 +43,12 @@ public:
     // the end to be judged are left alone).
     void Finish();
 
-    // Finished samples not yet pulled.
-    std::size_t Available() const { return ready_.size() - readPosition_; }
+    // Finished samples not yet pulled whose changes have all been reported: a run of changed
+    // samples is held back until it ends, so that whoever writes the samples out can be told of
+    // every span before its samples reach them.
+    std::size_t Available() const;
 
-    // Moves up to out.size() finished samples to out; returns how many.
+    // Moves up to out.size() of the samples Available() counts to out; returns how many.
     std::size_t Pull(std::span<std::int32_t> out);
 
     // The spans of changed samples found since the last call, in order; a span is reported once
@@ -86,6 +88,7 @@ private:
 
     std::vector<std::int32_t> ready_;
     std::size_t readPosition_ = 0;
+    std::int64_t pulled_ = 0; // the sample at ready_[readPosition_]
     std::vector<ThumpSpan> spans_;
     std::int64_t runStart_ = -1;
     std::uint32_t thumps_ = 0;

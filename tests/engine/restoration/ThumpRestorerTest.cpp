@@ -87,6 +87,7 @@ struct Restored
     std::vector<ThumpSpan> spans;
     std::uint32_t thumps;
     std::uint32_t fitted;
+    std::size_t unreported = 0; // changed samples pulled before their span was reported
 };
 
 // Streams the samples through in pushes of `piece`, pulling whatever is finished after each.
@@ -98,12 +99,23 @@ Restored Restore(const std::vector<std::int32_t>& in,
     ThumpRestorer restorer(ThumpSettingsFor(kRate, strength), fullScale);
     Restored r;
     std::vector<std::int32_t> buffer(8192);
+    std::size_t covering = 0; // the first span that may cover the next sample pulled
     auto pull = [&] {
+        const std::size_t from = r.output.size();
         while (std::size_t n = restorer.Pull(buffer)) {
             r.output.insert(r.output.end(), buffer.begin(), buffer.begin() + n);
         }
         for (const ThumpSpan& span : restorer.TakeSpans()) {
             r.spans.push_back(span);
+        }
+        // A changed sample is pulled only once the span it belongs to has been reported.
+        for (std::size_t i = from; i < r.output.size(); ++i) {
+            const auto at = static_cast<std::int64_t>(i);
+            while (covering < r.spans.size() && r.spans[covering].last < at) {
+                ++covering;
+            }
+            const bool reported = covering < r.spans.size() && r.spans[covering].first <= at;
+            r.unreported += r.output[i] != in[i] && !reported ? 1 : 0;
         }
     };
     for (std::size_t at = 0; at < in.size(); at += piece) {
@@ -190,6 +202,7 @@ TEST_P(ThumpRestorerTest, RemovesThumpsAndReportsExactlyTheSamplesChanged)
         EXPECT_GE(gain, 10.0) << onset;
     }
     EXPECT_EQ(r.spans, ChangedRuns(in, r.output));
+    EXPECT_EQ(r.unreported, 0U);
     // Nothing away from the thumps was touched.
     for (const ThumpSpan& span : r.spans) {
         const bool near = std::any_of(onsets.begin(), onsets.end(), [&](std::size_t onset) {
@@ -212,6 +225,7 @@ TEST_P(ThumpRestorerTest, GivesTheSameSamplesHoweverTheyArePushed)
         const Restored r = Restore(in, GetParam().fullScale, piece);
         EXPECT_EQ(r.output, whole.output) << piece;
         EXPECT_EQ(r.spans, whole.spans) << piece;
+        EXPECT_EQ(r.unreported, 0U) << piece;
     }
 }
 
