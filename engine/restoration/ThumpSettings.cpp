@@ -20,7 +20,7 @@ ThumpSettings ThumpSettingsFor(std::int32_t sampleRate, int strength)
     const double scale = sampleRate / 44100.0;
     ThumpSettings s;
     s.order = std::max(8, RoundedWidth(800 * scale));
-    s.fitLength = RoundedWidth(4096 * scale);
+    s.fitLength = std::max(s.order + 1, RoundedWidth(4096 * scale)); // room for the model
     s.onsetGap = std::max(2, RoundedWidth(12 * scale));
     s.longestBody = std::max(8, RoundedWidth(340 * scale));
     s.stepWindow = std::max(8, RoundedWidth(5.0 * sampleRate / 1000.0));
