@@ -67,6 +67,7 @@ public:
         const std::size_t frames = restorer_.Pull(samples_);
         // Every change among these frames has been reported by now: tell them before they go.
         for (const restoration::ThumpRepair& r : restorer_.TakeRepairs()) {
+            ++spans_[r.channel == 0 ? 0 : 1];
             if (repairs_ != nullptr) {
                 repairs_->Repaired(pass_,
                                    r.channel + 1,
@@ -93,9 +94,12 @@ public:
         return TakeFinished();
     }
 
-    std::uint32_t LeftPops() const { return restorer_.Thumps(0); }
+    // Each span is one repair, as a detection pass counts them, so that the status, the labels
+    // and the review agree (a thump whose redrawing matches the source somewhere inside it is
+    // more than one span).
+    std::uint32_t LeftPops() const { return spans_[0]; }
 
-    std::uint32_t RightPops() const { return layout_.channels > 1 ? restorer_.Thumps(1) : 0; }
+    std::uint32_t RightPops() const { return spans_[1]; }
 
 private:
     const wave::SampleLayout layout_;
@@ -103,6 +107,7 @@ private:
     RepairObserver* repairs_;
     const int pass_;
     std::uint32_t added_ = 0;
+    std::uint32_t spans_[2] = {0, 0}; // repairs told, left and right
     std::vector<std::uint8_t> raw_;
     std::vector<std::int32_t> samples_;
     std::vector<std::uint8_t> out_;

@@ -9,8 +9,8 @@ namespace engine {
 
 // The thump pass: streams the input through the thump restorer (restoration/ThumpChannels), each
 // channel on its own, and writes every frame to the output, the frames of removed thumps
-// changed. It reports the changed samples' spans as repairs and the thumps removed as each
-// channel's pops.
+// changed. It reports the changed samples' spans as repairs, and counts them as each channel's
+// pops.
 class ThumpPass final : public Pass
 {
 public:

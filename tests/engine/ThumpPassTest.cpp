@@ -105,7 +105,7 @@ TEST_P(ThumpPassTest, RemovesTheThumpAndReportsEveryFrameItChanged)
     }
     EXPECT_EQ(repairs.repairs, changed);
     ASSERT_FALSE(changed.empty());
-    EXPECT_EQ(job->LeftPops, 1U);
+    EXPECT_EQ(job->LeftPops, changed.size()); // one pop per repair, as the labels count them
     EXPECT_EQ(job->RightPops, 0U);
 
     double before = 0.0;
