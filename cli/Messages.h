@@ -116,6 +116,8 @@ inline constexpr const char* kFromWindowDefaults =
     "from the window's defaults for the source's sample rate";
 inline constexpr const char* kBatchFrom = "All files: %s";
 inline constexpr const char* kPassSummary = "  pass %s (%s,%s,%s): %s frames, %s left, %s right";
+inline constexpr const char* kThumpPassSummary =
+    "  pass %s (thumps, strength %s): %s frames, %s left, %s right";
 inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";
 
