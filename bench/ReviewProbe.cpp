@@ -44,8 +44,10 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     QString error;
-    auto window = ui::ReviewWindow::Open(
-        {argv[1], argv[2], parsed.repairs}, QMediaDevices::defaultAudioOutput(), &error);
+    auto window = ui::ReviewWindow::Open(std::make_shared<review::ReviewSession>(
+                                             review::ReviewedJob{argv[1], argv[2], parsed.repairs}),
+                                         QMediaDevices::defaultAudioOutput(),
+                                         &error);
     if (!window) {
         std::fprintf(stderr, "tamrel-review-probe: %s\n", qPrintable(error));
         return 1;

@@ -3,7 +3,10 @@
 
 #include "review/SpanSet.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace review {
 
@@ -25,6 +28,22 @@ enum class TakeBackResult
 // left as it was and nothing is left beside it. Runs on any thread, in constant memory.
 TakeBackResult
 TakeBack(const std::string& sourcePath, const std::string& resultPath, const SpanSet& spans);
+
+// The stored samples of one span's channel, frame after frame.
+struct SpanSamples
+{
+    Repair span;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The samples the file at path holds in each span; nullopt when it cannot be read or a span
+// lies outside it.
+std::optional<std::vector<SpanSamples>> ReadSpanSamples(const std::string& path,
+                                                        const std::vector<Repair>& spans);
+
+// Rewrites the result with each span's samples put in, through the same safe save as TakeBack:
+// what undoes a take-back, given the samples read before it, and redoes it.
+TakeBackResult WriteSpanSamples(const std::string& resultPath, std::vector<SpanSamples> samples);
 
 // The text a person is shown for an outcome other than Saved.
 std::string TakeBackMessage(TakeBackResult result,

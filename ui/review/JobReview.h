@@ -2,12 +2,12 @@
 #pragma once
 
 #include "review/RepairRecord.h"
+#include "review/ReviewSession.h"
 #include "review/ReviewedJob.h"
 
 #include <QString>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 class QWidget;
@@ -31,7 +31,7 @@ public:
     void JobEnded(bool completed);
 
     // Whether a job has completed in this session.
-    bool Available() const { return last_.has_value(); }
+    bool Available() const { return last_ != nullptr; }
 
     // Whether the job that ended last completed (the status panel then offers the review).
     bool LastJobCompleted() const { return lastCompleted_; }
@@ -46,7 +46,7 @@ public:
 private:
     review::RepairRecorder recorder_;
     review::ReviewedJob running_;
-    std::optional<review::ReviewedJob> last_;
+    std::shared_ptr<review::ReviewSession> last_; // kept between the windows opened on it
     bool lastCompleted_ = false;
     std::unique_ptr<ReviewWindow> window_;
 };

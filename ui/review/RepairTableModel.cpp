@@ -3,11 +3,12 @@
 
 namespace ui {
 
-RepairTableModel::RepairTableModel(review::RepairList& list,
+RepairTableModel::RepairTableModel(review::ReviewSession& session,
                                    std::uint32_t sampleRate,
                                    QObject* parent)
     : QAbstractTableModel(parent)
-    , list_(list)
+    , session_(session)
+    , list_(session.Repairs())
     , sampleRate_(sampleRate)
 {}
 
@@ -90,7 +91,7 @@ bool RepairTableModel::setData(const QModelIndex& index, const QVariant& value, 
     if (!index.isValid() || index.column() != KeepColumn || role != Qt::CheckStateRole) {
         return false;
     }
-    list_.SetKept(static_cast<std::size_t>(index.row()), value.toInt() == Qt::Checked);
+    session_.SetKept({static_cast<std::size_t>(index.row())}, value.toInt() == Qt::Checked);
     emit dataChanged(index, index, {Qt::CheckStateRole});
     emit KeepChanged();
     return true;

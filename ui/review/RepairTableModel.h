@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "review/RepairList.h"
+#include "review/ReviewSession.h"
 
 #include <QAbstractTableModel>
 
 namespace ui {
 
 // The list of repairs as a table: time, channel, pass, length in frames and in ms, and a
-// "keep" check box. It shows the RepairList it is given, which stays the caller's. GUI thread.
+// "keep" check box. It shows the review it is given, which stays the caller's, and changes its
+// ticks through it. GUI thread.
 class RepairTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -25,7 +26,9 @@ public:
         ColumnCount,
     };
 
-    RepairTableModel(review::RepairList& list, std::uint32_t sampleRate, QObject* parent = nullptr);
+    RepairTableModel(review::ReviewSession& session,
+                     std::uint32_t sampleRate,
+                     QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -41,7 +44,8 @@ signals:
     void KeepChanged();
 
 private:
-    review::RepairList& list_;
+    review::ReviewSession& session_;
+    const review::RepairList& list_;
     std::uint32_t sampleRate_;
 };
 

@@ -44,9 +44,11 @@ QString WhyNotOpened(const std::string& path, review::WavAudio::OpenError why)
 
 } // namespace
 
-std::unique_ptr<ReviewWindow>
-ReviewWindow::Open(const review::ReviewedJob& job, const QAudioDevice& output, QString* error)
+std::unique_ptr<ReviewWindow> ReviewWindow::Open(std::shared_ptr<review::ReviewSession> session,
+                                                 const QAudioDevice& output,
+                                                 QString* error)
 {
+    const review::ReviewedJob& job = session->Job();
     review::WavAudio::OpenError why{};
     auto source = review::WavAudio::Open(job.source, &why);
     if (!source) {
@@ -59,18 +61,19 @@ ReviewWindow::Open(const review::ReviewedJob& job, const QAudioDevice& output, Q
         return nullptr;
     }
     return std::unique_ptr<ReviewWindow>(
-        new ReviewWindow(job, std::move(source), std::move(result), output));
+        new ReviewWindow(std::move(session), std::move(source), std::move(result), output));
 }
 
-ReviewWindow::ReviewWindow(review::ReviewedJob job,
+ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
                            std::unique_ptr<review::WavAudio> source,
                            std::unique_ptr<review::WavAudio> result,
                            const QAudioDevice& output)
-    : job_(std::move(job))
+    : session_(std::move(session))
+    , job_(session_->Job())
+    , list_(session_->Repairs())
     , sampleRate_(result->SampleRate())
     , frameCount_(result->FrameCount())
-    , list_(job_.repairs)
-    , model_(new RepairTableModel(list_, sampleRate_, this))
+    , model_(new RepairTableModel(*session_, sampleRate_, this))
     , player_(new RepairPlayer(output, sampleRate_, this))
 {
     setupUi(this);
@@ -233,14 +236,12 @@ void ReviewWindow::CbLoopChange()
 
 bool ReviewWindow::Save()
 {
-    const review::TakeBackResult result =
-        review::TakeBack(job_.source, job_.result, review::SpanSet(list_.TakenBack()));
+    const review::TakeBackResult result = session_->Save();
     if (result != review::TakeBackResult::Saved) {
         ShowFailure(review::TakeBackMessage(result, job_.source, job_.result));
         return false;
     }
     // The result now holds the source there: those repairs are gone from it.
-    list_.DropTakenBack();
     model_->Reload();
     DetailView1->RepairsChanged();
     Stabilize();

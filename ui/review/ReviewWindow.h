@@ -6,7 +6,7 @@
 #include "review/ListeningClip.h"
 #include "review/Overview.h"
 #include "review/RepairList.h"
-#include "review/ReviewedJob.h"
+#include "review/ReviewSession.h"
 
 #include <QAudioDevice>
 #include <QString>
@@ -30,13 +30,15 @@ class ReviewWindow : public QWidget, private Ui_ReviewWindow
     Q_OBJECT
 
 public:
-    // Opens a review of the job on the audio output (null: none); null and why when the
-    // source or the result cannot be read.
-    static std::unique_ptr<ReviewWindow>
-    Open(const review::ReviewedJob& job, const QAudioDevice& output, QString* error);
+    // Opens a window on the review on the audio output (null: none); null and why when the
+    // source or the result cannot be read. The review is shared with whoever opened it, so it
+    // stays as this window leaves it.
+    static std::unique_ptr<ReviewWindow> Open(std::shared_ptr<review::ReviewSession> session,
+                                              const QAudioDevice& output,
+                                              QString* error);
     ~ReviewWindow() override;
 
-    const review::RepairList& Repairs() const { return list_; }
+    const review::RepairList& Repairs() const { return session_->Repairs(); }
 
     // Writes the result with the unticked repairs taken back; the failure, if any, has been
     // shown.
@@ -58,7 +60,7 @@ private slots:
     void OverviewTick();
 
 private:
-    ReviewWindow(review::ReviewedJob job,
+    ReviewWindow(std::shared_ptr<review::ReviewSession> session,
                  std::unique_ptr<review::WavAudio> source,
                  std::unique_ptr<review::WavAudio> result,
                  const QAudioDevice& output);
@@ -70,10 +72,11 @@ private:
     void Stabilize();
     void ShowFailure(const std::string& text);
 
-    review::ReviewedJob job_;
+    std::shared_ptr<review::ReviewSession> session_;
+    const review::ReviewedJob& job_;
+    const review::RepairList& list_;
     std::uint32_t sampleRate_;
     std::uint64_t frameCount_;
-    review::RepairList list_;
     RepairTableModel* model_;
     RepairPlayer* player_;
     std::unique_ptr<review::OverviewWorker> overview_;

@@ -94,6 +94,17 @@ void MainWindowReviewTest::CompletedJobIsOfferedForReview()
     }
     QCOMPARE(left, Control<QLineEdit>("Edit6")->text().toInt());
 
+    // Saved with one repair taken back, closed and opened again: the result no longer holds it.
+    const int before = model->rowCount();
+    QVERIFY(model->setData(model->index(0, 5), Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(review->Save());
+    review->close();
+    QTest::mouseClick(Stage(), Qt::LeftButton);
+    review = OpenReview();
+    QVERIFY(review != nullptr);
+    model = review->findChild<QTableView*>("RepairList")->model();
+    QCOMPARE(model->rowCount(), before - 1);
+
     // The next completed job is the one reviewed from then on.
     RunJob(harness_->WriteWav("other.wav", 44100, 30000, 10000),
            harness_->FilePath("other-clean.wav"),

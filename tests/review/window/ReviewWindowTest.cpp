@@ -50,6 +50,7 @@ private slots:
     void OverviewIsComputedAndMovesTheView();
     void HomeEndAndWheel();
     void UntickedRepairsAreTakenBackBySave();
+    void ReopenedAfterSaveShowsWhatTheResultHolds();
     void FailedSaveLeavesTheResult_data();
     void FailedSaveLeavesTheResult();
     void ExportWritesTheKeptRepairs();
@@ -75,6 +76,7 @@ private:
     QTemporaryDir dir_;
     review_test::RepairedRecording recording_;
     std::vector<Repair> sorted_;
+    std::shared_ptr<review::ReviewSession> session_;
     std::unique_ptr<ReviewWindow> window_;
 };
 
@@ -91,14 +93,18 @@ void ReviewWindowTest::init()
 void ReviewWindowTest::cleanup()
 {
     window_.reset();
+    session_.reset();
     ::chmod(recording_.result.c_str(), 0644);
 }
 
 void ReviewWindowTest::Open()
 {
     QString error;
-    window_ = ReviewWindow::Open(
-        {recording_.source, recording_.result, recording_.repairs}, QAudioDevice(), &error);
+    if (!session_) {
+        session_ = std::make_shared<review::ReviewSession>(
+            review::ReviewedJob{recording_.source, recording_.result, recording_.repairs});
+    }
+    window_ = ReviewWindow::Open(session_, QAudioDevice(), &error);
     QVERIFY2(window_, qPrintable(error));
     window_->resize(1000, 640);
     window_->show();
@@ -270,6 +276,35 @@ void ReviewWindowTest::UntickedRepairsAreTakenBackBySave()
     QVERIFY(!save->isEnabled());
 }
 
+// Closed after a save and opened again, the review lists the repairs the result still holds,
+// all kept, and exports exactly those.
+void ReviewWindowTest::ReopenedAfterSaveShowsWhatTheResultHolds()
+{
+    auto* list = Control<QTableView>("RepairList");
+    for (const int row : {0, 2}) {
+        list->setCurrentIndex(list->model()->index(row, 5));
+        QTest::keyClick(list, Qt::Key_Space);
+    }
+    QVERIFY(window_->Save());
+    window_->close();
+    Open();
+    std::vector<Repair> held = sorted_;
+    held.erase(held.begin() + 2);
+    held.erase(held.begin());
+    auto* model = Control<QTableView>("RepairList")->model();
+    QCOMPARE(model->rowCount(), static_cast<int>(held.size()));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QCOMPARE(model->index(row, 0).data().toString(),
+                 QString::fromStdString(review::TimeText(held[row].first, 44100)));
+        QCOMPARE(model->index(row, 5).data(Qt::CheckStateRole).toInt(),
+                 static_cast<int>(Qt::Checked));
+    }
+    const QString path = dir_.filePath("held.txt");
+    QVERIFY(window_->ExportLabels(path));
+    const auto bytes = testing_support::ReadFile(path.toStdString());
+    QCOMPARE(std::string(bytes.begin(), bytes.end()), review::LabelsText(held, 44100));
+}
+
 void ReviewWindowTest::FailedSaveLeavesTheResult_data()
 {
     QTest::addColumn<bool>("readOnly");
@@ -333,7 +368,10 @@ void ReviewWindowTest::UnreadableSourceIsRefused()
 {
     QString error;
     const std::string missing = dir_.filePath("gone.wav").toStdString();
-    QVERIFY(!ReviewWindow::Open({missing, recording_.result, {}}, QAudioDevice(), &error));
+    QVERIFY(!ReviewWindow::Open(std::make_shared<review::ReviewSession>(
+                                    review::ReviewedJob{missing, recording_.result, {}}),
+                                QAudioDevice(),
+                                &error));
     QCOMPARE(error, QString("Can't open file \"%1\".").arg(QString::fromStdString(missing)));
 }
 
