@@ -230,7 +230,7 @@ void TForm1::ShowSourceFormat(const QString& name)
 void TForm1::BitBtn3Click()
 {
     // The status display's remembered values are shared by all jobs: one job at a time.
-    if (jobs_->Running()) {
+    if (jobs_->Running() || !review_.MayLeave()) {
         return;
     }
     status_->SetStageColour(engine::PanelColour::Running);
@@ -262,6 +262,10 @@ void TForm1::BitBtn2Click()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (!review_.MayLeave()) {
+        event->ignore();
+        return;
+    }
     // The job's postings reach into the window, so it closes only once the job has ended.
     if (!jobs_->Running()) {
         return;

@@ -36,6 +36,11 @@ QString JobReview::PanelHint() const
                           : QObject::tr("Current processing stage");
 }
 
+bool JobReview::MayLeave()
+{
+    return !window_ || window_->MayLeave();
+}
+
 void JobReview::Open()
 {
     if (!last_) {

@@ -39,6 +39,10 @@ public:
     // The status panel's hint for the panel's state.
     QString PanelHint() const;
 
+    // Before a new job or quitting: with changes to the review not saved, asks whether to save
+    // them, discard them or stay; false to stay.
+    bool MayLeave();
+
     // Opens (or brings up) the review of the last completed job; a file that cannot be read
     // is reported in a message box.
     void Open();

@@ -12,9 +12,11 @@
 #include "ui/review/RepairPlayer.h"
 #include "ui/review/RepairTableModel.h"
 
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QShortcut>
 
 #include <algorithm>
@@ -102,15 +104,21 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     connect(CbLoop, &QCheckBox::toggled, this, &ReviewWindow::CbLoopChange);
     connect(BtnSave, &QPushButton::clicked, this, &ReviewWindow::BtnSaveClick);
     connect(BtnExport, &QPushButton::clicked, this, &ReviewWindow::BtnExportClick);
+    connect(BtnUndo, &QPushButton::clicked, this, &ReviewWindow::Undo);
+    connect(BtnRedo, &QPushButton::clicked, this, &ReviewWindow::Redo);
     connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(player_, &RepairPlayer::Stopped, this, &ReviewWindow::Stabilize);
-    connect(new QShortcut(Qt::Key_N, this), &QShortcut::activated, this, &ReviewWindow::NextRepair);
-    connect(
-        new QShortcut(Qt::Key_P, this), &QShortcut::activated, this, &ReviewWindow::PreviousRepair);
-    connect(new QShortcut(Qt::Key_B, this),
-            &QShortcut::activated,
-            this,
-            &ReviewWindow::ToggleSourceResult);
+    const std::pair<QKeySequence, void (ReviewWindow::*)()> shortcuts[] = {
+        {Qt::Key_N, &ReviewWindow::NextRepair},
+        {Qt::Key_P, &ReviewWindow::PreviousRepair},
+        {Qt::Key_B, &ReviewWindow::ToggleSourceResult},
+        {Qt::CTRL | Qt::Key_S, &ReviewWindow::BtnSaveClick},
+        {Qt::CTRL | Qt::Key_Z, &ReviewWindow::Undo},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &ReviewWindow::Redo},
+    };
+    for (const auto& [keys, slot] : shortcuts) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+    }
 
     // The overview streams the source once on its own thread; the strip shows its progress.
     overview_ = std::make_unique<review::OverviewWorker>(job_.source, frameCount_);
@@ -242,10 +250,70 @@ bool ReviewWindow::Save()
         return false;
     }
     // The result now holds the source there: those repairs are gone from it.
+    ListReplaced();
+    return true;
+}
+
+void ReviewWindow::Undo()
+{
+    const review::TakeBackResult result = session_->Undo();
+    if (result != review::TakeBackResult::Saved) {
+        ShowFailure(review::TakeBackMessage(result, job_.source, job_.result));
+    }
+    ListReplaced();
+}
+
+void ReviewWindow::Redo()
+{
+    const review::TakeBackResult result = session_->Redo();
+    if (result != review::TakeBackResult::Saved) {
+        ShowFailure(review::TakeBackMessage(result, job_.source, job_.result));
+    }
+    ListReplaced();
+}
+
+void ReviewWindow::ListReplaced()
+{
+    const auto row = SelectedRow();
     model_->Reload();
     DetailView1->RepairsChanged();
+    if (row && list_.Count() > 0) {
+        SelectRow(std::min(*row, list_.Count() - 1));
+    }
     Stabilize();
-    return true;
+}
+
+bool ReviewWindow::MayLeave()
+{
+    if (!session_->Unsaved()) {
+        return true;
+    }
+    const auto answer = QMessageBox::question(
+        this,
+        tr("Tamrel"),
+        tr("Some repairs are unticked but not yet taken back from the result. Save the result "
+           "with them taken back?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+        QMessageBox::Save);
+    if (answer == QMessageBox::Save) {
+        return Save();
+    }
+    if (answer == QMessageBox::Discard) {
+        session_->Discard();
+        ListReplaced();
+        return true;
+    }
+    return false;
+}
+
+void ReviewWindow::closeEvent(QCloseEvent* event)
+{
+    if (MayLeave()) {
+        player_->Stop();
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void ReviewWindow::BtnSaveClick()
@@ -309,6 +377,8 @@ void ReviewWindow::Stabilize()
         control->setEnabled(player_->Available());
         control->setToolTip(unavailable);
     }
+    BtnUndo->setEnabled(session_->CanUndo());
+    BtnRedo->setEnabled(session_->CanRedo());
     BtnSave->setEnabled(list_.AnyTakenBack());
     BtnSave->setToolTip(list_.AnyTakenBack()
                             ? tr("Write the result with the unticked repairs taken back")

@@ -46,6 +46,13 @@ public:
     // Writes the kept repairs as a labels file; false (and shown) when it cannot be written.
     bool ExportLabels(const QString& path);
 
+    // With changes not saved, asks whether to save them, discard them or stay; true when the
+    // review may be left (saved or discarded), false to stay.
+    bool MayLeave();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private slots:
     void RepairListSelect();
     void KeepChange();
@@ -54,6 +61,8 @@ private slots:
     void CbLoopChange();
     void BtnSaveClick();
     void BtnExportClick();
+    void Undo();
+    void Redo();
     void NextRepair();
     void PreviousRepair();
     void ToggleSourceResult(); // key B
@@ -71,6 +80,8 @@ private:
     // Every enabled state and the info line, decided in one place.
     void Stabilize();
     void ShowFailure(const std::string& text);
+    // After the list changed as a whole: shows it again, the same row selected where it can be.
+    void ListReplaced();
 
     std::shared_ptr<review::ReviewSession> session_;
     const review::ReviewedJob& job_;

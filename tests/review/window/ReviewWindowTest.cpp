@@ -10,10 +10,12 @@
 #include "ui/review/PassShades.h"
 
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -33,6 +35,18 @@ public:
     bool ReplaceFile(const std::string&, const std::string&) override { return false; }
 };
 
+// Presses the button of the question the window is about to ask, once it is up; the text it
+// asked ends in `asked`.
+void AnswerNextQuestion(QMessageBox::StandardButton button, QString* asked)
+{
+    QTimer::singleShot(0, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        *asked = box->text();
+        box->button(button)->click();
+    });
+}
+
 } // namespace
 
 class ReviewWindowTest : public QObject
@@ -51,6 +65,9 @@ private slots:
     void HomeEndAndWheel();
     void UntickedRepairsAreTakenBackBySave();
     void ReopenedAfterSaveShowsWhatTheResultHolds();
+    void UndoOfASaveRestoresTheResult();
+    void CloseWithUnsavedChangesAsks_data();
+    void CloseWithUnsavedChangesAsks();
     void FailedSaveLeavesTheResult_data();
     void FailedSaveLeavesTheResult();
     void ExportWritesTheKeptRepairs();
@@ -69,6 +86,7 @@ private:
 
     void Open();
     void SelectRow(int row);
+    void Untick(int row);
     double ViewCentre();
 
     static double Centre(const Repair& r) { return (r.first - 1.0 + r.last) / 2.0; }
@@ -116,6 +134,13 @@ void ReviewWindowTest::SelectRow(int row)
     auto* list = Control<QTableView>("RepairList");
     const QRect cell = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void ReviewWindowTest::Untick(int row)
+{
+    auto* list = Control<QTableView>("RepairList");
+    list->setCurrentIndex(list->model()->index(row, 5));
+    QTest::keyClick(list, Qt::Key_Space);
 }
 
 double ReviewWindowTest::ViewCentre()
@@ -303,6 +328,70 @@ void ReviewWindowTest::ReopenedAfterSaveShowsWhatTheResultHolds()
     QVERIFY(window_->ExportLabels(path));
     const auto bytes = testing_support::ReadFile(path.toStdString());
     QCOMPARE(std::string(bytes.begin(), bytes.end()), review::LabelsText(held, 44100));
+    QVERIFY(QFile::remove(path));
+}
+
+void ReviewWindowTest::UndoOfASaveRestoresTheResult()
+{
+    auto* undo = Control<QPushButton>("BtnUndo");
+    auto* redo = Control<QPushButton>("BtnRedo");
+    QVERIFY(!undo->isEnabled());
+    const auto repaired = testing_support::ReadFile(recording_.result);
+    Untick(1);
+    QVERIFY(undo->isEnabled());
+    QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
+    const auto saved = testing_support::ReadFile(recording_.result);
+    QVERIFY(saved != repaired);
+    auto* model = Control<QTableView>("RepairList")->model();
+    QCOMPARE(model->rowCount(), static_cast<int>(sorted_.size() - 1));
+
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(testing_support::ReadFile(recording_.result), repaired);
+    QCOMPARE(model->rowCount(), static_cast<int>(sorted_.size()));
+    QCOMPARE(model->index(1, 5).data(Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Unchecked));
+    QVERIFY(redo->isEnabled());
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(model->index(1, 5).data(Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Checked));
+    QVERIFY(!undo->isEnabled());
+
+    QTest::mouseClick(redo, Qt::LeftButton);
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(testing_support::ReadFile(recording_.result), saved);
+    QCOMPARE(model->rowCount(), static_cast<int>(sorted_.size() - 1));
+}
+
+void ReviewWindowTest::CloseWithUnsavedChangesAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Save") << static_cast<int>(QMessageBox::Save) << true << true;
+    QTest::newRow("Discard") << static_cast<int>(QMessageBox::Discard) << true << false;
+    QTest::newRow("Cancel") << static_cast<int>(QMessageBox::Cancel) << false << false;
+}
+
+void ReviewWindowTest::CloseWithUnsavedChangesAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    const auto repaired = testing_support::ReadFile(recording_.result);
+    Untick(2);
+    QString asked;
+    AnswerNextQuestion(static_cast<QMessageBox::StandardButton>(answer), &asked);
+    QTest::mouseClick(Control<QPushButton>("BtnClose"), Qt::LeftButton);
+    QVERIFY(asked.contains("not yet taken back"));
+    QCOMPARE(window_->isVisible(), !closes);
+    const auto source = testing_support::FramesOf(testing_support::ReadFile(recording_.source));
+    QCOMPARE(testing_support::ReadFile(recording_.result),
+             saved ? review_test::TakenBack(repaired, source, {sorted_[2]}) : repaired);
+    // Cancelled, the untick stays; otherwise nothing is left unsaved and closing asks no more.
+    QCOMPARE(window_->Repairs().AnyTakenBack(), !closes);
+    if (closes) {
+        Open();
+        QTest::mouseClick(Control<QPushButton>("BtnClose"), Qt::LeftButton);
+        QVERIFY(!window_->isVisible());
+    }
 }
 
 void ReviewWindowTest::FailedSaveLeavesTheResult_data()
