@@ -35,7 +35,8 @@ int main(int argc, char** argv)
     std::ifstream in(argv[3]);
     std::stringstream labels;
     labels << in.rdbuf();
-    const auto parsed = review::ParseLabels(labels.str(), audio->SampleRate());
+    const auto parsed =
+        review::ParseLabels(labels.str(), audio->SampleRate(), audio->Format().channels);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tamrel-review-probe: %s\n", parsed.error.c_str());
         return 1;

@@ -53,7 +53,7 @@ int Revert(const Options& options)
         return Fail(review::TakeBackMessage(
             review::TakeBackResult::SourceUnreadable, options.source, options.target));
     }
-    const auto labels = review::ParseLabels(*text, source->SampleRate());
+    const auto labels = review::ParseLabels(*text, source->SampleRate(), source->Format().channels);
     if (!labels.error.empty()) {
         return Fail(messages::Format(messages::kBadLabels, {labelsPath, labels.error}));
     }

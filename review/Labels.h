@@ -11,9 +11,10 @@
 namespace review {
 
 // The labels format: one line per repair, "start<TAB>end<TAB>pass N left|right", times in
-// seconds with 6 decimals. Frames first..last (counted from 1) cover the time from
-// (first - 1) / rate to last / rate, e.g. "1.000000\t1.000907\tpass 1 left\n". Below 1 MHz a
-// microsecond is shorter than a frame, so reading a line back gives the very frames written.
+// seconds with 6 decimals, and one more for each power of ten the rate reaches from 1 MHz on, so
+// that a last digit is always shorter than a frame and reading a line back gives the very
+// frames written. Frames first..last (counted from 1) cover the time from (first - 1) / rate to
+// last / rate, e.g. "1.000000\t1.000907\tpass 1 left\n".
 std::string
 LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate);
 
@@ -27,8 +28,9 @@ struct ParsedLabels
 
 // Reads labels as written above, also after editing by hand: empty lines, a final line without
 // its line feed, carriage returns and more or fewer decimals are accepted; times are rounded to
-// the nearest frame boundary. The first line that cannot be read stops the parse; error then
+// the nearest frame boundary. A line of a channel the file does not have ("right" in a file of
+// one channel) cannot be read. The first line that cannot be read stops the parse; error then
 // names it ("line 3: ..."), and repairs is empty.
-ParsedLabels ParseLabels(std::string_view text, std::uint32_t sampleRate);
+ParsedLabels ParseLabels(std::string_view text, std::uint32_t sampleRate, int channels);
 
 } // namespace review

@@ -13,8 +13,8 @@ namespace review {
 
 namespace {
 
-// The part of an edit every rewrite of the result shares: the spans must lie in it and it must
-// be this process's to replace.
+// The part of an edit every rewrite of the result shares: the spans must lie in it, in channels
+// it has, and it must be this process's to replace.
 TakeBackResult
 Refusal(const std::vector<Repair>& spans, const WavAudio& result, const std::string& resultPath)
 {
@@ -22,6 +22,11 @@ Refusal(const std::vector<Repair>& spans, const WavAudio& result, const std::str
             return r.last > result.FrameCount();
         })) {
         return TakeBackResult::SpanOutside;
+    }
+    if (std::any_of(spans.begin(), spans.end(), [&](const Repair& r) {
+            return r.channel < 1 || r.channel > result.Format().channels;
+        })) {
+        return TakeBackResult::ChannelMissing;
     }
     if (!platform::Files().MayReplace(resultPath)) {
         return TakeBackResult::ResultReadOnly;
@@ -173,6 +178,8 @@ TakeBackMessage(TakeBackResult result, const std::string& sourcePath, const std:
         return FormatMessage(messages::kLayoutsDiffer, resultPath);
     case TakeBackResult::SpanOutside:
         return messages::kSpanOutside;
+    case TakeBackResult::ChannelMissing:
+        return messages::kChannelMissing;
     case TakeBackResult::ResultReadOnly:
         return FormatMessage(messages::kResultReadOnly, resultPath);
     case TakeBackResult::WriteFailed:

@@ -17,6 +17,7 @@ enum class TakeBackResult
     ResultUnreadable,
     LayoutsDiffer,  // not the same format or number of frames
     SpanOutside,    // a span reaches past the last frame
+    ChannelMissing, // a span is of a channel the file does not have
     ResultReadOnly, // marked read-only, or not this process's to write (FileServices::MayReplace)
     WriteFailed,
 };
