@@ -37,6 +37,7 @@ TForm1::TForm1(const QString& source, QWidget* parent)
     // program was started.
     helpFile_ = QString::fromStdString(platform::HelpFileNameForCurrentDirectory());
     help_ = new ui::HelpViewer(this, helpFile_);
+    review_.SetHelp([this](const QString& topic) { help_->Topic(topic); });
     SetUpControls();
     ConnectHandlers();
     ShowHints(presets_.RestoreSettings());

@@ -57,6 +57,9 @@ void JobReview::Open()
         platform::CurrentServices().ShowMessage(error.toStdString(), platform::MessageIcon::Error);
         return;
     }
+    if (help_) {
+        QObject::connect(window_.get(), &ReviewWindow::HelpRequested, window_.get(), help_);
+    }
     window_->show();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ public:
     // them, discard them or stay; false to stay.
     bool MayLeave();
 
+    // What F1 in the review calls with the review's help topic.
+    void SetHelp(std::function<void(const QString&)> help) { help_ = std::move(help); }
+
     // Opens (or brings up) the review of the last completed job; a file that cannot be read
     // is reported in a message box.
     void Open();
@@ -53,6 +57,7 @@ private:
     std::shared_ptr<review::ReviewSession> last_; // kept between the windows opened on it
     bool lastCompleted_ = false;
     std::unique_ptr<ReviewWindow> window_;
+    std::function<void(const QString&)> help_;
 };
 
 } // namespace ui

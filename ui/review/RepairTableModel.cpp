@@ -97,6 +97,11 @@ bool RepairTableModel::setData(const QModelIndex& index, const QVariant& value, 
     return true;
 }
 
+void RepairTableModel::KeepsChanged()
+{
+    emit dataChanged(index(0, KeepColumn), index(rowCount() - 1, KeepColumn), {Qt::CheckStateRole});
+}
+
 void RepairTableModel::Reload()
 {
     beginResetModel();

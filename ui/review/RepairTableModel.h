@@ -39,6 +39,8 @@ public:
 
     // The list changed as a whole (repairs dropped after a save).
     void Reload();
+    // Ticks were changed through the review, not through this model.
+    void KeepsChanged();
 
 signals:
     void KeepChanged();

@@ -12,6 +12,7 @@
 #include "ui/review/RepairPlayer.h"
 #include "ui/review/RepairTableModel.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <functional>
 
 namespace ui {
 
@@ -80,6 +82,7 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
 {
     setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    LabelInfo->setFixedHeight(2 * LabelInfo->fontMetrics().lineSpacing() + 2 * LabelInfo->margin());
     setWindowTitle(
         tr("Review Repairs - %1").arg(QFileInfo(QString::fromStdString(job_.result)).fileName()));
 
@@ -108,16 +111,20 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     connect(BtnRedo, &QPushButton::clicked, this, &ReviewWindow::Redo);
     connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(player_, &RepairPlayer::Stopped, this, &ReviewWindow::Stabilize);
-    const std::pair<QKeySequence, void (ReviewWindow::*)()> shortcuts[] = {
-        {Qt::Key_N, &ReviewWindow::NextRepair},
-        {Qt::Key_P, &ReviewWindow::PreviousRepair},
-        {Qt::Key_B, &ReviewWindow::ToggleSourceResult},
-        {Qt::CTRL | Qt::Key_S, &ReviewWindow::BtnSaveClick},
-        {Qt::CTRL | Qt::Key_Z, &ReviewWindow::Undo},
-        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &ReviewWindow::Redo},
+    const std::pair<QKeySequence, std::function<void()>> shortcuts[] = {
+        {Qt::Key_N, [this] { NextRepair(); }},
+        {Qt::Key_P, [this] { PreviousRepair(); }},
+        {Qt::Key_B, [this] { ToggleSourceResult(); }},
+        {Qt::Key_K, [this] { ToggleKeep(); }},
+        {Qt::Key_Space, [this] { PlayKey(); }},
+        {Qt::Key_Escape, [this] { close(); }},
+        {Qt::Key_F1, [this] { emit HelpRequested(QStringLiteral("review.html")); }},
+        {Qt::CTRL | Qt::Key_S, [this] { Save(); }},
+        {Qt::CTRL | Qt::Key_Z, [this] { Undo(); }},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, [this] { Redo(); }},
     };
-    for (const auto& [keys, slot] : shortcuts) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+    for (const auto& [keys, action] : shortcuts) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
     }
 
     // The overview streams the source once on its own thread; the strip shows its progress.
@@ -135,11 +142,46 @@ ReviewWindow::~ReviewWindow() = default;
 
 std::optional<std::size_t> ReviewWindow::SelectedRow() const
 {
-    const QModelIndexList rows = RepairList->selectionModel()->selectedRows();
-    if (rows.isEmpty()) {
-        return std::nullopt;
+    const QItemSelectionModel* selection = RepairList->selectionModel();
+    const QModelIndex current = RepairList->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), current.parent())) {
+        return static_cast<std::size_t>(current.row());
     }
-    return static_cast<std::size_t>(rows.first().row());
+    const std::vector<std::size_t> rows = SelectedRows();
+    return rows.empty() ? std::nullopt : std::optional(rows.front());
+}
+
+std::vector<std::size_t> ReviewWindow::SelectedRows() const
+{
+    std::vector<std::size_t> rows;
+    for (const QModelIndex& index : RepairList->selectionModel()->selectedRows()) {
+        rows.push_back(static_cast<std::size_t>(index.row()));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void ReviewWindow::ToggleKeep()
+{
+    const std::vector<std::size_t> rows = SelectedRows();
+    // Mixed rows are all unticked first: the usual step is taking repairs back.
+    const bool anyKept =
+        std::any_of(rows.begin(), rows.end(), [&](std::size_t row) { return list_.Kept(row); });
+    session_->SetKept(rows, !anyKept);
+    model_->KeepsChanged();
+    KeepChange();
+}
+
+void ReviewWindow::PlayKey()
+{
+    // A focused button keeps Space for itself, as everywhere else.
+    if (auto* button = qobject_cast<QAbstractButton*>(focusWidget())) {
+        button->click();
+        return;
+    }
+    if (BtnPlay->isEnabled()) {
+        BtnPlayClick();
+    }
 }
 
 void ReviewWindow::SelectRow(std::size_t row)
@@ -367,7 +409,7 @@ void ReviewWindow::Stabilize()
 {
     const bool selected = SelectedRow().has_value();
     BtnPlay->setEnabled(player_->Available() && (selected || player_->Playing()));
-    BtnPlay->setText(player_->Playing() ? tr("&Stop") : tr("&Play"));
+    BtnPlay->setText(player_->Playing() ? tr("S&top") : tr("&Play"));
     const QString unavailable = player_->Unavailable();
     BtnPlay->setToolTip(!unavailable.isEmpty() ? unavailable
                                                : tr("Play the selected repair with one second "
@@ -384,8 +426,9 @@ void ReviewWindow::Stabilize()
                             ? tr("Write the result with the unticked repairs taken back")
                             : tr("Nothing to save: every repair is kept"));
     const std::size_t taken = list_.TakenBack().size();
-    LabelInfo->setText(tr("%n repair(s)", "", static_cast<int>(list_.Count())) +
-                       (taken > 0 ? tr(", %1 to be taken back").arg(taken) : QString()));
+    // Always two lines in room kept for two, so that no count moves the controls.
+    LabelInfo->setText(tr("%n repair(s)", "", static_cast<int>(list_.Count())) + "\n" +
+                       (taken > 0 ? tr("%1 to be taken back").arg(taken) : QString()));
 }
 
 } // namespace ui

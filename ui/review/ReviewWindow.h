@@ -50,6 +50,10 @@ public:
     // review may be left (saved or discarded), false to stay.
     bool MayLeave();
 
+signals:
+    // F1: the help page (and anchor) of the review, "review.html".
+    void HelpRequested(const QString& topic);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -66,6 +70,8 @@ private slots:
     void NextRepair();
     void PreviousRepair();
     void ToggleSourceResult(); // key B
+    void ToggleKeep();         // key K, on every selected row
+    void PlayKey();            // Space
     void OverviewTick();
 
 private:
@@ -74,7 +80,9 @@ private:
                  std::unique_ptr<review::WavAudio> result,
                  const QAudioDevice& output);
 
+    // The row the list's cursor is on when it is selected, else the first selected one.
     std::optional<std::size_t> SelectedRow() const;
+    std::vector<std::size_t> SelectedRows() const;
     void SelectRow(std::size_t row);
     review::Listen Listening() const;
     // Every enabled state and the info line, decided in one place.

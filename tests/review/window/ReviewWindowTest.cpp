@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -72,6 +74,8 @@ private slots:
     void FailedSaveLeavesTheResult();
     void ExportWritesTheKeptRepairs();
     void WithoutAudioOutputPlayingIsDisabled();
+    void TabReachesEveryControl();
+    void KeysDriveTheReview();
     void UnreadableSourceIsRefused();
 
 private:
@@ -138,9 +142,8 @@ void ReviewWindowTest::SelectRow(int row)
 
 void ReviewWindowTest::Untick(int row)
 {
-    auto* list = Control<QTableView>("RepairList");
-    list->setCurrentIndex(list->model()->index(row, 5));
-    QTest::keyClick(list, Qt::Key_Space);
+    SelectRow(row);
+    QTest::keyClick(Control<QTableView>("RepairList"), Qt::Key_K);
 }
 
 double ReviewWindowTest::ViewCentre()
@@ -286,8 +289,7 @@ void ReviewWindowTest::UntickedRepairsAreTakenBackBySave()
     const auto resultBefore = testing_support::ReadFile(recording_.result);
     std::vector<Repair> untick{sorted_[1], sorted_[3]};
     for (const int row : {1, 3}) {
-        list->setCurrentIndex(list->model()->index(row, 5));
-        QTest::keyClick(list, Qt::Key_Space);
+        Untick(row);
         QCOMPARE(list->model()->index(row, 5).data(Qt::CheckStateRole).toInt(),
                  static_cast<int>(Qt::Unchecked));
     }
@@ -305,10 +307,8 @@ void ReviewWindowTest::UntickedRepairsAreTakenBackBySave()
 // all kept, and exports exactly those.
 void ReviewWindowTest::ReopenedAfterSaveShowsWhatTheResultHolds()
 {
-    auto* list = Control<QTableView>("RepairList");
     for (const int row : {0, 2}) {
-        list->setCurrentIndex(list->model()->index(row, 5));
-        QTest::keyClick(list, Qt::Key_Space);
+        Untick(row);
     }
     QVERIFY(window_->Save());
     window_->close();
@@ -412,8 +412,7 @@ void ReviewWindowTest::FailedSaveLeavesTheResult()
         scope.emplace(refusing);
     }
     auto* list = Control<QTableView>("RepairList");
-    list->setCurrentIndex(list->model()->index(0, 5));
-    QTest::keyClick(list, Qt::Key_Space);
+    Untick(0);
     const auto resultBefore = testing_support::ReadFile(recording_.result);
     QVERIFY(!window_->Save());
     QCOMPARE(testing_support::ReadFile(recording_.result), resultBefore);
@@ -425,9 +424,7 @@ void ReviewWindowTest::FailedSaveLeavesTheResult()
 
 void ReviewWindowTest::ExportWritesTheKeptRepairs()
 {
-    auto* list = Control<QTableView>("RepairList");
-    list->setCurrentIndex(list->model()->index(2, 5));
-    QTest::keyClick(list, Qt::Key_Space);
+    Untick(2);
     const QString path = dir_.filePath("kept.txt");
     QVERIFY(window_->ExportLabels(path));
     std::vector<Repair> kept = sorted_;
@@ -451,6 +448,74 @@ void ReviewWindowTest::WithoutAudioOutputPlayingIsDisabled()
     QVERIFY(Control<QRadioButton>("RbSource")->isChecked());
     QTest::keyClick(window_.get(), Qt::Key_B);
     QVERIFY(Control<QRadioButton>("RbResult")->isChecked());
+}
+
+void ReviewWindowTest::TabReachesEveryControl()
+{
+    // With something to save and to undo, so that those buttons are enabled.
+    Untick(0);
+    auto* list = Control<QTableView>("RepairList");
+    list->setFocus();
+    QSet<QString> reached;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget()->objectName());
+    }
+    for (const char* name :
+         {"RepairList", "DetailView1", "BtnSave", "BtnUndo", "BtnExport", "BtnClose"}) {
+        QVERIFY2(reached.contains(name), name);
+    }
+    // Every button has its mnemonic, none twice.
+    QSet<QChar> mnemonics;
+    for (QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
+        if (button->text().isEmpty()) {
+            continue; // the list's corner button
+        }
+        const qsizetype at = button->text().indexOf('&');
+        QVERIFY2(at >= 0, qPrintable(button->objectName()));
+        const QChar key = button->text().at(at + 1).toLower();
+        QVERIFY2(!mnemonics.contains(key), qPrintable(button->text()));
+        mnemonics.insert(key);
+    }
+}
+
+void ReviewWindowTest::KeysDriveTheReview()
+{
+    auto* list = Control<QTableView>("RepairList");
+    auto* model = list->model();
+    const auto kept = [&](int row) {
+        return model->index(row, 5).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+    const QRect listBefore = list->geometry();
+    const QRect closeBefore = Control<QPushButton>("BtnClose")->geometry();
+    // K toggles every selected row; the counts below change, the layout does not.
+    SelectRow(1);
+    const QRect cell = list->visualRect(model->index(3, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    QTest::keyClick(list, Qt::Key_K);
+    QVERIFY(!kept(1) && kept(2) && !kept(3));
+    QCOMPARE(list->geometry(), listBefore);
+    QCOMPARE(Control<QPushButton>("BtnClose")->geometry(), closeBefore);
+    QTest::keyClick(list, Qt::Key_K);
+    QVERIFY(kept(1) && kept(3));
+    Untick(0);
+
+    QSignalSpy help(window_.get(), &ReviewWindow::HelpRequested);
+    QTest::keyClick(list, Qt::Key_F1);
+    QCOMPARE(help.count(), 1);
+    QCOMPARE(help.first().first().toString(), QString("review.html"));
+
+    // Esc closes, asking first about the untick.
+    QString asked;
+    AnswerNextQuestion(QMessageBox::Cancel, &asked);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!asked.isEmpty());
+    QVERIFY(window_->isVisible());
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    AnswerNextQuestion(QMessageBox::Discard, &asked);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!window_->isVisible());
 }
 
 void ReviewWindowTest::UnreadableSourceIsRefused()
