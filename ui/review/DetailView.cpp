@@ -20,6 +20,7 @@ namespace {
 constexpr std::size_t kBlockFrames = 16384;
 const QColor kSourceColour(150, 150, 150);
 const QColor kResultColours[2] = {QColor(20, 80, 200), QColor(0, 130, 60)};
+const QColor kDifferenceColour(200, 30, 30);
 // One notch of the wheel zooms by this factor.
 constexpr double kZoomStep = 1.25;
 
@@ -33,6 +34,8 @@ struct DetailView::Visible
     std::uint64_t count = 0;
     review::Envelope source;
     review::Envelope result;
+    review::Envelope difference; // result minus source; read only for the difference view
+    float largestDifference = 0.0f;
 };
 
 DetailView::DetailView(QWidget* parent)
@@ -89,13 +92,49 @@ void DetailView::CentreOn(double frame)
     SetView(frame - VisibleFrames() / 2, framesPerPixel_);
 }
 
+void DetailView::ShowSpan(double first, double end)
+{
+    const double shown = std::max({(end - first) / kSpanShare, kLeastShownFrames});
+    const double zoom = shown / std::max(1, width());
+    SetView((first + end) / 2 - width() * zoom / 2, zoom);
+}
+
+void DetailView::ZoomBy(double factor)
+{
+    const double middle = first_ + VisibleFrames() / 2;
+    const double zoom =
+        std::clamp(framesPerPixel_ / factor, kMinFramesPerPixel, MaxFramesPerPixel());
+    SetView(middle - width() * zoom / 2, zoom);
+}
+
+void DetailView::ZoomToFit()
+{
+    SetView(0.0, TotalFrames() / std::max(1, width()));
+}
+
+void DetailView::SetGain(double gain)
+{
+    gain_ = std::clamp(gain, 1.0, kMaxGain);
+    update();
+}
+
+void DetailView::SetDifference(bool on)
+{
+    difference_ = on;
+    update();
+}
+
 DetailView::Visible DetailView::Read(std::uint64_t first, std::uint64_t count, std::size_t columns)
 {
-    Visible visible{first, count, {}, {}};
+    Visible visible;
+    visible.first = first;
+    visible.count = count;
     review::EnvelopeBuilder source(count, columns);
     review::EnvelopeBuilder result(count, columns);
+    review::EnvelopeBuilder difference(count, columns);
     std::vector<review::Frame> s;
     std::vector<review::Frame> r;
+    std::vector<review::Frame> d;
     for (std::uint64_t done = 0; done < count;) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(kBlockFrames, count - done));
@@ -110,10 +149,20 @@ DetailView::Visible DetailView::Read(std::uint64_t first, std::uint64_t count, s
         takenBack_.Restore(first + done, s, r);
         source.Add(s.data(), got);
         result.Add(r.data(), got);
+        if (difference_) {
+            d.resize(got);
+            for (std::size_t i = 0; i < got; ++i) {
+                d[i] = {r[i].left - s[i].left, r[i].right - s[i].right};
+                visible.largestDifference = std::max(
+                    {visible.largestDifference, std::abs(d[i].left), std::abs(d[i].right)});
+            }
+            difference.Add(d.data(), got);
+        }
         done += got;
     }
     visible.source = source.Take();
     visible.result = result.Take();
+    visible.difference = difference.Take();
     return visible;
 }
 
@@ -168,14 +217,27 @@ void DetailView::PaintLane(QPainter& painter,
                                                  : QBrush(shade.darker(130), Qt::BDiagPattern));
         }
     }
+    painter.save();
+    painter.setClipRect(lane);
     const double middle = lane.top() + lane.height() / 2.0;
-    const double scale = lane.height() / 2.0 - 2.0;
+    const double fullScale = lane.height() / 2.0 - 2.0;
+    // The difference fills the lane at its largest; the waveforms are as the vertical zoom says.
+    const double scale = difference_ && visible.largestDifference > 0.0f
+                             ? fullScale * 0.9 / visible.largestDifference
+                             : fullScale * gain_;
     const auto y = [&](float sample) { return middle - sample * scale; };
     const int side = channel - 1;
     const bool lines = framesPerPixel_ < kLinesBelow;
-    for (const bool isResult : {false, true}) {
-        const review::Envelope& envelope = isResult ? visible.result : visible.source;
-        painter.setPen(QPen(isResult ? kResultColours[side] : kSourceColour, 1));
+    std::vector<std::pair<const review::Envelope*, QColor>> traces;
+    if (difference_) {
+        traces.emplace_back(&visible.difference, kDifferenceColour);
+    } else {
+        traces.emplace_back(&visible.source, kSourceColour);
+        traces.emplace_back(&visible.result, kResultColours[side]);
+    }
+    for (const auto& [trace, colour] : traces) {
+        const review::Envelope& envelope = *trace;
+        painter.setPen(QPen(colour, 1));
         if (lines) {
             QPainterPath path;
             for (std::size_t i = 0; i < envelope.size(); ++i) {
@@ -207,12 +269,18 @@ void DetailView::PaintLane(QPainter& painter,
             }
         }
     }
+    painter.restore();
 }
 
 void DetailView::wheelEvent(QWheelEvent* event)
 {
     const double notches = event->angleDelta().y() / 120.0;
     if (notches == 0.0) {
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        SetGain(gain_ * std::pow(kZoomStep, notches));
+        event->accept();
         return;
     }
     // The frame under the pointer stays under it.

@@ -38,6 +38,25 @@ public:
     // Sets the frame at the left edge and the zoom, within the limits below.
     void SetView(double firstFrame, double framesPerPixel);
     void CentreOn(double frame);
+    // Zooms so that frames first .. end (end not included) fill a readable part of the middle of
+    // the view, with as much again on either side: at least kSpanShare of the width, and
+    // never fewer than kLeastShownFrames frames across, so a one-frame repair is wide too.
+    void ShowSpan(double first, double end);
+    // Zooms by factor (above 1 in, below 1 out), keeping the middle where it is.
+    void ZoomBy(double factor);
+    // As far out as the view goes, from the start, or the whole recording when it is shorter.
+    void ZoomToFit();
+
+    // The vertical zoom: 1 shows full scale over a lane's height, 2 half of it, and so on.
+    void SetGain(double gain);
+
+    double Gain() const { return gain_; }
+
+    // Shows result minus source, magnified so that the largest difference in view fills the
+    // lane, in place of the two waveforms: what the repairs removed.
+    void SetDifference(bool on);
+
+    bool Difference() const { return difference_; }
 
     double FirstFrame() const { return first_; }
 
@@ -50,6 +69,9 @@ public:
     static constexpr double kMinFramesPerPixel = 1.0 / 64;
     // The widest view: this many seconds across, so a paint never reads much.
     static constexpr double kMaxSeconds = 30.0;
+    static constexpr double kSpanShare = 0.25;
+    static constexpr double kLeastShownFrames = 32.0;
+    static constexpr double kMaxGain = 1024.0;
 
 signals:
     void ViewChanged(double firstFrame, double visibleFrames);
@@ -75,6 +97,8 @@ private:
     review::SpanSet takenBack_{{}};
     double first_ = 0.0;
     double framesPerPixel_ = 8.0;
+    double gain_ = 1.0;
+    bool difference_ = false;
     int shownWidth_ = 0; // the width first_ was last set for
     QPointF dragStart_;
     double dragFirst_ = 0.0;

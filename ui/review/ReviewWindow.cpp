@@ -105,6 +105,7 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     connect(RbResult, &QRadioButton::toggled, this, &ReviewWindow::ListenChange);
     connect(RbDifference, &QRadioButton::toggled, this, &ReviewWindow::ListenChange);
     connect(CbLoop, &QCheckBox::toggled, this, &ReviewWindow::CbLoopChange);
+    connect(CbDifferenceView, &QCheckBox::toggled, DetailView1, &DetailView::SetDifference);
     connect(BtnSave, &QPushButton::clicked, this, &ReviewWindow::BtnSaveClick);
     connect(BtnExport, &QPushButton::clicked, this, &ReviewWindow::BtnExportClick);
     connect(BtnUndo, &QPushButton::clicked, this, &ReviewWindow::Undo);
@@ -119,6 +120,13 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
         {Qt::Key_Space, [this] { PlayKey(); }},
         {Qt::Key_Escape, [this] { close(); }},
         {Qt::Key_F1, [this] { emit HelpRequested(QStringLiteral("review.html")); }},
+        {Qt::Key_Plus, [this] { DetailView1->ZoomBy(2.0); }},
+        {Qt::Key_Equal, [this] { DetailView1->ZoomBy(2.0); }},
+        {Qt::Key_Minus, [this] { DetailView1->ZoomBy(0.5); }},
+        {Qt::Key_F, [this] { DetailView1->ZoomToFit(); }},
+        {Qt::Key_Z, [this] { ZoomToSelection(); }},
+        {Qt::CTRL | Qt::Key_Up, [this] { DetailView1->SetGain(DetailView1->Gain() * 2); }},
+        {Qt::CTRL | Qt::Key_Down, [this] { DetailView1->SetGain(DetailView1->Gain() / 2); }},
         {Qt::CTRL | Qt::Key_S, [this] { Save(); }},
         {Qt::CTRL | Qt::Key_Z, [this] { Undo(); }},
         {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, [this] { Redo(); }},
@@ -172,6 +180,21 @@ void ReviewWindow::ToggleKeep()
     KeepChange();
 }
 
+void ReviewWindow::ZoomToSelection()
+{
+    const std::vector<std::size_t> rows = SelectedRows();
+    if (rows.empty()) {
+        return;
+    }
+    double first = list_.At(rows.front()).first - 1.0;
+    double end = list_.At(rows.front()).last;
+    for (const std::size_t row : rows) {
+        first = std::min(first, list_.At(row).first - 1.0);
+        end = std::max(end, static_cast<double>(list_.At(row).last));
+    }
+    DetailView1->ShowSpan(first, end);
+}
+
 void ReviewWindow::PlayKey()
 {
     // A focused button keeps Space for itself, as everywhere else.
@@ -197,7 +220,7 @@ void ReviewWindow::RepairListSelect()
 {
     if (const auto row = SelectedRow()) {
         const review::Repair& r = list_.At(*row);
-        DetailView1->CentreOn((r.first - 1.0 + r.last) / 2.0);
+        DetailView1->ShowSpan(r.first - 1.0, r.last);
     }
     Stabilize();
 }

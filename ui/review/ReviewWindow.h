@@ -72,6 +72,7 @@ private slots:
     void ToggleSourceResult(); // key B
     void ToggleKeep();         // key K, on every selected row
     void PlayKey();            // Space
+    void ZoomToSelection();    // key Z
     void OverviewTick();
 
 private:

@@ -74,6 +74,8 @@ private slots:
     void FailedSaveLeavesTheResult();
     void ExportWritesTheKeptRepairs();
     void WithoutAudioOutputPlayingIsDisabled();
+    void SelectingARepairZoomsItIn();
+    void ZoomKeysAndTheDifferenceView();
     void TabReachesEveryControl();
     void KeysDriveTheReview();
     void UnreadableSourceIsRefused();
@@ -448,6 +450,89 @@ void ReviewWindowTest::WithoutAudioOutputPlayingIsDisabled()
     QVERIFY(Control<QRadioButton>("RbSource")->isChecked());
     QTest::keyClick(window_.get(), Qt::Key_B);
     QVERIFY(Control<QRadioButton>("RbResult")->isChecked());
+}
+
+// However short, a selected repair is drawn at least 20 pixels wide, whole, with room around it.
+void ReviewWindowTest::SelectingARepairZoomsItIn()
+{
+    auto* view = Control<DetailView>("DetailView1");
+    for (int row = 0; row < static_cast<int>(sorted_.size()); ++row) {
+        SelectRow(row);
+        const Repair& r = sorted_[static_cast<std::size_t>(row)];
+        const double left = (r.first - 1.0 - view->FirstFrame()) / view->FramesPerPixel();
+        const double right = (r.last - view->FirstFrame()) / view->FramesPerPixel();
+        QVERIFY2(right - left >= 20.0, qPrintable(QString::number(right - left)));
+        QVERIFY(left >= 0.0 && right <= view->width());
+    }
+    // N moves and zooms as well.
+    SelectRow(0);
+    QTest::keyClick(window_.get(), Qt::Key_N);
+    QVERIFY(sorted_[1].Length() / view->FramesPerPixel() >= 20.0);
+}
+
+void ReviewWindowTest::ZoomKeysAndTheDifferenceView()
+{
+    auto* view = Control<DetailView>("DetailView1");
+    auto* list = Control<QTableView>("RepairList");
+    view->SetView(10000, 4.0);
+    const double middle = ViewCentre();
+    QTest::keyClick(list, Qt::Key_Plus);
+    QCOMPARE(view->FramesPerPixel(), 2.0);
+    QCOMPARE(ViewCentre(), middle);
+    QTest::keyClick(list, Qt::Key_Minus);
+    QTest::keyClick(list, Qt::Key_Minus);
+    QCOMPARE(view->FramesPerPixel(), 8.0);
+    QTest::keyClick(list, Qt::Key_F);
+    QCOMPARE(view->FirstFrame(), 0.0);
+    QCOMPARE(view->VisibleFrames(), static_cast<double>(kFrames));
+    // Z: the selected repairs, together.
+    SelectRow(0);
+    const QRect cell = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    QTest::keyClick(list, Qt::Key_F);
+    QTest::keyClick(list, Qt::Key_Z);
+    QVERIFY(view->FirstFrame() <= sorted_[0].first - 1.0);
+    QVERIFY(view->FirstFrame() + view->VisibleFrames() >= sorted_[1].last);
+    QVERIFY(view->VisibleFrames() <= 4.0 * (sorted_[1].last - sorted_[0].first + 1.0));
+    // Vertical zoom, by keys and by Ctrl and the wheel.
+    QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(view->Gain(), 2.0);
+    QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(view->Gain(), 1.0);
+    const QPoint at(100, 20);
+    QWheelEvent wheel(at,
+                      view->mapToGlobal(at),
+                      {},
+                      QPoint(0, 120),
+                      Qt::NoButton,
+                      Qt::ControlModifier,
+                      Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(view, &wheel);
+    QCOMPARE(view->Gain(), 1.25);
+
+    // The difference view: away from the middle line, its colour only where a repair changed
+    // the result.
+    const Repair& r = sorted_[0];
+    view->SetView(r.first - 1.0 - 100, 1.0);
+    QTest::mouseClick(Control<QCheckBox>("CbDifferenceView"), Qt::LeftButton);
+    QVERIFY(view->Difference());
+    const QImage image = view->grab().toImage();
+    const int top = r.channel == 1 ? 0 : view->height() / 2;
+    const int middleLine = top + view->height() / 4;
+    const auto drawnIn = [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x) {
+            for (int y = top + 3; y < top + view->height() / 2 - 3; ++y) {
+                if (std::abs(y - middleLine) > 2 && image.pixelColor(x, y) == QColor(200, 30, 30)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    QVERIFY(drawnIn(100, 100 + static_cast<int>(r.Length())));
+    QVERIFY(!drawnIn(0, 90));
 }
 
 void ReviewWindowTest::TabReachesEveryControl()
