@@ -42,6 +42,7 @@ DetailView::DetailView(QWidget* parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     setMinimumHeight(160);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -183,15 +184,71 @@ void DetailView::paintEvent(QPaintEvent*)
     const bool lines = framesPerPixel_ < kLinesBelow;
     const Visible visible = Read(
         first, count, lines ? static_cast<std::size_t>(count) : static_cast<std::size_t>(width()));
-    if (result_->Format().channels == 1) {
-        PaintLane(painter, rect(), 1, visible); // a mono file's one channel, over the whole height
-        return;
+    for (int channel = 1; channel <= Channels(); ++channel) {
+        PaintLane(painter, LaneRect(channel), channel, visible);
+    }
+    if (Channels() == 2) {
+        painter.setPen(QColor(200, 200, 200));
+        painter.drawLine(0, height() / 2, width(), height() / 2);
+    }
+}
+
+int DetailView::Channels() const
+{
+    return result_ && result_->Format().channels == 1 ? 1 : 2;
+}
+
+QRect DetailView::LaneRect(int channel) const
+{
+    if (Channels() == 1) {
+        return rect(); // a mono file's one channel, over the whole height
     }
     const int half = height() / 2;
-    PaintLane(painter, QRect(0, 0, width(), half), 1, visible);
-    PaintLane(painter, QRect(0, half, width(), height() - half), 2, visible);
-    painter.setPen(QColor(200, 200, 200));
-    painter.drawLine(0, half, width(), half);
+    return channel == 1 ? QRect(0, 0, width(), half) : QRect(0, half, width(), height() - half);
+}
+
+int DetailView::ChannelAt(double y) const
+{
+    return Channels() == 2 && y >= height() / 2 ? 2 : 1;
+}
+
+void DetailView::SetSelection(std::vector<std::size_t> rows)
+{
+    selection_ = std::move(rows);
+    update();
+}
+
+std::optional<std::size_t> DetailView::RepairAt(QPointF point) const
+{
+    if (repairs_ == nullptr) {
+        return std::nullopt;
+    }
+    const double frame = first_ + point.x() * framesPerPixel_;
+    const double slack = 2 * framesPerPixel_;
+    const int channel = ChannelAt(point.y());
+    std::optional<std::size_t> found;
+    for (std::size_t row = 0; row < repairs_->Count(); ++row) {
+        const review::Repair& r = repairs_->At(row);
+        if (r.channel == channel && r.first - 1.0 - slack <= frame && frame < r.last + slack &&
+            (!found || r.Length() < repairs_->At(*found).Length())) {
+            found = row;
+        }
+    }
+    return found;
+}
+
+std::pair<review::Frame, review::Frame> DetailView::SamplesAt(std::uint64_t frame)
+{
+    if (!source_ || !result_) {
+        return {};
+    }
+    std::vector<review::Frame> s = source_->Read(frame, 1);
+    std::vector<review::Frame> r = result_->Read(frame, 1);
+    if (s.empty() || r.empty()) {
+        return {};
+    }
+    takenBack_.Restore(frame, s, r);
+    return {s[0], r[0]};
 }
 
 void DetailView::PaintLane(QPainter& painter,
@@ -269,7 +326,34 @@ void DetailView::PaintLane(QPainter& painter,
             }
         }
     }
+    if (repairs_ != nullptr) {
+        painter.setPen(QPen(Qt::black, 2));
+        painter.setBrush(Qt::NoBrush);
+        for (const std::size_t row : selection_) {
+            if (row < repairs_->Count() && repairs_->At(row).channel == channel) {
+                const review::Repair& r = repairs_->At(row);
+                const double x0 = x(r.first - 1.0);
+                const double x1 = std::max(x(r.last), x0 + 1.0);
+                painter.drawRect(QRectF(x0 - 1, lane.top() + 1, x1 - x0 + 2, lane.height() - 2));
+            }
+        }
+    }
+    PaintScale(painter, lane, channel, scale / fullScale);
     painter.restore();
+}
+
+void DetailView::PaintScale(QPainter& painter, const QRect& lane, int channel, double magnified)
+{
+    const QString name = Channels() == 1 ? tr("Mono") : channel == 1 ? tr("Left") : tr("Right");
+    const QString top = difference_ ? tr("difference \u00d7%1").arg(magnified, 0, 'f', 1)
+                                    : QStringLiteral("+%1").arg(1.0 / gain_, 0, 'g', 3);
+    const QString bottom =
+        difference_ ? QString() : QStringLiteral("\u2212%1").arg(1.0 / gain_, 0, 'g', 3);
+    painter.setPen(QColor(90, 90, 90));
+    const QRect text = lane.adjusted(4, 2, -4, -2);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter.drawText(text, Qt::AlignRight | Qt::AlignTop, top);
+    painter.drawText(text, Qt::AlignRight | Qt::AlignBottom, bottom);
 }
 
 void DetailView::wheelEvent(QWheelEvent* event)
@@ -304,6 +388,21 @@ void DetailView::mouseMoveEvent(QMouseEvent* event)
     if (event->buttons() & Qt::LeftButton) {
         SetView(dragFirst_ - (event->position().x() - dragStart_.x()) * framesPerPixel_,
                 framesPerPixel_);
+    }
+    const double frame = first_ + event->position().x() * framesPerPixel_;
+    if (frame >= 0.0 && frame < TotalFrames()) {
+        emit PointerAt(static_cast<std::uint64_t>(frame), ChannelAt(event->position().y()));
+    }
+}
+
+void DetailView::mouseReleaseEvent(QMouseEvent* event)
+{
+    constexpr double kClickSlack = 3.0; // pixels a click may move and not be a drag
+    if (event->button() == Qt::LeftButton &&
+        std::abs(event->position().x() - dragStart_.x()) < kClickSlack) {
+        if (const auto row = RepairAt(event->position())) {
+            emit RepairClicked(*row);
+        }
     }
 }
 

@@ -9,6 +9,9 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -17,7 +20,9 @@ namespace ui {
 // result in colour, each repaired span shaded by its pass (hatched when it is to be taken back,
 // and then the result shows the source there, as saving would write it). Zoomed in far enough,
 // the samples are points joined by lines. The wheel zooms around the pointer, dragging scrolls,
-// Home and End go to the ends. Reads only the frames on screen, at each paint. GUI thread.
+// Home and End go to the ends. Each lane is named by its channel, with its amplitude at the top
+// and bottom edges; the selected repairs are outlined. Reads only the frames on screen, at each
+// paint. GUI thread.
 //
 // Positions are in frames counted from 0, fractional: frame number n covers n - 1 .. n.
 class DetailView : public QWidget
@@ -58,6 +63,20 @@ public:
 
     bool Difference() const { return difference_; }
 
+    // The rows drawn outlined: the repairs selected in the list.
+    void SetSelection(std::vector<std::size_t> rows);
+
+    // The lane a channel (1 left, 2 right; a mono file's 1) is drawn in.
+    QRect LaneRect(int channel) const;
+
+    // The repair drawn at a point of the view, the shortest where several are; none when the
+    // point is in no shaded span (give or take two pixels, so a thin one can be hit).
+    std::optional<std::size_t> RepairAt(QPointF point) const;
+
+    // The source's and the result's sample of one frame (indexed from 0), the result as saving
+    // would leave it.
+    std::pair<review::Frame, review::Frame> SamplesAt(std::uint64_t frame);
+
     double FirstFrame() const { return first_; }
 
     double FramesPerPixel() const { return framesPerPixel_; }
@@ -75,12 +94,17 @@ public:
 
 signals:
     void ViewChanged(double firstFrame, double visibleFrames);
+    // A click (a press and release without dragging) on a shaded span.
+    void RepairClicked(std::size_t row);
+    // The pointer is over this frame (indexed from 0) of the channel's lane.
+    void PointerAt(std::uint64_t frame, int channel);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -88,6 +112,9 @@ private:
     struct Visible; // what one paint reads
     Visible Read(std::uint64_t first, std::uint64_t count, std::size_t columns);
     void PaintLane(QPainter& painter, const QRect& lane, int channel, const Visible& visible);
+    void PaintScale(QPainter& painter, const QRect& lane, int channel, double magnified);
+    int Channels() const;
+    int ChannelAt(double y) const;
     double MaxFramesPerPixel() const;
     double TotalFrames() const;
 
@@ -99,6 +126,7 @@ private:
     double framesPerPixel_ = 8.0;
     double gain_ = 1.0;
     bool difference_ = false;
+    std::vector<std::size_t> selection_;
     int shownWidth_ = 0; // the width first_ was last set for
     QPointF dragStart_;
     double dragFirst_ = 0.0;

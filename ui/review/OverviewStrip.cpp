@@ -144,6 +144,22 @@ void OverviewStrip::PaintTicks(QPainter& painter)
 void OverviewStrip::mousePressEvent(QMouseEvent* event)
 {
     const double x = event->position().x();
+    if (repairs_ != nullptr && event->position().y() >= height() - kTickHeight) {
+        constexpr double kTickSlack = 2.0;
+        std::optional<std::size_t> nearest;
+        double distance = kTickSlack;
+        for (std::size_t row = 0; row < repairs_->Count(); ++row) {
+            const double d = std::abs(XOf(repairs_->At(row).first - 1.0) - x);
+            if (d <= distance) {
+                nearest = row;
+                distance = d;
+            }
+        }
+        if (nearest) {
+            emit RepairClicked(*nearest);
+            return;
+        }
+    }
     const QRectF box = VisibleBox();
     // Grabbing the box keeps the pointer where it took hold; elsewhere the box jumps there.
     grabOffset_ = box.contains(event->position()) ? FrameAt(box.center().x()) - FrameAt(x) : 0.0;

@@ -9,6 +9,7 @@
 #include "review/ListeningClip.h"
 #include "review/Messages.h"
 #include "review/TakeBack.h"
+#include "ui/review/PassShades.h"
 #include "ui/review/RepairPlayer.h"
 #include "ui/review/RepairTableModel.h"
 
@@ -46,6 +47,17 @@ QString WhyNotOpened(const std::string& path, review::WavAudio::OpenError why)
     return QString::fromStdString(engine::FormatMessage(text, path));
 }
 
+// What the shades of the views mean.
+QString Legend()
+{
+    QString legend;
+    for (int pass = 1; pass <= 3; ++pass) {
+        legend += QStringLiteral("<span style=\"background:%1\">&nbsp;%2&nbsp;</span> ")
+                      .arg(PassShade(pass).name(), QObject::tr("pass %1").arg(pass));
+    }
+    return legend + QObject::tr("&nbsp;hatched: to be taken back");
+}
+
 } // namespace
 
 std::unique_ptr<ReviewWindow> ReviewWindow::Open(std::shared_ptr<review::ReviewSession> session,
@@ -77,6 +89,8 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     , list_(session_->Repairs())
     , sampleRate_(result->SampleRate())
     , frameCount_(result->FrameCount())
+    , channels_(result->Format().channels)
+    , bits_(result->Format().bitsPerSample)
     , model_(new RepairTableModel(*session_, sampleRate_, this))
     , player_(new RepairPlayer(output, sampleRate_, this))
 {
@@ -93,7 +107,13 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     DetailView1->SetRecording(std::move(source), std::move(result), &list_);
     DetailView1->SetView(0.0, kOpeningSeconds * sampleRate_ / kUsualWidth);
 
+    TimeRuler1->SetSampleRate(sampleRate_);
     connect(DetailView1, &DetailView::ViewChanged, OverviewStrip1, &OverviewStrip::SetVisibleRange);
+    connect(DetailView1, &DetailView::ViewChanged, TimeRuler1, &TimeRuler::SetVisibleRange);
+    connect(DetailView1, &DetailView::RepairClicked, this, &ReviewWindow::SelectRow);
+    connect(OverviewStrip1, &OverviewStrip::RepairClicked, this, &ReviewWindow::SelectRow);
+    connect(DetailView1, &DetailView::PointerAt, this, &ReviewWindow::ShowPointer);
+    LabelLegend->setText(Legend());
     connect(OverviewStrip1, &OverviewStrip::CentreRequested, DetailView1, &DetailView::CentreOn);
     connect(RepairList->selectionModel(),
             &QItemSelectionModel::selectionChanged,
@@ -218,6 +238,7 @@ void ReviewWindow::SelectRow(std::size_t row)
 
 void ReviewWindow::RepairListSelect()
 {
+    DetailView1->SetSelection(SelectedRows());
     if (const auto row = SelectedRow()) {
         const review::Repair& r = list_.At(*row);
         DetailView1->ShowSpan(r.first - 1.0, r.last);
@@ -421,6 +442,21 @@ void ReviewWindow::OverviewTick()
         OverviewStrip1->SetEnvelope(std::move(*envelope));
     }
     overview_.reset();
+}
+
+void ReviewWindow::ShowPointer(std::uint64_t frame, int channel)
+{
+    const auto [source, result] = DetailView1->SamplesAt(frame);
+    const int bits = bits_;
+    const auto value = [&](const review::Frame& f) {
+        return QString::number(std::lround((channel == 1 ? f.left : f.right) * (1 << (bits - 1))));
+    };
+    const QString name = channels_ == 1 ? tr("Mono") : channel == 1 ? tr("Left") : tr("Right");
+    LabelPointer->setText(tr("%1   frame %2   %3   source %4   result %5")
+                              .arg(QString::fromStdString(review::TimeText(
+                                  static_cast<std::uint32_t>(frame + 1), sampleRate_)))
+                              .arg(frame + 1)
+                              .arg(name, value(source), value(result)));
 }
 
 void ReviewWindow::ShowFailure(const std::string& text)

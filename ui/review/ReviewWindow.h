@@ -74,6 +74,7 @@ private slots:
     void PlayKey();            // Space
     void ZoomToSelection();    // key Z
     void OverviewTick();
+    void ShowPointer(std::uint64_t frame, int channel);
 
 private:
     ReviewWindow(std::shared_ptr<review::ReviewSession> session,
@@ -97,6 +98,8 @@ private:
     const review::RepairList& list_;
     std::uint32_t sampleRate_;
     std::uint64_t frameCount_;
+    int channels_;
+    int bits_;
     RepairTableModel* model_;
     RepairPlayer* player_;
     std::unique_ptr<review::OverviewWorker> overview_;

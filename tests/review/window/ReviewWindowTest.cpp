@@ -8,11 +8,14 @@
 #include "ui/review/DetailView.h"
 #include "ui/review/OverviewStrip.h"
 #include "ui/review/PassShades.h"
+#include "ui/review/TimeRuler.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
@@ -76,6 +79,8 @@ private slots:
     void WithoutAudioOutputPlayingIsDisabled();
     void SelectingARepairZoomsItIn();
     void ZoomKeysAndTheDifferenceView();
+    void ClicksOnSpansAndTicksSelectTheirRows();
+    void RulerAndPointerSayWhere();
     void TabReachesEveryControl();
     void KeysDriveTheReview();
     void UnreadableSourceIsRefused();
@@ -199,6 +204,7 @@ void ReviewWindowTest::DetailViewShadesTheSpan()
     auto* view = Control<DetailView>("DetailView1");
     constexpr int kLeftMargin = 100; // pixels before the span begins
     view->SetView(r.first - 1.0 - kLeftMargin * framesPerPixel, framesPerPixel);
+    view->SetSelection({}); // no outline over the shade's edges
     QCOMPARE(view->FirstFrame(), r.first - 1.0 - kLeftMargin * framesPerPixel);
     const QImage image = view->grab().toImage();
     const int lastColumn =
@@ -533,6 +539,66 @@ void ReviewWindowTest::ZoomKeysAndTheDifferenceView()
     };
     QVERIFY(drawnIn(100, 100 + static_cast<int>(r.Length())));
     QVERIFY(!drawnIn(0, 90));
+}
+
+void ReviewWindowTest::ClicksOnSpansAndTicksSelectTheirRows()
+{
+    auto* list = Control<QTableView>("RepairList");
+    auto* view = Control<DetailView>("DetailView1");
+    const auto selected = [&] { return list->selectionModel()->selectedRows().first().row(); };
+    // A repair in view, clicked in its lane: its row is selected, and it is outlined.
+    const Repair& r = sorted_[3];
+    view->ShowSpan(r.first - 1.0, r.last);
+    SelectRow(0);
+    const auto xOf = [&](double frame) {
+        return (frame - view->FirstFrame()) / view->FramesPerPixel();
+    };
+    const QRect lane = view->LaneRect(r.channel);
+    QTest::mouseClick(
+        view, Qt::LeftButton, {}, QPoint(static_cast<int>(xOf(Centre(r))), lane.center().y()));
+    QCOMPARE(selected(), 3);
+    const QImage image = view->grab().toImage();
+    QCOMPARE(image.pixelColor(static_cast<int>(xOf(r.first - 1.0)) - 1, lane.center().y() + 10),
+             QColor(Qt::black));
+    // A click in the other channel's lane there selects nothing new.
+    SelectRow(0);
+    QTest::mouseClick(
+        view,
+        Qt::LeftButton,
+        {},
+        QPoint(static_cast<int>(xOf(Centre(r))), view->LaneRect(3 - r.channel).center().y()));
+    QCOMPARE(selected(), 0);
+
+    // A tick of the overview.
+    auto* strip = Control<ui::OverviewStrip>("OverviewStrip1");
+    const Repair& last = sorted_.back();
+    const int x = static_cast<int>((last.first - 1.0) * strip->width() / kFrames);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(x, strip->height() - 1));
+    QCOMPARE(selected(), static_cast<int>(sorted_.size() - 1));
+}
+
+void ReviewWindowTest::RulerAndPointerSayWhere()
+{
+    auto* view = Control<DetailView>("DetailView1");
+    auto* ruler = Control<ui::TimeRuler>("TimeRuler1");
+    view->SetView(44100.0, 44.1); // a second on, a millisecond a pixel
+    QStringList labels = ruler->Labels();
+    QVERIFY(!labels.isEmpty());
+    QVERIFY(QRegularExpression("^0:00:0\\d\\.\\d{3}$").match(labels.first()).hasMatch());
+    view->SetView(1000.0, 0.25);
+    labels = ruler->Labels();
+    QVERIFY(!labels.isEmpty());
+    QVERIFY2(labels.first().startsWith("frame "), qPrintable(labels.first()));
+
+    // The readout under the pointer: frame 1101 (index 1100) of the right channel.
+    const QPoint at(static_cast<int>((1100.5 - 1000.0) / 0.25), view->LaneRect(2).center().y());
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, {}, {});
+    QApplication::sendEvent(view, &move);
+    const auto frames = testing_support::FramesOf(testing_support::ReadFile(recording_.source));
+    const QString text = Control<QLabel>("LabelPointer")->text();
+    QVERIFY2(text.contains("frame 1101") && text.contains("Right") &&
+                 text.contains(QString("source %1").arg(frames[1100].second)),
+             qPrintable(text));
 }
 
 void ReviewWindowTest::TabReachesEveryControl()
