@@ -47,16 +47,16 @@ void RepairList::DropTakenBack()
     kept_.assign(repairs_.size(), true);
 }
 
-std::optional<std::size_t> RepairList::Step(std::optional<std::size_t> row, bool forward) const
+std::optional<std::size_t> StepRow(std::size_t count, std::optional<std::size_t> row, bool forward)
 {
-    if (repairs_.empty()) {
+    if (count == 0) {
         return std::nullopt;
     }
     if (!row) {
-        return forward ? 0 : repairs_.size() - 1;
+        return forward ? 0 : count - 1;
     }
     if (forward) {
-        return *row + 1 < repairs_.size() ? std::optional(*row + 1) : std::nullopt;
+        return *row + 1 < count ? std::optional(*row + 1) : std::nullopt;
     }
     return *row > 0 ? std::optional(*row - 1) : std::nullopt;
 }
@@ -64,15 +64,17 @@ std::optional<std::size_t> RepairList::Step(std::optional<std::size_t> row, bool
 std::string TimeText(std::uint32_t firstFrame, std::uint32_t sampleRate)
 {
     const std::uint64_t rate = sampleRate == 0 ? 1 : sampleRate;
-    const std::uint64_t ms = (firstFrame == 0 ? 0 : firstFrame - 1) * std::uint64_t{1000} / rate;
+    const std::uint64_t frames = firstFrame == 0 ? 0 : firstFrame - 1;
+    // Tenths of a millisecond, rounded to the nearest.
+    const std::uint64_t tenths = (frames * std::uint64_t{20000} + rate) / (2 * rate);
     char text[32];
     std::snprintf(text,
                   sizeof text,
-                  "%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%03" PRIu64,
-                  ms / 3600000,
-                  ms / 60000 % 60,
-                  ms / 1000 % 60,
-                  ms % 1000);
+                  "%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%04" PRIu64,
+                  tenths / 36000000,
+                  tenths / 600000 % 60,
+                  tenths / 10000 % 60,
+                  tenths % 10000);
     return text;
 }
 

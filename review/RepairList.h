@@ -34,17 +34,18 @@ public:
     // ones stay in the list.
     void DropTakenBack();
 
-    // The row after (forward) or before `row` in time; from no row, the first or the last.
-    // Nullopt past either end.
-    std::optional<std::size_t> Step(std::optional<std::size_t> row, bool forward) const;
-
 private:
     std::vector<Repair> repairs_;
     std::vector<bool> kept_;
 };
 
-// How the list shows a repair: its start as h:mm:ss.mmm ("0:01:02.345", milliseconds rounded
-// down), and its length in milliseconds with two decimals ("0.57").
+// Of `count` rows, the one after (forward) or before `row`; from no row, the first or the last.
+// Nullopt past either end.
+std::optional<std::size_t> StepRow(std::size_t count, std::optional<std::size_t> row, bool forward);
+
+// How the list shows a repair: its start as h:mm:ss and tenths of a millisecond
+// ("0:01:02.3456", rounded to the nearest), and its length in milliseconds with two decimals
+// ("0.57").
 std::string TimeText(std::uint32_t firstFrame, std::uint32_t sampleRate);
 std::string MillisecondsText(std::uint32_t frames, std::uint32_t sampleRate);
 

@@ -5,11 +5,13 @@ namespace ui {
 
 RepairTableModel::RepairTableModel(review::ReviewSession& session,
                                    std::uint32_t sampleRate,
+                                   int channels,
                                    QObject* parent)
     : QAbstractTableModel(parent)
     , session_(session)
     , list_(session.Repairs())
     , sampleRate_(sampleRate)
+    , channels_(channels)
 {}
 
 int RepairTableModel::rowCount(const QModelIndex& parent) const
@@ -35,14 +37,31 @@ QVariant RepairTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole && index.column() != ChannelColumn) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     }
+    if (role == SortRole) {
+        switch (index.column()) {
+        case ChannelColumn:
+            return r.channel;
+        case PassColumn:
+            return r.pass;
+        case FramesColumn:
+        case MillisecondsColumn:
+            return static_cast<qulonglong>(r.Length());
+        case KeepColumn:
+            return list_.Kept(row);
+        default:
+            return static_cast<qulonglong>(r.first);
+        }
+    }
     if (role != Qt::DisplayRole) {
         return {};
     }
     switch (index.column()) {
     case TimeColumn:
         return QString::fromStdString(review::TimeText(r.first, sampleRate_));
+    case FirstFrameColumn:
+        return static_cast<qulonglong>(r.first);
     case ChannelColumn:
-        return r.channel == 1 ? tr("Left") : tr("Right");
+        return channels_ == 1 ? tr("Mono") : r.channel == 1 ? tr("Left") : tr("Right");
     case PassColumn:
         return r.pass;
     case FramesColumn:
@@ -62,6 +81,8 @@ QVariant RepairTableModel::headerData(int section, Qt::Orientation orientation, 
     switch (section) {
     case TimeColumn:
         return tr("Time");
+    case FirstFrameColumn:
+        return tr("Frame");
     case ChannelColumn:
         return tr("Channel");
     case PassColumn:

@@ -7,8 +7,9 @@
 
 namespace ui {
 
-// The list of repairs as a table: time, channel, pass, length in frames and in ms, and a
-// "keep" check box. It shows the review it is given, which stays the caller's, and changes its
+// The list of repairs as a table: time, first frame, channel ("Mono" in a file of one), pass,
+// length in frames and in ms, and a "keep" check box; SortRole gives each column's value to sort
+// by. It shows the review it is given, which stays the caller's, and changes its
 // ticks through it. GUI thread.
 class RepairTableModel : public QAbstractTableModel
 {
@@ -18,6 +19,7 @@ public:
     enum Column
     {
         TimeColumn,
+        FirstFrameColumn,
         ChannelColumn,
         PassColumn,
         FramesColumn,
@@ -26,8 +28,11 @@ public:
         ColumnCount,
     };
 
+    static constexpr int SortRole = Qt::UserRole;
+
     RepairTableModel(review::ReviewSession& session,
                      std::uint32_t sampleRate,
+                     int channels,
                      QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -49,6 +54,7 @@ private:
     review::ReviewSession& session_;
     const review::RepairList& list_;
     std::uint32_t sampleRate_;
+    int channels_;
 };
 
 } // namespace ui

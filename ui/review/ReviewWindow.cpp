@@ -10,6 +10,7 @@
 #include "review/Messages.h"
 #include "review/TakeBack.h"
 #include "ui/review/PassShades.h"
+#include "ui/review/RepairFilter.h"
 #include "ui/review/RepairPlayer.h"
 #include "ui/review/RepairTableModel.h"
 
@@ -91,7 +92,8 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     , frameCount_(result->FrameCount())
     , channels_(result->Format().channels)
     , bits_(result->Format().bitsPerSample)
-    , model_(new RepairTableModel(*session_, sampleRate_, this))
+    , model_(new RepairTableModel(*session_, sampleRate_, result->Format().channels, this))
+    , filter_(new RepairFilter(this))
     , player_(new RepairPlayer(output, sampleRate_, this))
 {
     setupUi(this);
@@ -100,7 +102,15 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     setWindowTitle(
         tr("Review Repairs - %1").arg(QFileInfo(QString::fromStdString(job_.result)).fileName()));
 
-    RepairList->setModel(model_);
+    filter_->setSourceModel(model_);
+    RepairList->setModel(filter_);
+    RepairList->setSortingEnabled(true);
+    RepairList->sortByColumn(RepairTableModel::TimeColumn, Qt::AscendingOrder);
+    connect(CbxPass, &QComboBox::currentIndexChanged, filter_, &RepairFilter::SetPass);
+    connect(CbxChannel, &QComboBox::currentIndexChanged, filter_, &RepairFilter::SetChannel);
+    // A mono file's repairs are all of its one channel.
+    LabelChannel->setEnabled(channels_ == 2);
+    CbxChannel->setEnabled(channels_ == 2);
     RepairList->verticalHeader()->hide();
     RepairList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     OverviewStrip1->SetRecording(frameCount_, result->Format().channels, &list_);
@@ -168,12 +178,20 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
 
 ReviewWindow::~ReviewWindow() = default;
 
+std::optional<int> ReviewWindow::CurrentShownRow() const
+{
+    const QModelIndex current = RepairList->currentIndex();
+    if (current.isValid() &&
+        RepairList->selectionModel()->isRowSelected(current.row(), current.parent())) {
+        return current.row();
+    }
+    return std::nullopt;
+}
+
 std::optional<std::size_t> ReviewWindow::SelectedRow() const
 {
-    const QItemSelectionModel* selection = RepairList->selectionModel();
-    const QModelIndex current = RepairList->currentIndex();
-    if (current.isValid() && selection->isRowSelected(current.row(), current.parent())) {
-        return static_cast<std::size_t>(current.row());
+    if (const auto shown = CurrentShownRow()) {
+        return static_cast<std::size_t>(filter_->mapToSource(filter_->index(*shown, 0)).row());
     }
     const std::vector<std::size_t> rows = SelectedRows();
     return rows.empty() ? std::nullopt : std::optional(rows.front());
@@ -183,7 +201,7 @@ std::vector<std::size_t> ReviewWindow::SelectedRows() const
 {
     std::vector<std::size_t> rows;
     for (const QModelIndex& index : RepairList->selectionModel()->selectedRows()) {
-        rows.push_back(static_cast<std::size_t>(index.row()));
+        rows.push_back(static_cast<std::size_t>(filter_->mapToSource(index).row()));
     }
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -229,7 +247,18 @@ void ReviewWindow::PlayKey()
 
 void ReviewWindow::SelectRow(std::size_t row)
 {
-    const QModelIndex index = model_->index(static_cast<int>(row), 0);
+    const QModelIndex repair = model_->index(static_cast<int>(row), 0);
+    if (!filter_->mapFromSource(repair).isValid()) {
+        // Chosen in a view while the list hides it: the list shows every repair again.
+        CbxPass->setCurrentIndex(RepairFilter::kAll);
+        CbxChannel->setCurrentIndex(RepairFilter::kAll);
+    }
+    SelectShownRow(filter_->mapFromSource(repair).row());
+}
+
+void ReviewWindow::SelectShownRow(int shown)
+{
+    const QModelIndex index = filter_->index(shown, 0);
     RepairList->selectionModel()->select(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     RepairList->setCurrentIndex(index);
@@ -254,15 +283,17 @@ void ReviewWindow::KeepChange()
 
 void ReviewWindow::NextRepair()
 {
-    if (const auto row = list_.Step(SelectedRow(), true)) {
-        SelectRow(*row);
+    if (const auto row = review::StepRow(
+            static_cast<std::size_t>(filter_->rowCount()), CurrentShownRow(), true)) {
+        SelectShownRow(static_cast<int>(*row));
     }
 }
 
 void ReviewWindow::PreviousRepair()
 {
-    if (const auto row = list_.Step(SelectedRow(), false)) {
-        SelectRow(*row);
+    if (const auto row = review::StepRow(
+            static_cast<std::size_t>(filter_->rowCount()), CurrentShownRow(), false)) {
+        SelectShownRow(static_cast<int>(*row));
     }
 }
 

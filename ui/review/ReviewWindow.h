@@ -18,6 +18,7 @@
 
 namespace ui {
 
+class RepairFilter;
 class RepairPlayer;
 class RepairTableModel;
 
@@ -84,6 +85,9 @@ private:
 
     // The row the list's cursor is on when it is selected, else the first selected one.
     std::optional<std::size_t> SelectedRow() const;
+    // The same as the list shows it, sorted and filtered.
+    std::optional<int> CurrentShownRow() const;
+    void SelectShownRow(int shown);
     std::vector<std::size_t> SelectedRows() const;
     void SelectRow(std::size_t row);
     review::Listen Listening() const;
@@ -101,6 +105,7 @@ private:
     int channels_;
     int bits_;
     RepairTableModel* model_;
+    RepairFilter* filter_;
     RepairPlayer* player_;
     std::unique_ptr<review::OverviewWorker> overview_;
     QTimer overviewTimer_;

@@ -101,13 +101,13 @@ void MainWindowReviewTest::CompletedJobIsOfferedForReview()
                  Control<QLineEdit>("Edit7")->text().toInt());
     int left = 0;
     for (int row = 0; row < model->rowCount(); ++row) {
-        left += model->index(row, 1).data().toString() == "Left";
+        left += model->index(row, 2).data().toString() == "Left";
     }
     QCOMPARE(left, Control<QLineEdit>("Edit6")->text().toInt());
 
     // Saved with one repair taken back, closed and opened again: the result no longer holds it.
     const int before = model->rowCount();
-    QVERIFY(model->setData(model->index(0, 5), Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(model->setData(model->index(0, 6), Qt::Unchecked, Qt::CheckStateRole));
     QVERIFY(review->Save());
     review->close();
     QTest::mouseClick(Stage(), Qt::LeftButton);
@@ -117,7 +117,7 @@ void MainWindowReviewTest::CompletedJobIsOfferedForReview()
     QCOMPARE(model->rowCount(), before - 1);
 
     // Go with a repair unticked but not saved asks first; Cancel starts nothing.
-    QVERIFY(model->setData(model->index(0, 5), Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(model->setData(model->index(0, 6), Qt::Unchecked, Qt::CheckStateRole));
     AnswerNextQuestion(QMessageBox::Cancel);
     QTest::mouseClick(Control<QPushButton>("BitBtn3"), Qt::LeftButton);
     QVERIFY(!harness_->Form().JobRunning());

@@ -11,6 +11,7 @@
 #include "ui/review/TimeRuler.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -81,6 +83,7 @@ private slots:
     void ZoomKeysAndTheDifferenceView();
     void ClicksOnSpansAndTicksSelectTheirRows();
     void RulerAndPointerSayWhere();
+    void ListSortsFiltersAndSplits();
     void TabReachesEveryControl();
     void KeysDriveTheReview();
     void UnreadableSourceIsRefused();
@@ -163,7 +166,7 @@ void ReviewWindowTest::ListRowsAreTheRepairsOfTheJob()
 {
     auto* model = Control<QTableView>("RepairList")->model();
     QCOMPARE(model->rowCount(), static_cast<int>(recording_.repairs.size()));
-    const QStringList headers{"Time", "Channel", "Pass", "Frames", "ms", "keep"};
+    const QStringList headers{"Time", "Frame", "Channel", "Pass", "Frames", "ms", "keep"};
     for (int c = 0; c < headers.size(); ++c) {
         QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), headers[c]);
     }
@@ -171,11 +174,12 @@ void ReviewWindowTest::ListRowsAreTheRepairsOfTheJob()
         const Repair& r = sorted_[static_cast<std::size_t>(row)];
         const auto text = [&](int column) { return model->index(row, column).data().toString(); };
         QCOMPARE(text(0), QString::fromStdString(review::TimeText(r.first, 44100)));
-        QCOMPARE(text(1), r.channel == 1 ? QString("Left") : QString("Right"));
-        QCOMPARE(text(2), QString::number(r.pass));
-        QCOMPARE(text(3), QString::number(r.Length()));
-        QCOMPARE(text(4), QString::fromStdString(review::MillisecondsText(r.Length(), 44100)));
-        QCOMPARE(model->index(row, 5).data(Qt::CheckStateRole).toInt(),
+        QCOMPARE(text(1), QString::number(r.first));
+        QCOMPARE(text(2), r.channel == 1 ? QString("Left") : QString("Right"));
+        QCOMPARE(text(3), QString::number(r.pass));
+        QCOMPARE(text(4), QString::number(r.Length()));
+        QCOMPARE(text(5), QString::fromStdString(review::MillisecondsText(r.Length(), 44100)));
+        QCOMPARE(model->index(row, 6).data(Qt::CheckStateRole).toInt(),
                  static_cast<int>(Qt::Checked));
     }
     // The clicks are where the job found them: 1 pass-1 repair per click.
@@ -298,7 +302,7 @@ void ReviewWindowTest::UntickedRepairsAreTakenBackBySave()
     std::vector<Repair> untick{sorted_[1], sorted_[3]};
     for (const int row : {1, 3}) {
         Untick(row);
-        QCOMPARE(list->model()->index(row, 5).data(Qt::CheckStateRole).toInt(),
+        QCOMPARE(list->model()->index(row, 6).data(Qt::CheckStateRole).toInt(),
                  static_cast<int>(Qt::Unchecked));
     }
     QVERIFY(save->isEnabled());
@@ -329,7 +333,7 @@ void ReviewWindowTest::ReopenedAfterSaveShowsWhatTheResultHolds()
     for (int row = 0; row < model->rowCount(); ++row) {
         QCOMPARE(model->index(row, 0).data().toString(),
                  QString::fromStdString(review::TimeText(held[row].first, 44100)));
-        QCOMPARE(model->index(row, 5).data(Qt::CheckStateRole).toInt(),
+        QCOMPARE(model->index(row, 6).data(Qt::CheckStateRole).toInt(),
                  static_cast<int>(Qt::Checked));
     }
     const QString path = dir_.filePath("held.txt");
@@ -356,10 +360,10 @@ void ReviewWindowTest::UndoOfASaveRestoresTheResult()
     QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(testing_support::ReadFile(recording_.result), repaired);
     QCOMPARE(model->rowCount(), static_cast<int>(sorted_.size()));
-    QCOMPARE(model->index(1, 5).data(Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Unchecked));
+    QCOMPARE(model->index(1, 6).data(Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Unchecked));
     QVERIFY(redo->isEnabled());
     QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(model->index(1, 5).data(Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Checked));
+    QCOMPARE(model->index(1, 6).data(Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Checked));
     QVERIFY(!undo->isEnabled());
 
     QTest::mouseClick(redo, Qt::LeftButton);
@@ -601,6 +605,70 @@ void ReviewWindowTest::RulerAndPointerSayWhere()
              qPrintable(text));
 }
 
+void ReviewWindowTest::ListSortsFiltersAndSplits()
+{
+    auto* list = Control<QTableView>("RepairList");
+    auto* model = list->model();
+    const auto column = [&](int c) {
+        QList<qulonglong> values;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            values << model->index(row, c).data().toULongLong();
+        }
+        return values;
+    };
+    // Frames, by value (not as text), longest first.
+    list->sortByColumn(4, Qt::DescendingOrder);
+    QList<qulonglong> lengths = column(4);
+    QVERIFY(std::is_sorted(lengths.rbegin(), lengths.rend()));
+    QCOMPARE(lengths.size(), static_cast<int>(sorted_.size()));
+    // Keys follow the list as shown: N from the first row goes to the second.
+    SelectRow(0);
+    QTest::keyClick(window_.get(), Qt::Key_N);
+    QCOMPARE(list->selectionModel()->selectedRows().first().row(), 1);
+    list->sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(column(1), [&] {
+        QList<qulonglong> firsts;
+        for (const Repair& r : sorted_) {
+            firsts << r.first;
+        }
+        return firsts;
+    }());
+
+    // Pass 1, right channel only.
+    Control<QComboBox>("CbxPass")->setCurrentIndex(1);
+    Control<QComboBox>("CbxChannel")->setCurrentIndex(2);
+    const auto shown = std::count_if(sorted_.begin(), sorted_.end(), [](const Repair& r) {
+        return r.pass == 1 && r.channel == 2;
+    });
+    QVERIFY(shown > 0);
+    QCOMPARE(model->rowCount(), static_cast<int>(shown));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QCOMPARE(model->index(row, 2).data().toString(), QString("Right"));
+        QCOMPARE(model->index(row, 3).data().toInt(), 1);
+    }
+    // A repair chosen in the views that the filter hides shows the whole list again.
+    const auto hidden = std::find_if(
+        sorted_.begin(), sorted_.end(), [](const Repair& r) { return r.channel == 1; });
+    auto* view = Control<DetailView>("DetailView1");
+    view->ShowSpan(hidden->first - 1.0, hidden->last);
+    const QPoint at(
+        static_cast<int>((Centre(*hidden) - view->FirstFrame()) / view->FramesPerPixel()),
+        view->LaneRect(1).center().y());
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    QCOMPARE(model->rowCount(), static_cast<int>(sorted_.size()));
+    QCOMPARE(
+        model->index(list->selectionModel()->selectedRows().first().row(), 1).data().toULongLong(),
+        static_cast<qulonglong>(hidden->first));
+
+    // The views and the list share the height as the splitter says.
+    window_->resize(1000, 900);
+    auto* splitter = Control<QSplitter>("SplitterViews");
+    QTRY_VERIFY(splitter->sizes()[0] + splitter->sizes()[1] > 700);
+    const int listHeight = list->height();
+    splitter->setSizes({splitter->sizes()[0] - 100, splitter->sizes()[1] + 100});
+    QTRY_VERIFY2(list->height() > listHeight, qPrintable(QString::number(list->height())));
+}
+
 void ReviewWindowTest::TabReachesEveryControl()
 {
     // With something to save and to undo, so that those buttons are enabled.
@@ -635,7 +703,7 @@ void ReviewWindowTest::KeysDriveTheReview()
     auto* list = Control<QTableView>("RepairList");
     auto* model = list->model();
     const auto kept = [&](int row) {
-        return model->index(row, 5).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->index(row, 6).data(Qt::CheckStateRole).toInt() == Qt::Checked;
     };
     const QRect listBefore = list->geometry();
     const QRect closeBefore = Control<QPushButton>("BtnClose")->geometry();
