@@ -96,6 +96,9 @@ private:
         if (result_.options.revertLabels) {
             return Fail(text::kRevertInBatch);
         }
+        if (result_.options.repairLabels) {
+            return Fail(text::kRepairInBatch);
+        }
         result_.action = Action::Run;
         result_.options.sources = std::move(sources);
         return result_;
@@ -187,6 +190,8 @@ private:
             FileOption(name, attached, text::kLabelsNeedName, result_.options.labelsPath);
         } else if (name == "--revert") {
             FileOption(name, attached, text::kRevertNeedsName, result_.options.revertLabels);
+        } else if (name == "--repair") {
+            FileOption(name, attached, text::kRepairNeedsName, result_.options.repairLabels);
         } else {
             Fail(text::Format(text::kUnknownOption, {name}));
         }

@@ -2,7 +2,6 @@
 #include "cli/Revert.h"
 
 #include "cli/Messages.h"
-#include "platform/FileServices.h"
 #include "review/Labels.h"
 #include "review/TakeBack.h"
 #include "review/WavAudio.h"
@@ -20,30 +19,12 @@ int Fail(const std::string& text)
     return kExitError;
 }
 
-// The whole labels file; nullopt when it cannot be read.
-std::optional<std::string> ReadText(const std::string& path)
-{
-    auto stream = platform::Files().OpenRead(path);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::string text;
-    char block[65536];
-    for (;;) {
-        const std::size_t n = stream->Read(block, sizeof block);
-        text.append(block, n);
-        if (n < sizeof block) {
-            return stream->Error() ? std::nullopt : std::optional(text);
-        }
-    }
-}
-
 } // namespace
 
 int Revert(const Options& options)
 {
     const std::string& labelsPath = *options.revertLabels;
-    const auto text = ReadText(labelsPath);
+    const auto text = review::ReadLabelsFile(labelsPath);
     if (!text) {
         return Fail(messages::Format(messages::kCantReadLabels, {labelsPath}));
     }

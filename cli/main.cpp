@@ -11,6 +11,7 @@
 #include "cli/LabelsFile.h"
 #include "cli/Messages.h"
 #include "cli/PresetOption.h"
+#include "cli/Repair.h"
 #include "cli/Revert.h"
 #include "cli/ToolLine.h"
 #include "engine/FilterThread.h"
@@ -145,6 +146,9 @@ int main(int argc, char** argv)
     }
     if (parsed.options.revertLabels) {
         return cli::Revert(parsed.options);
+    }
+    if (parsed.options.repairLabels) {
+        return cli::Repair(parsed.options);
     }
     cli::Options options = parsed.options;
     if (const auto error = cli::FindNamedPreset(options)) {

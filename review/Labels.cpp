@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/Labels.h"
 
+#include "platform/FileServices.h"
 #include "review/Messages.h"
 
 #include <charconv>
@@ -86,28 +87,40 @@ std::optional<std::uint64_t> FrameBoundary(std::string_view text, std::uint32_t 
     return seconds * rate + static_cast<std::uint64_t>((units * rate + scale / 2) / scale);
 }
 
-// "pass N left" or "pass N right", N 1 to 3.
+constexpr std::string_view kManual = "manual ";
+
+// "pass N left" or "pass N right", N 1 to 3, or "manual left" or "manual right".
 bool ParseLabelText(std::string_view text, Repair& repair)
 {
     constexpr std::string_view kPass = "pass ";
-    if (!text.starts_with(kPass) || text.size() < kPass.size() + 2) {
-        return false;
+    std::string_view side;
+    if (text.starts_with(kManual)) {
+        repair.pass = kManualPass;
+        side = text.substr(kManual.size());
+    } else {
+        if (!text.starts_with(kPass) || text.size() < kPass.size() + 2) {
+            return false;
+        }
+        const char digit = text[kPass.size()];
+        if (digit < '1' || digit > '3' || text[kPass.size() + 1] != ' ') {
+            return false;
+        }
+        repair.pass = digit - '0';
+        side = text.substr(kPass.size() + 2);
     }
-    const char digit = text[kPass.size()];
-    if (digit < '1' || digit > '3' || text[kPass.size() + 1] != ' ') {
-        return false;
-    }
-    const std::string_view side = text.substr(kPass.size() + 2);
     if (side != "left" && side != "right") {
         return false;
     }
-    repair.pass = digit - '0';
     repair.channel = side == "left" ? 1 : 2;
     return true;
 }
 
 // One line without its line end, or the reason it cannot be read.
-std::string ParseLine(std::string_view line, std::uint32_t rate, int channels, Repair& repair)
+std::string ParseLine(std::string_view line,
+                      std::uint32_t rate,
+                      int channels,
+                      std::uint64_t frameCount,
+                      Repair& repair)
 {
     const std::size_t tab1 = line.find('\t');
     const std::size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
@@ -131,6 +144,9 @@ std::string ParseLine(std::string_view line, std::uint32_t rate, int channels, R
     if (*end > UINT32_MAX) {
         return messages::labels::kSpanTooFar;
     }
+    if (*end > frameCount) {
+        return messages::labels::kPastTheEnd;
+    }
     repair.first = static_cast<std::uint32_t>(*start + 1);
     repair.last = static_cast<std::uint32_t>(*end);
     return {};
@@ -141,8 +157,10 @@ std::string ParseLine(std::string_view line, std::uint32_t rate, int channels, R
 std::string
 LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate)
 {
+    const std::string by =
+        pass == kManualPass ? std::string(kManual) : "pass " + std::to_string(pass) + " ";
     return Seconds(first == 0 ? 0 : first - 1, sampleRate) + "\t" + Seconds(last, sampleRate) +
-           "\tpass " + std::to_string(pass) + (channel == 1 ? " left" : " right") + "\n";
+           "\t" + by + (channel == 1 ? "left" : "right") + "\n";
 }
 
 std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate)
@@ -154,7 +172,8 @@ std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleR
     return text;
 }
 
-ParsedLabels ParseLabels(std::string_view text, std::uint32_t sampleRate, int channels)
+ParsedLabels
+ParseLabels(std::string_view text, std::uint32_t sampleRate, int channels, std::uint64_t frameCount)
 {
     ParsedLabels parsed;
     std::size_t lineNumber = 0;
@@ -170,13 +189,30 @@ ParsedLabels ParseLabels(std::string_view text, std::uint32_t sampleRate, int ch
             continue;
         }
         Repair repair;
-        const std::string why = ParseLine(line, sampleRate, channels, repair);
+        const std::string why = ParseLine(line, sampleRate, channels, frameCount, repair);
         if (!why.empty()) {
             return ParsedLabels{{}, "line " + std::to_string(lineNumber) + ": " + why};
         }
         parsed.repairs.push_back(repair);
     }
     return parsed;
+}
+
+std::optional<std::string> ReadLabelsFile(const std::string& path)
+{
+    auto stream = platform::Files().OpenRead(path);
+    if (!stream) {
+        return std::nullopt;
+    }
+    std::string text;
+    char block[65536];
+    for (;;) {
+        const std::size_t n = stream->Read(block, sizeof block);
+        text.append(block, n);
+        if (n < sizeof block) {
+            return stream->Error() ? std::nullopt : std::optional(text);
+        }
+    }
 }
 
 } // namespace review

@@ -4,13 +4,15 @@
 #include "review/Repair.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace review {
 
-// The labels format: one line per repair, "start<TAB>end<TAB>pass N left|right", times in
+// The labels format: one line per repair, "start<TAB>end<TAB>pass N left|right" ("manual
+// left|right" for a repair made in the review), times in
 // seconds with 6 decimals, and one more for each power of ten the rate reaches from 1 MHz on, so
 // that a last digit is always shorter than a frame and reading a line back gives the very
 // frames written. Frames first..last (counted from 1) cover the time from (first - 1) / rate to
@@ -29,8 +31,15 @@ struct ParsedLabels
 // Reads labels as written above, also after editing by hand: empty lines, a final line without
 // its line feed, carriage returns and more or fewer decimals are accepted; times are rounded to
 // the nearest frame boundary. A line of a channel the file does not have ("right" in a file of
-// one channel) cannot be read. The first line that cannot be read stops the parse; error then
-// names it ("line 3: ..."), and repairs is empty.
-ParsedLabels ParseLabels(std::string_view text, std::uint32_t sampleRate, int channels);
+// one channel) cannot be read, nor one reaching past frameCount frames. The first line that
+// cannot be read stops the parse; error then names it ("line 3: ..."), and repairs is empty.
+ParsedLabels ParseLabels(std::string_view text,
+                         std::uint32_t sampleRate,
+                         int channels,
+                         std::uint64_t frameCount = UINT32_MAX);
+
+// The whole of a labels file, read through the installed file services; nullopt when it cannot
+// be read.
+std::optional<std::string> ReadLabelsFile(const std::string& path);
 
 } // namespace review

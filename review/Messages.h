@@ -30,6 +30,7 @@ inline constexpr const char* kBadLabel =
     "the label must be \"pass 1 left\" or the like (pass 1 to 3, left or right)";
 inline constexpr const char* kEmptySpan = "the span ends before a whole frame has begun";
 inline constexpr const char* kSpanTooFar = "the span lies beyond the end of any WAV file";
+inline constexpr const char* kPastTheEnd = "the span reaches past the end of the recording";
 inline constexpr const char* kNoSuchChannel =
     "the recording has one channel (mono), so it has no right channel";
 

@@ -12,11 +12,34 @@ RepairList::RepairList(std::vector<Repair> repairs)
 {
     std::sort(repairs_.begin(), repairs_.end());
     kept_.assign(repairs_.size(), true);
+    pending_.assign(repairs_.size(), false);
+}
+
+std::size_t RepairList::InsertPending(const Repair& repair)
+{
+    const auto at = static_cast<std::size_t>(
+        std::upper_bound(repairs_.begin(), repairs_.end(), repair) - repairs_.begin());
+    repairs_.insert(repairs_.begin() + static_cast<std::ptrdiff_t>(at), repair);
+    kept_.insert(kept_.begin() + static_cast<std::ptrdiff_t>(at), true);
+    pending_.insert(pending_.begin() + static_cast<std::ptrdiff_t>(at), true);
+    return at;
+}
+
+void RepairList::Erase(std::size_t row)
+{
+    repairs_.erase(repairs_.begin() + static_cast<std::ptrdiff_t>(row));
+    kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(row));
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(row));
 }
 
 bool RepairList::AnyTakenBack() const
 {
-    return std::find(kept_.begin(), kept_.end(), false) != kept_.end();
+    return !TakenBack().empty();
+}
+
+bool RepairList::AnyPending() const
+{
+    return !PendingKept().empty();
 }
 
 std::vector<Repair> RepairList::KeptRepairs() const
@@ -34,17 +57,29 @@ std::vector<Repair> RepairList::TakenBack() const
 {
     std::vector<Repair> taken;
     for (std::size_t i = 0; i < repairs_.size(); ++i) {
-        if (!kept_[i]) {
+        if (!kept_[i] && !pending_[i]) {
             taken.push_back(repairs_[i]);
         }
     }
     return taken;
 }
 
+std::vector<Repair> RepairList::PendingKept() const
+{
+    std::vector<Repair> made;
+    for (std::size_t i = 0; i < repairs_.size(); ++i) {
+        if (kept_[i] && pending_[i]) {
+            made.push_back(repairs_[i]);
+        }
+    }
+    return made;
+}
+
 void RepairList::DropTakenBack()
 {
     repairs_ = KeptRepairs();
     kept_.assign(repairs_.size(), true);
+    pending_.assign(repairs_.size(), false);
 }
 
 std::optional<std::size_t> StepRow(std::size_t count, std::optional<std::size_t> row, bool forward)

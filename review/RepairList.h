@@ -10,7 +10,9 @@
 
 namespace review {
 
-// The repairs under review, in time order, each either kept or to be taken back. Main thread.
+// The repairs under review, in time order, each either kept or to be taken back. A repair made
+// in the review itself is pending until a save writes it: unticked, it is simply not made.
+// Main thread.
 class RepairList
 {
 public:
@@ -24,19 +26,30 @@ public:
 
     void SetKept(std::size_t row, bool kept) { kept_[row] = kept; }
 
-    // Whether any repair is to be taken back, so that saving would change the result.
+    bool Pending(std::size_t row) const { return pending_[row]; }
+
+    // Adds a repair not yet written, kept, in its place in time; returns its row.
+    std::size_t InsertPending(const Repair& repair);
+    void Erase(std::size_t row);
+
+    // Whether saving would change the result: a repair to take back or one to make.
     bool AnyTakenBack() const;
+    bool AnyPending() const;
 
     std::vector<Repair> KeptRepairs() const;
+    // The repairs the result holds that are to be taken back from it.
     std::vector<Repair> TakenBack() const;
+    // The repairs to be made in the result.
+    std::vector<Repair> PendingKept() const;
 
-    // Once the taken-back repairs are saved, the result no longer holds them: only the kept
-    // ones stay in the list.
+    // Once saved, the result holds exactly the kept repairs: only those stay in the list, none
+    // pending.
     void DropTakenBack();
 
 private:
     std::vector<Repair> repairs_;
     std::vector<bool> kept_;
+    std::vector<bool> pending_;
 };
 
 // Of `count` rows, the one after (forward) or before `row`; from no row, the first or the last.

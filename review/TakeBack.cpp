@@ -45,6 +45,14 @@ TakeBackResult Rewrite(WavAudio& result, const std::string& resultPath, const Bl
 
 } // namespace
 
+bool SameLayout(const WavAudio& a, const WavAudio& b)
+{
+    const wave::FormatFields& x = a.Format();
+    const wave::FormatFields& y = b.Format();
+    return x.channels == y.channels && x.blockAlign == y.blockAlign &&
+           x.bitsPerSample == y.bitsPerSample && a.FrameCount() == b.FrameCount();
+}
+
 TakeBackResult
 TakeBack(const std::string& sourcePath, const std::string& resultPath, const SpanSet& spans)
 {
@@ -56,12 +64,10 @@ TakeBack(const std::string& sourcePath, const std::string& resultPath, const Spa
     if (!result) {
         return TakeBackResult::ResultUnreadable;
     }
-    const wave::FormatFields& a = source->Format();
-    const wave::FormatFields& b = result->Format();
-    if (a.channels != b.channels || a.blockAlign != b.blockAlign ||
-        a.bitsPerSample != b.bitsPerSample || source->FrameCount() != result->FrameCount()) {
+    if (!SameLayout(*source, *result)) {
         return TakeBackResult::LayoutsDiffer;
     }
+    const wave::FormatFields& b = result->Format();
     if (const TakeBackResult refused = Refusal(spans.Spans(), *result, resultPath);
         refused != TakeBackResult::Saved) {
         return refused;
@@ -146,20 +152,29 @@ TakeBackResult WriteSpanSamples(const std::string& resultPath, std::vector<SpanS
     }
     return Rewrite(
         *result, resultPath, [&](std::uint64_t first, std::size_t count, std::uint8_t* block) {
-            set.ForEachSpanIn(
-                first, count, [&](std::size_t index, std::uint64_t offset, std::uint64_t length) {
-                    const SpanSamples& s = samples[index];
-                    const std::uint64_t into =
-                        first + offset - (s.span.first - 1); // frames into the span
-                    const std::size_t at =
-                        static_cast<std::size_t>(s.span.channel - 1) * sampleBytes;
-                    for (std::uint64_t i = 0; i < length; ++i) {
-                        std::copy_n(&s.bytes[(into + i) * sampleBytes],
-                                    sampleBytes,
-                                    &block[(offset + i) * frameBytes + at]);
-                    }
-                });
+            PutSpanSamples(set, samples, sampleBytes, frameBytes, first, count, block);
             return true;
+        });
+}
+
+void PutSpanSamples(const SpanSet& set,
+                    const std::vector<SpanSamples>& samples,
+                    std::size_t sampleBytes,
+                    std::size_t frameBytes,
+                    std::uint64_t first,
+                    std::size_t count,
+                    std::uint8_t* block)
+{
+    set.ForEachSpanIn(
+        first, count, [&](std::size_t index, std::uint64_t offset, std::uint64_t length) {
+            const SpanSamples& s = samples[index];
+            const std::uint64_t into = first + offset - (s.span.first - 1); // frames into the span
+            const std::size_t at = static_cast<std::size_t>(s.span.channel - 1) * sampleBytes;
+            for (std::uint64_t i = 0; i < length; ++i) {
+                std::copy_n(&s.bytes[(into + i) * sampleBytes],
+                            sampleBytes,
+                            &block[(offset + i) * frameBytes + at]);
+            }
         });
 }
 

@@ -46,6 +46,19 @@ std::optional<std::vector<SpanSamples>> ReadSpanSamples(const std::string& path,
 // what undoes a take-back, given the samples read before it, and redoes it.
 TakeBackResult WriteSpanSamples(const std::string& resultPath, std::vector<SpanSamples> samples);
 
+// Puts the samples of each span of set (samples[i] those of set.Spans()[i]) into a block of the
+// frames first .. first + count - 1 (indexed from 0), as a rewrite hands it over.
+void PutSpanSamples(const SpanSet& set,
+                    const std::vector<SpanSamples>& samples,
+                    std::size_t sampleBytes,
+                    std::size_t frameBytes,
+                    std::uint64_t first,
+                    std::size_t count,
+                    std::uint8_t* block);
+
+// Whether two files hold the same kind and number of sample frames.
+bool SameLayout(const WavAudio& a, const WavAudio& b);
+
 // The text a person is shown for an outcome other than Saved.
 std::string TakeBackMessage(TakeBackResult result,
                             const std::string& sourcePath,

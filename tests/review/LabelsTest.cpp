@@ -43,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTrip{
                         "LastFrameOfAFourGigabyteFile", {4294967000u, 4294967295u, 1, 1}, 44100},
                     RoundTrip{"LowRate", {3, 9, 1, 2}, 8000},
+                    RoundTrip{"ManualRepair", {44101, 44110, 2, review::kManualPass}, 44100},
                     RoundTrip{"OneMegahertz", {999999, 1000001, 1, 1}, 1000000},
                     RoundTrip{"SuperAudio", {2822399, 2822401, 2, 1}, 2822400},
                     RoundTrip{"HighestRate", {4294967294u, 4294967295u, 2, 1}, 4294967295u}),
