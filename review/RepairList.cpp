@@ -32,6 +32,16 @@ void RepairList::Erase(std::size_t row)
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(row));
 }
 
+std::optional<std::size_t> RepairList::FindPending(const Repair& repair) const
+{
+    for (std::size_t i = 0; i < repairs_.size(); ++i) {
+        if (pending_[i] && repairs_[i] == repair) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 bool RepairList::AnyTakenBack() const
 {
     return !TakenBack().empty();

@@ -31,6 +31,8 @@ public:
     // Adds a repair not yet written, kept, in its place in time; returns its row.
     std::size_t InsertPending(const Repair& repair);
     void Erase(std::size_t row);
+    // The row of a pending repair; nullopt when there is none.
+    std::optional<std::size_t> FindPending(const Repair& repair) const;
 
     // Whether saving would change the result: a repair to take back or one to make.
     bool AnyTakenBack() const;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/ReviewSession.h"
 
+#include "review/LineRepair.h"
+
 namespace review {
 
 ReviewSession::ReviewSession(ReviewedJob job)
@@ -31,25 +33,56 @@ void ReviewSession::SetKept(const std::vector<std::size_t>& rows, bool kept)
     }
 }
 
+void ReviewSession::AddRepairs(const std::vector<Repair>& repairs)
+{
+    if (repairs.empty()) {
+        return;
+    }
+    Step step;
+    step.added = repairs;
+    for (const Repair& r : repairs) {
+        list_.InsertPending(r);
+    }
+    Push(std::move(step));
+}
+
 TakeBackResult ReviewSession::Save()
 {
     const std::vector<Repair> taken = list_.TakenBack();
-    if (taken.empty()) {
+    const std::vector<Repair> made = list_.PendingKept();
+    if (taken.empty() && made.empty()) {
         return TakeBackResult::Saved;
     }
-    auto repaired = ReadSpanSamples(job_.result, taken);
-    if (!repaired) {
+    const auto source = WavAudio::Open(job_.source);
+    const auto result = WavAudio::Open(job_.result);
+    if (!source) {
+        return TakeBackResult::SourceUnreadable;
+    }
+    if (!result) {
         return TakeBackResult::ResultUnreadable;
     }
+    if (!SameLayout(*source, *result)) {
+        return TakeBackResult::LayoutsDiffer;
+    }
+    std::vector<Repair> touched = taken;
+    touched.insert(touched.end(), made.begin(), made.end());
+    auto repaired = ReadSpanSamples(job_.result, touched);
     auto restored = ReadSpanSamples(job_.source, taken);
+    // Drawn from the result as it stands, as a pass draws from the audio it reads.
+    auto redrawn = RedrawnSamples(job_.result, made);
+    if (!repaired || !redrawn) {
+        return TakeBackResult::ResultUnreadable;
+    }
     if (!restored) {
         return TakeBackResult::SourceUnreadable;
     }
-    const TakeBackResult result = TakeBack(job_.source, job_.result, SpanSet(taken));
-    if (result != TakeBackResult::Saved) {
-        return result;
+    std::vector<SpanSamples> written = std::move(*restored);
+    written.insert(written.end(), redrawn->begin(), redrawn->end());
+    const TakeBackResult saved = WriteSpanSamples(job_.result, written);
+    if (saved != TakeBackResult::Saved) {
+        return saved;
     }
-    Saving saving{list_, list_, std::move(*repaired), std::move(*restored)};
+    Saving saving{list_, list_, std::move(*repaired), std::move(written)};
     saving.after.DropTakenBack();
     list_ = saving.after;
     Step step;
@@ -71,6 +104,9 @@ TakeBackResult ReviewSession::Undo()
         }
         list_ = step.saving->before;
     }
+    for (auto r = step.added.rbegin(); r != step.added.rend(); ++r) {
+        list_.Erase(*list_.FindPending(*r));
+    }
     for (std::size_t i = 0; i < step.rows.size(); ++i) {
         list_.SetKept(step.rows[i], step.wasKept[i]);
     }
@@ -85,11 +121,14 @@ TakeBackResult ReviewSession::Redo()
     }
     const Step& step = steps_[done_];
     if (step.saving) {
-        const TakeBackResult result = WriteSpanSamples(job_.result, step.saving->restored);
+        const TakeBackResult result = WriteSpanSamples(job_.result, step.saving->written);
         if (result != TakeBackResult::Saved) {
             return result;
         }
         list_ = step.saving->after;
+    }
+    for (const Repair& r : step.added) {
+        list_.InsertPending(r);
     }
     for (const std::size_t row : step.rows) {
         list_.SetKept(row, step.kept);

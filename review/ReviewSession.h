@@ -24,13 +24,17 @@ public:
     const RepairList& Repairs() const { return list_; }
 
     // Whether the list asks for something the result does not hold yet.
-    bool Unsaved() const { return list_.AnyTakenBack(); }
+    bool Unsaved() const { return list_.AnyTakenBack() || list_.AnyPending(); }
 
     // Ticks or unticks "keep" on the rows, as one step; nothing happens when none changes.
     void SetKept(const std::vector<std::size_t>& rows, bool kept);
 
-    // Rewrites the result with the unticked repairs taken back, as one step; those repairs then
-    // leave the list. Anything but Saved leaves the result and the list as they were.
+    // Adds repairs to be made by the next save (see LineSamples), as one step.
+    void AddRepairs(const std::vector<Repair>& repairs);
+
+    // Rewrites the result with the unticked repairs taken back and the added ones made, as one
+    // step; the unticked then leave the list. Anything but Saved leaves the result and the list
+    // as they were.
     TakeBackResult Save();
 
     bool CanUndo() const { return done_ > 0; }
@@ -52,7 +56,7 @@ private:
         RepairList before;
         RepairList after;
         std::vector<SpanSamples> repaired; // as the result held them before the save
-        std::vector<SpanSamples> restored; // the source's, as the save wrote them
+        std::vector<SpanSamples> written;  // the source's and the redrawn, as the save wrote them
     };
 
     struct Step
@@ -61,6 +65,7 @@ private:
         std::vector<bool> wasKept;     // ...were so before it
         bool kept = true;              // ...and so after it
         std::optional<Saving> saving;  // or a save
+        std::vector<Repair> added;     // or repairs added
     };
 
     void Push(Step step);

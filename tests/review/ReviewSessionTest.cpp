@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/ReviewSession.h"
 
+#include "review/LineRepair.h"
 #include "tests/engine/EngineFixtures.h"
 #include "tests/review/RepairedRecording.h"
 #include "tests/support/WavBuilder.h"
@@ -103,6 +104,38 @@ TEST_F(ReviewSessionTest, DiscardUndoesOnlyWhatIsUnsaved)
     // The save itself can still be undone.
     ASSERT_EQ(review.Undo(), TakeBackResult::Saved);
     EXPECT_EQ(ReadFile(recording.result), repaired);
+}
+
+// A repair added by hand is the straight line of LineSamples once saved; undone, the result
+// holds its old samples again and the row is gone.
+TEST_F(ReviewSessionTest, AddedRepairIsWrittenBySaveAndUndone)
+{
+    ReviewSession review({recording.source, recording.result, recording.repairs});
+    const Repair manual{15000, 15012, 2, review::kManualPass};
+    review.AddRepairs({manual});
+    const auto row = review.Repairs().FindPending(manual);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(review.Repairs().At(*row), manual);
+    EXPECT_TRUE(review.Unsaved());
+    ASSERT_EQ(review.Save(), TakeBackResult::Saved);
+    EXPECT_FALSE(review.Unsaved());
+
+    auto expected = testing_support::FramesOf(repaired);
+    const auto line = review::LineSamples(
+        expected[manual.first - 2].second, expected[manual.last - 1].second, manual.Length());
+    for (std::uint32_t i = 0; i < manual.Length(); ++i) {
+        expected[manual.first - 1 + i].second = static_cast<std::int16_t>(line[i]);
+    }
+    const auto saved = ReadFile(recording.result);
+    EXPECT_EQ(testing_support::FramesOf(saved), expected);
+    EXPECT_TRUE(std::equal(saved.begin(), saved.begin() + 44, repaired.begin()));
+    EXPECT_NE(saved, repaired);
+
+    ASSERT_EQ(review.Undo(), TakeBackResult::Saved);
+    EXPECT_EQ(ReadFile(recording.result), repaired);
+    ASSERT_EQ(review.Undo(), TakeBackResult::Saved);
+    EXPECT_EQ(review.Repairs().Count(), sorted.size());
+    EXPECT_FALSE(review.Unsaved());
 }
 
 } // namespace

@@ -136,6 +136,29 @@ DetailView::Visible DetailView::Read(std::uint64_t first, std::uint64_t count, s
     std::vector<review::Frame> s;
     std::vector<review::Frame> r;
     std::vector<review::Frame> d;
+
+    // Repairs still to be made are drawn as saving will make them: their ends as they stand.
+    struct Line
+    {
+        review::Repair repair;
+        float before;
+        float atLast;
+    };
+
+    std::vector<Line> lines;
+    if (repairs_ != nullptr) {
+        for (const review::Repair& p : repairs_->PendingKept()) {
+            if (p.last > first && p.first - 1u < first + count) {
+                float review::Frame::*sample =
+                    p.channel == 1 ? &review::Frame::left : &review::Frame::right;
+                const auto ends = [&](std::uint64_t frame) {
+                    const auto read = result_->Read(frame, 1);
+                    return read.empty() ? 0.0f : read[0].*sample;
+                };
+                lines.push_back({p, p.first == 1 ? 0.0f : ends(p.first - 2), ends(p.last - 1)});
+            }
+        }
+    }
     for (std::uint64_t done = 0; done < count;) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(kBlockFrames, count - done));
@@ -148,6 +171,18 @@ DetailView::Visible DetailView::Read(std::uint64_t first, std::uint64_t count, s
         s.resize(got);
         r.resize(got);
         takenBack_.Restore(first + done, s, r);
+        for (const Line& line : lines) {
+            float review::Frame::*sample =
+                line.repair.channel == 1 ? &review::Frame::left : &review::Frame::right;
+            const double n = line.repair.Length();
+            for (std::size_t i = 0; i < got; ++i) {
+                const double j = static_cast<double>(first + done + i) - (line.repair.first - 2.0);
+                if (j >= 1.0 && j <= n) {
+                    r[i].*sample =
+                        static_cast<float>(line.before + j * (line.atLast - line.before) / n);
+                }
+            }
+        }
         source.Add(s.data(), got);
         result.Add(r.data(), got);
         if (difference_) {
@@ -191,6 +226,52 @@ void DetailView::paintEvent(QPaintEvent*)
         painter.setPen(QColor(200, 200, 200));
         painter.drawLine(0, height() / 2, width(), height() / 2);
     }
+    PaintMark(painter);
+}
+
+void DetailView::PaintMark(QPainter& painter)
+{
+    if (!Marked()) {
+        return;
+    }
+    const double x0 = (std::min(markStart_, markEnd_) - first_) / framesPerPixel_;
+    const double x1 = (std::max(markStart_, markEnd_) - first_) / framesPerPixel_;
+    for (int channel = 1; channel <= Channels(); ++channel) {
+        if (markLanes_ & (1 << (channel - 1))) {
+            const QRect lane = LaneRect(channel);
+            painter.fillRect(QRectF(x0, lane.top(), std::max(1.0, x1 - x0), lane.height()),
+                             QColor(60, 120, 255, 70));
+        }
+    }
+}
+
+double DetailView::BoundaryAt(double x) const
+{
+    return std::clamp(std::round(first_ + x * framesPerPixel_), 0.0, TotalFrames());
+}
+
+std::optional<DetailView::Mark> DetailView::Marked() const
+{
+    const double from = std::min(markStart_, markEnd_);
+    const double to = std::max(markStart_, markEnd_);
+    if (markLanes_ == 0 || to - from < 1.0) {
+        return std::nullopt;
+    }
+    Mark mark{static_cast<std::uint32_t>(from) + 1, static_cast<std::uint32_t>(to), {}};
+    for (int channel = 1; channel <= Channels(); ++channel) {
+        if (markLanes_ & (1 << (channel - 1))) {
+            mark.channels.push_back(channel);
+        }
+    }
+    return mark;
+}
+
+void DetailView::ClearMark()
+{
+    markLanes_ = 0;
+    markStart_ = markEnd_ = 0.0;
+    update();
+    emit MarkChanged();
 }
 
 int DetailView::Channels() const
@@ -381,11 +462,21 @@ void DetailView::mousePressEvent(QMouseEvent* event)
     dragStart_ = event->position();
     dragFirst_ = first_;
     setFocus();
+    marking_ = event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier);
+    if (marking_) {
+        markStart_ = markEnd_ = BoundaryAt(event->position().x());
+        markLanes_ = 1 << (ChannelAt(event->position().y()) - 1);
+        update();
+    }
 }
 
 void DetailView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() & Qt::LeftButton) {
+    if (marking_ && (event->buttons() & Qt::LeftButton)) {
+        markEnd_ = BoundaryAt(event->position().x());
+        markLanes_ |= 1 << (ChannelAt(event->position().y()) - 1);
+        update();
+    } else if (event->buttons() & Qt::LeftButton) {
         SetView(dragFirst_ - (event->position().x() - dragStart_.x()) * framesPerPixel_,
                 framesPerPixel_);
     }
@@ -398,6 +489,11 @@ void DetailView::mouseMoveEvent(QMouseEvent* event)
 void DetailView::mouseReleaseEvent(QMouseEvent* event)
 {
     constexpr double kClickSlack = 3.0; // pixels a click may move and not be a drag
+    if (marking_) {
+        marking_ = false;
+        emit MarkChanged();
+        return;
+    }
     if (event->button() == Qt::LeftButton &&
         std::abs(event->position().x() - dragStart_.x()) < kClickSlack) {
         if (const auto row = RepairAt(event->position())) {

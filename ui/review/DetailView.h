@@ -22,7 +22,7 @@ namespace ui {
 // the samples are points joined by lines. The wheel zooms around the pointer, dragging scrolls,
 // Home and End go to the ends. Each lane is named by its channel, with its amplitude at the top
 // and bottom edges; the selected repairs are outlined. Reads only the frames on screen, at each
-// paint. GUI thread.
+// paint. Shift and a drag mark a span, in the lanes the drag goes over. GUI thread.
 //
 // Positions are in frames counted from 0, fractional: frame number n covers n - 1 .. n.
 class DetailView : public QWidget
@@ -63,6 +63,18 @@ public:
 
     bool Difference() const { return difference_; }
 
+    // A span marked with Shift and the mouse: frames first .. last (counted from 1) of the
+    // channels the drag went over.
+    struct Mark
+    {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::vector<int> channels;
+    };
+
+    std::optional<Mark> Marked() const;
+    void ClearMark();
+
     // The rows drawn outlined: the repairs selected in the list.
     void SetSelection(std::vector<std::size_t> rows);
 
@@ -96,6 +108,8 @@ signals:
     void ViewChanged(double firstFrame, double visibleFrames);
     // A click (a press and release without dragging) on a shaded span.
     void RepairClicked(std::size_t row);
+    // A span was marked or the mark cleared.
+    void MarkChanged();
     // The pointer is over this frame (indexed from 0) of the channel's lane.
     void PointerAt(std::uint64_t frame, int channel);
 
@@ -115,6 +129,8 @@ private:
     void PaintScale(QPainter& painter, const QRect& lane, int channel, double magnified);
     int Channels() const;
     int ChannelAt(double y) const;
+    double BoundaryAt(double x) const;
+    void PaintMark(QPainter& painter);
     double MaxFramesPerPixel() const;
     double TotalFrames() const;
 
@@ -127,6 +143,10 @@ private:
     double gain_ = 1.0;
     bool difference_ = false;
     std::vector<std::size_t> selection_;
+    bool marking_ = false;
+    double markStart_ = 0.0; // frame boundaries
+    double markEnd_ = 0.0;
+    int markLanes_ = 0;  // bit 0 the left (or mono) lane, bit 1 the right
     int shownWidth_ = 0; // the width first_ was last set for
     QPointF dragStart_;
     double dragFirst_ = 0.0;

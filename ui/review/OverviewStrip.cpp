@@ -124,17 +124,18 @@ void OverviewStrip::PaintTicks(QPainter& painter)
         return;
     }
     // One mark per pixel and pass however many repairs share it.
-    std::vector<std::array<bool, 3>> marks(static_cast<std::size_t>(width()));
+    // By pass, the repairs made by hand (pass 0) first.
+    std::vector<std::array<bool, 4>> marks(static_cast<std::size_t>(width()));
     for (std::size_t row = 0; row < repairs_->Count(); ++row) {
         const review::Repair& r = repairs_->At(row);
         const auto x = std::clamp(static_cast<int>(XOf(r.first - 1.0)), 0, width() - 1);
-        marks[static_cast<std::size_t>(x)][static_cast<std::size_t>(std::clamp(r.pass, 1, 3) - 1)] =
+        marks[static_cast<std::size_t>(x)][static_cast<std::size_t>(std::clamp(r.pass, 0, 3))] =
             true;
     }
-    for (int pass = 1; pass <= 3; ++pass) {
+    for (int pass = 0; pass <= 3; ++pass) {
         painter.setPen(PassShade(pass).darker(170));
         for (int x = 0; x < width(); ++x) {
-            if (marks[static_cast<std::size_t>(x)][static_cast<std::size_t>(pass - 1)]) {
+            if (marks[static_cast<std::size_t>(x)][static_cast<std::size_t>(pass)]) {
                 painter.drawLine(x, height() - kTickHeight, x, height() - 1);
             }
         }

@@ -12,11 +12,12 @@ class RepairFilter : public QSortFilterProxyModel
     Q_OBJECT
 
 public:
-    static constexpr int kAll = 0;
+    static constexpr int kAll = -1;
 
     explicit RepairFilter(QObject* parent = nullptr);
 
-    // kAll, or the pass (1 to 3) or channel (1 left, 2 right) whose repairs are shown.
+    // kAll, or the pass (1 to 3, or review::kManualPass) or channel (1 left, 2 right) whose
+    // repairs are shown.
     void SetPass(int pass);
     void SetChannel(int channel);
 

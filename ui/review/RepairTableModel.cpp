@@ -63,7 +63,7 @@ QVariant RepairTableModel::data(const QModelIndex& index, int role) const
     case ChannelColumn:
         return channels_ == 1 ? tr("Mono") : r.channel == 1 ? tr("Left") : tr("Right");
     case PassColumn:
-        return r.pass;
+        return r.pass == review::kManualPass ? QVariant(tr("manual")) : QVariant(r.pass);
     case FramesColumn:
         return static_cast<qulonglong>(r.Length());
     case MillisecondsColumn:

@@ -52,9 +52,11 @@ QString WhyNotOpened(const std::string& path, review::WavAudio::OpenError why)
 QString Legend()
 {
     QString legend;
-    for (int pass = 1; pass <= 3; ++pass) {
+    for (int pass = 1; pass <= 4; ++pass) {
+        const int shade = pass == 4 ? review::kManualPass : pass;
         legend += QStringLiteral("<span style=\"background:%1\">&nbsp;%2&nbsp;</span> ")
-                      .arg(PassShade(pass).name(), QObject::tr("pass %1").arg(pass));
+                      .arg(PassShade(shade).name(),
+                           pass == 4 ? QObject::tr("manual") : QObject::tr("pass %1").arg(pass));
     }
     return legend + QObject::tr("&nbsp;hatched: to be taken back");
 }
@@ -106,8 +108,13 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     RepairList->setModel(filter_);
     RepairList->setSortingEnabled(true);
     RepairList->sortByColumn(RepairTableModel::TimeColumn, Qt::AscendingOrder);
-    connect(CbxPass, &QComboBox::currentIndexChanged, filter_, &RepairFilter::SetPass);
-    connect(CbxChannel, &QComboBox::currentIndexChanged, filter_, &RepairFilter::SetChannel);
+    // The lists' items: all, then passes 1 to 3 and the repairs made by hand; all, left, right.
+    connect(CbxPass, &QComboBox::currentIndexChanged, this, [this](int item) {
+        filter_->SetPass(item == 0 ? RepairFilter::kAll : item == 4 ? review::kManualPass : item);
+    });
+    connect(CbxChannel, &QComboBox::currentIndexChanged, this, [this](int item) {
+        filter_->SetChannel(item == 0 ? RepairFilter::kAll : item);
+    });
     // A mono file's repairs are all of its one channel.
     LabelChannel->setEnabled(channels_ == 2);
     CbxChannel->setEnabled(channels_ == 2);
@@ -139,6 +146,8 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     connect(BtnSave, &QPushButton::clicked, this, &ReviewWindow::BtnSaveClick);
     connect(BtnExport, &QPushButton::clicked, this, &ReviewWindow::BtnExportClick);
     connect(BtnUndo, &QPushButton::clicked, this, &ReviewWindow::Undo);
+    connect(BtnRepair, &QPushButton::clicked, this, &ReviewWindow::RepairMarked);
+    connect(DetailView1, &DetailView::MarkChanged, this, &ReviewWindow::Stabilize);
     connect(BtnRedo, &QPushButton::clicked, this, &ReviewWindow::Redo);
     connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(player_, &RepairPlayer::Stopped, this, &ReviewWindow::Stabilize);
@@ -147,6 +156,7 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
         {Qt::Key_P, [this] { PreviousRepair(); }},
         {Qt::Key_B, [this] { ToggleSourceResult(); }},
         {Qt::Key_K, [this] { ToggleKeep(); }},
+        {Qt::Key_M, [this] { RepairMarked(); }},
         {Qt::Key_Space, [this] { PlayKey(); }},
         {Qt::Key_Escape, [this] { close(); }},
         {Qt::Key_F1, [this] { emit HelpRequested(QStringLiteral("review.html")); }},
@@ -218,6 +228,36 @@ void ReviewWindow::ToggleKeep()
     KeepChange();
 }
 
+bool ReviewWindow::RepairMarked()
+{
+    const auto mark = DetailView1->Marked();
+    if (!mark) {
+        return false;
+    }
+    const std::uint32_t frames = mark->last - mark->first + 1;
+    if (frames * 1000.0 / sampleRate_ > kLongestManualMs) {
+        ShowFailure(tr("The marked span is %1 ms long. Only spans up to %2 ms are redrawn: a "
+                       "straight line over a longer one would take the music out with the fault.")
+                        .arg(frames * 1000.0 / sampleRate_, 0, 'f', 1)
+                        .arg(kLongestManualMs)
+                        .toStdString());
+        return false;
+    }
+    // The line runs from the good frame before the mark to the good one after it, which the
+    // repair ends on, as a pass's repairs do; at the last frame, that frame is its own end.
+    const auto last =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(mark->last + 1ull, frameCount_));
+    std::vector<review::Repair> repairs;
+    for (const int channel : mark->channels) {
+        repairs.push_back({mark->first, last, channel, review::kManualPass});
+    }
+    session_->AddRepairs(repairs);
+    DetailView1->ClearMark();
+    ListReplaced();
+    SelectRow(*list_.FindPending(repairs.front()));
+    return true;
+}
+
 void ReviewWindow::ZoomToSelection()
 {
     const std::vector<std::size_t> rows = SelectedRows();
@@ -250,8 +290,8 @@ void ReviewWindow::SelectRow(std::size_t row)
     const QModelIndex repair = model_->index(static_cast<int>(row), 0);
     if (!filter_->mapFromSource(repair).isValid()) {
         // Chosen in a view while the list hides it: the list shows every repair again.
-        CbxPass->setCurrentIndex(RepairFilter::kAll);
-        CbxChannel->setCurrentIndex(RepairFilter::kAll);
+        CbxPass->setCurrentIndex(0);
+        CbxChannel->setCurrentIndex(0);
     }
     SelectShownRow(filter_->mapFromSource(repair).row());
 }
@@ -509,16 +549,17 @@ void ReviewWindow::Stabilize()
         control->setEnabled(player_->Available());
         control->setToolTip(unavailable);
     }
+    BtnRepair->setEnabled(DetailView1->Marked().has_value());
     BtnUndo->setEnabled(session_->CanUndo());
     BtnRedo->setEnabled(session_->CanRedo());
-    BtnSave->setEnabled(list_.AnyTakenBack());
-    BtnSave->setToolTip(list_.AnyTakenBack()
-                            ? tr("Write the result with the unticked repairs taken back")
-                            : tr("Nothing to save: every repair is kept"));
-    const std::size_t taken = list_.TakenBack().size();
+    BtnSave->setEnabled(session_->Unsaved());
+    BtnSave->setToolTip(session_->Unsaved() ? tr("Write the result with the unticked repairs "
+                                                 "taken back and the marked ones made")
+                                            : tr("Nothing to save: the result holds the list"));
+    const std::size_t taken = list_.TakenBack().size() + list_.PendingKept().size();
     // Always two lines in room kept for two, so that no count moves the controls.
     LabelInfo->setText(tr("%n repair(s)", "", static_cast<int>(list_.Count())) + "\n" +
-                       (taken > 0 ? tr("%1 to be taken back").arg(taken) : QString()));
+                       (taken > 0 ? tr("%1 to be saved").arg(taken) : QString()));
 }
 
 } // namespace ui

@@ -3,6 +3,7 @@
 
 #include "platform/FileServices.h"
 #include "review/Labels.h"
+#include "tests/engine/EngineFixtures.h"
 #include "tests/review/RepairedRecording.h"
 #include "tests/support/WavBuilder.h"
 #include "ui/review/DetailView.h"
@@ -84,6 +85,8 @@ private slots:
     void ClicksOnSpansAndTicksSelectTheirRows();
     void RulerAndPointerSayWhere();
     void ListSortsFiltersAndSplits();
+    void MarkedSpanIsRedrawnAsAStraightLine();
+    void TooLongASpanIsRefused();
     void TabReachesEveryControl();
     void KeysDriveTheReview();
     void UnreadableSourceIsRefused();
@@ -667,6 +670,100 @@ void ReviewWindowTest::ListSortsFiltersAndSplits()
     const int listHeight = list->height();
     splitter->setSizes({splitter->sizes()[0] - 100, splitter->sizes()[1] + 100});
     QTRY_VERIFY2(list->height() > listHeight, qPrintable(QString::number(list->height())));
+}
+
+namespace {
+
+// Shift and a drag over the view from x0 to x1, in the lanes of y0 and y1.
+void MarkSpan(DetailView* view, int x0, int x1, int y0, int y1)
+{
+    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(x0, y0));
+    QMouseEvent move(QEvent::MouseMove,
+                     QPointF(x1, y1),
+                     view->mapToGlobal(QPointF(x1, y1)),
+                     Qt::NoButton,
+                     Qt::LeftButton,
+                     Qt::ShiftModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(x1, y1));
+}
+
+} // namespace
+
+// Frames 15001 .. 15010 of the right channel marked and redrawn: once saved, they and the good
+// frame after them are the straight line from frame 15000 to frame 15011, in whole steps, and
+// no other byte has changed; undone, the result is as it was.
+void ReviewWindowTest::MarkedSpanIsRedrawnAsAStraightLine()
+{
+    auto* view = Control<DetailView>("DetailView1");
+    auto* repair = Control<QPushButton>("BtnRepair");
+    auto* model = Control<QTableView>("RepairList")->model();
+    QVERIFY(!repair->isEnabled());
+    view->SetView(14900.0, 1.0);
+    const int y = view->LaneRect(2).center().y();
+    MarkSpan(view, 100, 110, y, y);
+    QVERIFY(repair->isEnabled());
+    QTest::mouseClick(repair, Qt::LeftButton);
+    QCOMPARE(model->rowCount(), static_cast<int>(sorted_.size() + 1));
+    const Repair manual{15001, 15011, 2, review::kManualPass};
+    const auto found = window_->Repairs().FindPending(manual);
+    QVERIFY(found.has_value());
+    const int row = [&] {
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->index(r, 3).data().toString() == "manual") {
+                return r;
+            }
+        }
+        return -1;
+    }();
+    QVERIFY(row >= 0);
+    QCOMPARE(model->index(row, 1).data().toULongLong(), 15001ull);
+
+    const auto before = testing_support::ReadFile(recording_.result);
+    QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
+    auto expected = testing_support::FramesOf(before);
+    const std::int32_t from = expected[15000 - 1].second;
+    const std::int32_t to = expected[15011 - 1].second;
+    const std::int32_t step = (to - from) / 11;
+    for (int j = 1; j <= 11; ++j) {
+        expected[15000 - 1 + static_cast<std::size_t>(j)].second =
+            static_cast<std::int16_t>(from + j * step);
+    }
+    const auto saved = testing_support::ReadFile(recording_.result);
+    QVERIFY(std::equal(saved.begin(), saved.begin() + 44, before.begin()));
+    QCOMPARE(testing_support::FramesOf(saved), expected);
+    QVERIFY(saved != before);
+    // The export names it as a repair made by hand.
+    const QString path = dir_.filePath("manual.txt");
+    QVERIFY(window_->ExportLabels(path));
+    const auto labels = testing_support::ReadFile(path.toStdString());
+    QVERIFY(std::string(labels.begin(), labels.end())
+                .find(review::LabelLine(review::kManualPass, 2, 15001, 15011, 44100)) !=
+            std::string::npos);
+    QVERIFY(QFile::remove(path));
+
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(testing_support::ReadFile(recording_.result), before);
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(model->rowCount(), static_cast<int>(sorted_.size()));
+}
+
+void ReviewWindowTest::TooLongASpanIsRefused()
+{
+    engine_test::ScriptedServices services;
+    auto* view = Control<DetailView>("DetailView1");
+    view->SetView(14000.0, 8.0);
+    const int y = view->LaneRect(1).center().y();
+    // 2208 frames, 50.07 ms, over both lanes.
+    MarkSpan(view, 100, 376, y, view->LaneRect(2).center().y());
+    QCOMPARE(view->Marked()->channels, (std::vector<int>{1, 2}));
+    QVERIFY(!window_->RepairMarked());
+    QCOMPARE(services.shown.size(), std::size_t{1});
+    QVERIFY2(QString::fromStdString(services.shown[0].text).contains("Only spans up to 50 ms"),
+             services.shown[0].text.c_str());
+    QCOMPARE(Control<QTableView>("RepairList")->model()->rowCount(),
+             static_cast<int>(sorted_.size()));
+    QVERIFY(!window_->Repairs().AnyPending());
 }
 
 void ReviewWindowTest::TabReachesEveryControl()
