@@ -71,8 +71,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 300; ++i) {
         QTest::keyClick(window.get(), Qt::Key_N);
         if (i % 10 == 0) {
-            list->setCurrentIndex(list->model()->index(list->currentIndex().row(), 5));
-            QTest::keyClick(list, Qt::Key_Space);
+            QTest::keyClick(list, Qt::Key_K);
         }
         view->repaint();
         QApplication::processEvents();

@@ -432,7 +432,7 @@ void DetailView::PaintScale(QPainter& painter, const QRect& lane, int channel, d
         difference_ ? QString() : QStringLiteral("\u2212%1").arg(1.0 / gain_, 0, 'g', 3);
     painter.setPen(QColor(90, 90, 90));
     const QRect text = lane.adjusted(4, 2, -4, -2);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, name);
     painter.drawText(text, Qt::AlignRight | Qt::AlignTop, top);
     painter.drawText(text, Qt::AlignRight | Qt::AlignBottom, bottom);
 }

@@ -104,6 +104,9 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     setWindowTitle(
         tr("Review Repairs - %1").arg(QFileInfo(QString::fromStdString(job_.result)).fileName()));
 
+    // The views get the larger share of the height.
+    SplitterViews->setStretchFactor(0, 3);
+    SplitterViews->setStretchFactor(1, 2);
     filter_->setSourceModel(model_);
     RepairList->setModel(filter_);
     RepairList->setSortingEnabled(true);
@@ -461,6 +464,13 @@ bool ReviewWindow::MayLeave()
         return true;
     }
     return false;
+}
+
+void ReviewWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The zoom on the selected repair is for the view's width, known only once it is laid out.
+    RepairListSelect();
 }
 
 void ReviewWindow::closeEvent(QCloseEvent* event)

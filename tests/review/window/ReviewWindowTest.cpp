@@ -469,6 +469,8 @@ void ReviewWindowTest::WithoutAudioOutputPlayingIsDisabled()
 void ReviewWindowTest::SelectingARepairZoomsItIn()
 {
     auto* view = Control<DetailView>("DetailView1");
+    // As the window opens, on its first repair.
+    QVERIFY(sorted_[0].Length() / view->FramesPerPixel() >= 20.0);
     for (int row = 0; row < static_cast<int>(sorted_.size()); ++row) {
         SelectRow(row);
         const Repair& r = sorted_[static_cast<std::size_t>(row)];
