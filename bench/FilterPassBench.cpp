@@ -3,7 +3,7 @@
 // itself (ring, sums, tests, repairs and the buffered streams) is measured, not the disk.
 
 #include "engine/FilterThread.h"
-#include "engine/KernelChoice.h"
+#include "engine/kernels/KernelChoice.h"
 #include "platform/ByteStream.h"
 #include "platform/FileServices.h"
 #include "tests/support/WavBuilder.h"
@@ -56,7 +56,7 @@ private:
 class NoStatus : public engine::StatusRoutine
 {
 public:
-    void ShowJobStatus(engine::TFilterThread&) override {}
+    void ShowJobStatus(const engine::JobProgress&) override {}
 };
 
 // 30 seconds of the demo recording: music with a tick every half second.

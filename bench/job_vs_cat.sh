@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Times whole tamrel-cli jobs of 1 and 3 passes against cat of the same file in the same run, on
+# Times whole tamrel-cli jobs of 1 and 3 passes (at the window's defaults, as the figures
+# measured before have them) against cat of the same file in the same run, on
 # each file system named, for each length of demo recording, and counts the bytes each job and
 # each copy sent to the disk. Source, temporary files and target all lie on the file system under
 # test, and the source is in the page cache. The job syncs its result before it replaces the
@@ -107,7 +108,8 @@ for dir in $dirs; do
 
         cleanup="rm -f $work/out.wav"
         for passes in 1 3; do
-            measure "$cli" -q -y --temp-dir "$work/tmp" -n "$passes" "$source_file" "$work/out.wav"
+            measure "$cli" -q -y --window-defaults --temp-dir "$work/tmp" -n "$passes" \
+                "$source_file" "$work/out.wav"
             to_copy=$(ratio "$ns" "$copy_ns")
             target=$(target_ratio "$fs" "$passes")
             printf '%-9s %-6s %-13s %10s %9s %9s %9s %12s %8s %7s\n' "$fs" "$length" \
@@ -137,7 +139,7 @@ work_dirs+=("$work")
 mkdir "$work/tmp"
 peak_kb() {
     "$demo" "$work/in.wav" "$1" >/dev/null
-    /usr/bin/time -v "$cli" -q -y --temp-dir "$work/tmp" -n 3 "$work/in.wav" "$work/out.wav" 2>&1 \
+    /usr/bin/time -v "$cli" -q -y --window-defaults --temp-dir "$work/tmp" -n 3 "$work/in.wav" "$work/out.wav" 2>&1 \
         >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
     rm -f "$work/out.wav" "$work/in.wav"
 }

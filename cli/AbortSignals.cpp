@@ -2,16 +2,25 @@
 #include "cli/AbortSignals.h"
 
 #include <csignal>
+#include <unistd.h>
 
 namespace cli {
 
 namespace {
 
 std::atomic<bool> abortRequested{false};
+std::atomic<int> repeatedSignal{0};
+TemporaryFiles* temporaryFiles = nullptr;
 
-extern "C" void RequestAbort(int)
+// Only flags are set here: removing files takes locks, which the main thread can take and a
+// signal handler cannot.
+extern "C" void RequestAbort(int signal)
 {
-    abortRequested.store(true);
+    if (abortRequested.exchange(true)) {
+        repeatedSignal.store(signal);
+        // A main thread that is stuck somewhere still leaves the next one a way out.
+        std::signal(signal, SIG_DFL);
+    }
 }
 
 } // namespace
@@ -21,20 +30,33 @@ const std::atomic<bool>& AbortRequested()
     return abortRequested;
 }
 
-// The handler goes after the first signal, for a job that cannot get to its next check step (a
-// long copy while saving, say).
-void CatchAbortSignals()
+void CatchAbortSignals(TemporaryFiles& files)
 {
+    temporaryFiles = &files;
+
     struct sigaction action
     {
     };
 
     action.sa_handler = RequestAbort;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         sigaction(signal, &action, nullptr);
     }
+}
+
+void LeaveOnSecondAbort()
+{
+    const int signal = repeatedSignal.load();
+    if (signal == 0) {
+        return;
+    }
+    if (temporaryFiles != nullptr) {
+        temporaryFiles->RemoveAll();
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    ::_exit(128 + signal);
 }
 
 void IgnoreWriteSignals()

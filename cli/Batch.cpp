@@ -8,6 +8,7 @@
 #include "cli/Console.h"
 #include "cli/JobSetup.h"
 #include "cli/Messages.h"
+#include "cli/PresetOption.h"
 #include "cli/ToolLine.h"
 #include "engine/FilterThread.h"
 #include "engine/JobStatusDisplay.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <list>
 #include <sched.h>
 #include <thread>
@@ -67,13 +69,14 @@ public:
     int Run()
     {
         if (!options_.json && !options_.quiet) {
+            std::printf("%s\n",
+                        messages::Format(messages::kBatchFrom, {StartingPoint(options_)}).c_str());
             for (const std::string& warning : runWarnings_) {
                 std::printf("%s%s\n", messages::kWarning, warning.c_str());
             }
         }
         const auto jobs = static_cast<std::size_t>(options_.jobs.value_or(DefaultJobCount()));
         const auto& abortRequested = AbortRequested();
-        CatchAbortSignals();
         std::size_t next = 0;
         for (;;) {
             while (!abortRequested.load() && running_.size() < jobs && next < items_.size()) {
@@ -83,6 +86,7 @@ public:
                 break;
             }
             queue_.RunPending(std::chrono::milliseconds(50));
+            LeaveOnSecondAbort();
             Collect();
             if (abortRequested.load()) {
                 for (RunningJob& job : running_) {
@@ -180,12 +184,21 @@ int DefaultJobCount()
 int RunBatch(const Options& options)
 {
     const std::string& directory = *options.outputDirectory;
-    if (!platform::Files().DirectoryExists(directory)) {
-        return Failure(messages::Format(messages::kBatchNotAFolder, {directory}));
-    }
     BatchPlan plan = PlanBatch(options.sources, directory);
     if (!plan.error.empty()) {
         return UsageError(plan.error);
+    }
+    // Made as mkdir -p makes it, so that a script need not; a refused batch makes nothing.
+    if (platform::Files().KindOf(directory) == platform::FileKind::Missing) {
+        std::error_code error;
+        std::filesystem::create_directories(directory, error);
+        if (error) {
+            return Failure(
+                messages::Format(messages::kBatchCantMakeFolder, {directory, error.message()}));
+        }
+    }
+    if (!platform::Files().DirectoryExists(directory)) {
+        return Failure(messages::Format(messages::kBatchNotAFolder, {directory}));
     }
     return Batch(options, std::move(plan.items)).Run();
 }

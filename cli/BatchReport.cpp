@@ -40,8 +40,7 @@ std::string FileLines(const FileResult& result, const std::vector<std::string>& 
 std::string FileJson(const FileResult& result)
 {
     return "{\"source\":" + JsonString(result.source) + ",\"target\":" + JsonString(result.target) +
-           "," + JsonOutcome(result.outcome, result.passes, result.warnings) +
-           ",\"messages\":" + JsonStrings(result.messages) + "}";
+           "," + JsonOutcome(result.outcome, result.passes, result.warnings, result.messages) + "}";
 }
 
 std::string TotalLine(const BatchTotals& totals)

@@ -10,9 +10,8 @@ BatchJobServices::BatchJobServices(platform::MainThreadQueue& queue,
                                    std::string source,
                                    bool assumeYes)
     : queue_(queue)
-    , console_(console)
-    , source_(std::move(source))
     , assumeYes_(assumeYes)
+    , shown_(console, messages::kPrefix + source + ": ")
 {}
 
 void BatchJobServices::RunOnMainThread(const std::function<void()>& work)
@@ -39,34 +38,19 @@ platform::MessageAnswer BatchJobServices::ShowMessage(const std::string& text,
     if (detail.empty()) {
         Say(OneLine(text));
     } else {
-        Show({OneLine(text), OneLine(detail)});
+        shown_.Show({OneLine(text), OneLine(detail)});
     }
     return platform::MessageAnswer::Ok;
 }
 
 void BatchJobServices::Say(const std::string& text)
 {
-    Show({text});
-}
-
-void BatchJobServices::Show(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) {
-        text += (text.empty() ? "" : "\n") + (messages::kPrefix + source_) + ": " + line;
-    }
-    {
-        std::lock_guard lock(guard_);
-        shown_.insert(shown_.end(), lines.begin(), lines.end());
-    }
-    // One call, so that no other job's line comes between a message and its detail.
-    console_.Line(text);
+    shown_.Show({text});
 }
 
 std::vector<std::string> BatchJobServices::Shown() const
 {
-    std::lock_guard lock(guard_);
-    return shown_;
+    return shown_.Lines();
 }
 
 } // namespace cli

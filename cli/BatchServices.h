@@ -5,7 +5,6 @@
 #include "platform/MainThreadQueue.h"
 #include "platform/Services.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,14 +37,9 @@ public:
     std::vector<std::string> Shown() const;
 
 private:
-    void Show(const std::vector<std::string>& lines);
-
     platform::MainThreadQueue& queue_;
-    Console& console_;
-    const std::string source_;
     const bool assumeYes_;
-    mutable std::mutex guard_;
-    std::vector<std::string> shown_;
+    ShownLines shown_;
 };
 
 } // namespace cli

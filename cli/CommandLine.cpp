@@ -2,7 +2,8 @@
 #include "cli/CommandLine.h"
 
 #include "cli/Messages.h"
-#include "cli/PresetOption.h"
+#include "cli/PassDefaults.h"
+#include "platform/InstalledHelp.h"
 
 #include <charconv>
 
@@ -65,6 +66,19 @@ public:
         if (done_) {
             return result_;
         }
+        if (result_.options.windowDefaults && result_.options.presetName) {
+            return Fail(text::kDefaultsOrPreset);
+        }
+        // A revert or a repair runs no job: an option for one would silently do nothing.
+        if (result_.options.revertLabels && result_.options.repairLabels) {
+            return Fail(text::kRevertAndRepair);
+        }
+        if (result_.options.revertLabels && notForRevert_ && !result_.options.outputDirectory) {
+            return Fail(text::Format(text::kNotForRevert, {*notForRevert_}));
+        }
+        if (result_.options.repairLabels && notForRevert_ && !result_.options.outputDirectory) {
+            return Fail(text::Format(text::kNotForRepair, {*notForRevert_}));
+        }
         if (result_.options.outputDirectory) {
             return Batch(std::move(operands));
         }
@@ -112,6 +126,14 @@ private:
         return result_;
     }
 
+    // An option --revert (and --repair) has no use for, the first one given.
+    void NotForRevert(const std::string& option)
+    {
+        if (!notForRevert_) {
+            notForRevert_ = option;
+        }
+    }
+
     void Finish(Action action)
     {
         result_.action = action;
@@ -141,10 +163,15 @@ private:
             attached = arg.substr(eq + 1);
         }
         const bool isFlag = name == "--yes" || name == "--quiet" || name == "--json" ||
-                            name == "--help" || name == "--version" || name == "--list-presets";
+                            name == "--help" || name == "--version" || name == "--list-presets" ||
+                            name == "--window-defaults";
         if (isFlag && attached) {
             Fail(text::Format(text::kTakesNoValue, {name}));
             return;
+        }
+        if (name != "--quiet" && name != "--revert" && name != "--repair" &&
+            name != "--output-dir" && name != "--jobs") {
+            NotForRevert(name);
         }
         if (name == "--yes") {
             result_.options.assumeYes = true;
@@ -152,6 +179,8 @@ private:
             result_.options.quiet = true;
         } else if (name == "--json") {
             result_.options.json = true;
+        } else if (name == "--window-defaults") {
+            result_.options.windowDefaults = true;
         } else if (name == "--help") {
             Finish(Action::Help);
         } else if (name == "--version") {
@@ -216,6 +245,9 @@ private:
     void ShortOptions(const std::string& arg)
     {
         for (std::size_t i = 1; i < arg.size() && !done_; ++i) {
+            if (arg[i] == 'y' || arg[i] == 'n') {
+                NotForRevert(std::string{'-', arg[i]});
+            }
             switch (arg[i]) {
             case 'y':
                 result_.options.assumeYes = true;
@@ -318,6 +350,7 @@ private:
     const std::vector<std::string>& args_;
     std::size_t next_ = 0;
     bool done_ = false;
+    std::optional<std::string> notForRevert_;
     ParsedCommandLine result_;
 };
 
@@ -367,7 +400,7 @@ std::vector<std::string> IgnoredOptions(const Options& options)
 
 std::string HelpText()
 {
-    return messages::Format(messages::kHelp, {TAMREL_HELP_DIR});
+    return messages::Format(messages::kHelp, {platform::InstalledHelpFolder()});
 }
 
 } // namespace cli

@@ -15,6 +15,13 @@ namespace cli {
 
 inline constexpr const char* kVersionText = "tamrel-cli " TAMREL_VERSION;
 
+// The suggested preset a run starts from unless told otherwise: measured on real recordings,
+// where the window's defaults make most music worse.
+inline constexpr const char* kDefaultPreset = "Suggested: clicks";
+
+// What --preset names to start from the window's defaults (the window's title calls them so).
+inline constexpr const char* kWindowDefaultsName = "Defaults";
+
 // The most jobs a batch runs at once.
 inline constexpr int kMaxJobs = 1024;
 
@@ -29,11 +36,14 @@ struct Options
 {
     int passCount = 2;
     bool passCountGiven = false; // by -n or --passes, which a preset's pass count gives way to
-    // Parameters given for pass 1, 2 and 3; a pass without them takes the preset's, else the
-    // defaults for the source's sample rate.
+    // Parameters given for pass 1, 2 and 3; a pass without them takes the preset's, else (with
+    // the window's defaults) the defaults for the source's sample rate.
     std::array<std::optional<engine::PassParameters>, engine::kMaxPasses> passes{};
-    std::optional<std::string> presetName;      // as given with --preset
-    std::optional<presets::PresetEntry> preset; // the one it names, once found (FindNamedPreset)
+    std::optional<std::string> presetName; // as given with --preset
+    // The preset the run starts from, once chosen (ChoosePreset): the one --preset names, else
+    // kDefaultPreset; none with the window's defaults.
+    std::optional<presets::PresetEntry> preset;
+    bool windowDefaults = false; // --window-defaults, or --preset Defaults
     std::optional<std::string> tempDirectory;
     std::optional<std::string> labelsPath;
     // With --revert: no job; the spans listed in this labels file are restored in TARGET (the

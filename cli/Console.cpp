@@ -118,6 +118,30 @@ void Console::Prompt(const std::string& text)
     std::fflush(out_);
 }
 
+ShownLines::ShownLines(Console& console, std::string prefix)
+    : console_(console)
+    , prefix_(std::move(prefix))
+{}
+
+void ShownLines::Show(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) {
+        text += (text.empty() ? "" : "\n") + prefix_ + line;
+    }
+    {
+        std::lock_guard lock(guard_);
+        lines_.insert(lines_.end(), lines.begin(), lines.end());
+    }
+    console_.Line(text);
+}
+
+std::vector<std::string> ShownLines::Lines() const
+{
+    std::lock_guard lock(guard_);
+    return lines_;
+}
+
 ConsoleServices::ConsoleServices(platform::MainThreadQueue& queue,
                                  Console& console,
                                  QuestionPolicy policy,
@@ -128,6 +152,7 @@ ConsoleServices::ConsoleServices(platform::MainThreadQueue& queue,
     , policy_(policy)
     , abortRequested_(abortRequested)
     , inputFd_(inputFd)
+    , shown_(console, messages::kPrefix)
 {}
 
 void ConsoleServices::RunOnMainThread(const std::function<void()>& work)
@@ -146,19 +171,28 @@ platform::MessageAnswer ConsoleServices::ShowMessage(const std::string& text,
 {
     const std::string line = messages::kPrefix + OneLine(text);
     if (icon != platform::MessageIcon::Question) {
-        console_.Line(detail.empty() ? line : line + "\n" + messages::kPrefix + OneLine(detail));
+        if (detail.empty()) {
+            shown_.Show({OneLine(text)});
+        } else {
+            shown_.Show({OneLine(text), OneLine(detail)});
+        }
         return platform::MessageAnswer::Ok;
     }
     switch (policy_) {
     case QuestionPolicy::AnswerYes:
         return platform::MessageAnswer::Yes;
     case QuestionPolicy::AnswerNo:
-        console_.Line(line + messages::kNobodyToAsk);
+        shown_.Show({OneLine(text) + messages::kNobodyToAsk});
         return platform::MessageAnswer::No;
     case QuestionPolicy::AskOnTerminal:
         break;
     }
     return AskOnTerminal(line);
+}
+
+std::vector<std::string> ConsoleServices::Shown() const
+{
+    return shown_.Lines();
 }
 
 platform::MessageAnswer ConsoleServices::AskOnTerminal(const std::string& question)

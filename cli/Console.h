@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -43,6 +44,25 @@ private:
     std::string progressText_;
 };
 
+// The lines shown on a console for one job, kept for its JSON report. Any thread.
+class ShownLines
+{
+public:
+    ShownLines(Console& console, std::string prefix);
+
+    // Writes the lines, each after the prefix, in one piece, so that no other job's line comes
+    // between a message and its detail; and keeps them without the prefix.
+    void Show(const std::vector<std::string>& lines);
+
+    std::vector<std::string> Lines() const;
+
+private:
+    Console& console_;
+    const std::string prefix_;
+    mutable std::mutex guard_;
+    std::vector<std::string> lines_;
+};
+
 // How the overwrite question is answered.
 enum class QuestionPolicy
 {
@@ -73,6 +93,9 @@ public:
                                         const std::string& detail,
                                         platform::MessageIcon icon) override;
 
+    // Every line shown so far, without the prefix, for the JSON report. Any thread.
+    std::vector<std::string> Shown() const;
+
 private:
     platform::MessageAnswer AskOnTerminal(const std::string& question);
 
@@ -81,6 +104,7 @@ private:
     QuestionPolicy policy_;
     const std::atomic<bool>& abortRequested_;
     int inputFd_;
+    ShownLines shown_;
 };
 
 // The status group as one line on a terminal: stage, percent of the bar, pops left and right.

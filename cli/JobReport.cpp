@@ -2,6 +2,7 @@
 #include "cli/JobReport.h"
 
 #include "cli/Messages.h"
+#include "platform/Utf8.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,21 +16,37 @@ std::string Frames(std::uint64_t n)
     return std::to_string(n) + (n == 1 ? messages::kOneFrame : messages::kFrames);
 }
 
-// A JSON string's contents: quotes, backslashes and control characters escaped.
+void AppendUnicodeEscape(std::string& out, unsigned code)
+{
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", code);
+    out += escape;
+}
+
+// A JSON string's contents: quotes, backslashes and control characters escaped. A file name
+// need not be UTF-8, which JSON text must be: each byte that is not part of a well-formed
+// sequence becomes the lone surrogate U+DC80 to U+DCFF of its value, as Python's
+// "surrogateescape" reads names, so that os.fsencode gives the name's bytes back.
 std::string JsonEscaped(const std::string& text)
 {
     std::string out;
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-            out += escape;
-        } else {
-            out += c;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const std::size_t length = platform::Utf8Length(text, i);
+        if (length == 0) {
+            AppendUnicodeEscape(out, 0xDC00u + b);
+            ++i;
+            continue;
         }
+        if (b == '"' || b == '\\') {
+            out += '\\';
+            out += static_cast<char>(b);
+        } else if (b < 0x20) {
+            AppendUnicodeEscape(out, b);
+        } else {
+            out.append(text, i, length);
+        }
+        i += length;
     }
     return out;
 }
@@ -60,24 +77,24 @@ JobRecorder::JobRecorder(engine::StatusRoutine& next, std::function<void(engine:
     , shown_(std::move(shown))
 {}
 
-void JobRecorder::ShowJobStatus(engine::TFilterThread& job)
+void JobRecorder::ShowJobStatus(const engine::JobProgress& progress)
 {
-    const engine::JobStatus status = job.Status;
+    const engine::JobStatus status = progress.Status;
     const int pass = static_cast<int>(status);
     if (pass >= 1 && pass <= engine::kMaxPasses) {
         // The frame the pass is about to read follows those it has processed.
-        const std::uint32_t processed = job.CurrentFrame == 0 ? 0 : job.CurrentFrame - 1;
+        const std::uint32_t processed = progress.CurrentFrame == 0 ? 0 : progress.CurrentFrame - 1;
         passes_[static_cast<std::size_t>(pass - 1)] =
-            PassFigures{pass, processed, job.LeftPops, job.RightPops};
+            PassFigures{pass, processed, progress.LeftPops, progress.RightPops};
         if (pass == 1) {
-            promised_ = job.FrameCount;
+            promised_ = progress.FrameCount;
         }
     }
     // Any later stage than pass 1 but the job's end shows that pass 1 read all it could.
     if (passes_[0].pass != 0 && status != engine::JobStatus::Pass1 && !engine::IsFinal(status)) {
         firstPassEnded_ = true;
     }
-    next_.ShowJobStatus(job);
+    next_.ShowJobStatus(progress);
     if (engine::IsFinal(status)) {
         finished_ = true;
         outcome_ = status;
@@ -139,7 +156,8 @@ std::string ShortSourceWarning(const SourceLength& length)
 
 std::string JsonOutcome(engine::JobStatus outcome,
                         const std::vector<PassFigures>& passes,
-                        const std::vector<std::string>& warnings)
+                        const std::vector<std::string>& warnings,
+                        const std::vector<std::string>& messages)
 {
     std::string json = "\"status\":\"" + OutcomeName(outcome) + "\",\"passes\":[";
     for (std::size_t i = 0; i < passes.size(); ++i) {
@@ -149,14 +167,16 @@ std::string JsonOutcome(engine::JobStatus outcome,
                 ",\"left\":" + std::to_string(p.left) + ",\"right\":" + std::to_string(p.right) +
                 "}";
     }
-    return json + "],\"warnings\":" + JsonStrings(warnings);
+    return json + "],\"warnings\":" + JsonStrings(warnings) +
+           ",\"messages\":" + JsonStrings(messages);
 }
 
 std::string JsonReport(engine::JobStatus outcome,
                        const std::vector<PassFigures>& passes,
-                       const std::vector<std::string>& warnings)
+                       const std::vector<std::string>& warnings,
+                       const std::vector<std::string>& messages)
 {
-    return "{" + JsonOutcome(outcome, passes, warnings) + "}";
+    return "{" + JsonOutcome(outcome, passes, warnings, messages) + "}";
 }
 
 std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes)
@@ -183,11 +203,15 @@ std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures
 }
 
 std::string Summary(engine::JobStatus outcome,
+                    const std::string& startingPoint,
                     const std::vector<PassFigures>& passes,
                     const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
                     const std::vector<std::string>& warnings)
 {
     std::string text = OutcomeLine(outcome, passes) + '\n';
+    if (!passes.empty()) {
+        text += "  " + startingPoint + '\n';
+    }
     for (const PassFigures& p : passes) {
         const engine::PassParameters& q = parameters[static_cast<std::size_t>(p.pass - 1)];
         text += messages::Format(messages::kPassSummary,

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "engine/FilterThread.h"
+#include "engine/PassParameters.h"
+#include "engine/RepairObserver.h"
+#include "engine/StatusRoutine.h"
 #include "review/Labels.h"
 
 #include <array>
@@ -40,7 +42,7 @@ class JobRecorder : public engine::StatusRoutine
 public:
     JobRecorder(engine::StatusRoutine& next, std::function<void(engine::JobStatus)> shown);
 
-    void ShowJobStatus(engine::TFilterThread& job) override;
+    void ShowJobStatus(const engine::JobProgress& progress) override;
 
     // Whether the final posting has been shown; after it the job object is gone.
     bool Finished() const { return finished_; }
@@ -93,23 +95,25 @@ std::string OutcomeName(engine::JobStatus outcome);
 // The warning for a source that holds fewer frames than its header promises.
 std::string ShortSourceWarning(const SourceLength& length);
 
-// text as a JSON string, quotes included.
+// text as a JSON string, quotes included; a byte that is not UTF-8 as "\udcXX" (XX its value).
 std::string JsonString(const std::string& text);
 
 // A list of JSON strings: ["...",...].
 std::string JsonStrings(const std::vector<std::string>& texts);
 
-// The members of a job's JSON report without the braces:
-// "status":"complete","passes":[{"pass":1,"frames":F,"left":L,"right":R},...],"warnings":[...]
+// The members of a job's JSON report without the braces, the same for a single job and for
+// each file of a batch: "status":"complete","passes":[{"pass":1,"frames":F,"left":L,"right":R},
+// ...],"warnings":[...],"messages":[...] (messages: every line shown on standard error for it).
 std::string JsonOutcome(engine::JobStatus outcome,
                         const std::vector<PassFigures>& passes,
-                        const std::vector<std::string>& warnings);
+                        const std::vector<std::string>& warnings,
+                        const std::vector<std::string>& messages);
 
-// {"status":"complete","passes":[{"pass":1,"frames":F,"left":L,"right":R},...],
-//  "warnings":["...",...]}
+// {JsonOutcome}: a single job's report.
 std::string JsonReport(engine::JobStatus outcome,
                        const std::vector<PassFigures>& passes,
-                       const std::vector<std::string>& warnings);
+                       const std::vector<std::string>& warnings,
+                       const std::vector<std::string>& messages);
 
 // The outcome with the pops of all passes, without a line break, e.g. "Complete: 3 pops found in
 // the left channel, 2 in the right."
@@ -118,9 +122,11 @@ std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures
 // "1 pop", "2 pops".
 std::string Pops(std::uint64_t n);
 
-// A few lines for a person: the outcome with the pops of all passes, one line per pass, then
-// one line per warning.
+// A few lines for a person: the outcome with the pops of all passes, then when a pass ran the
+// line startingPoint (what the passes start from) and one line per pass, then one line per
+// warning.
 std::string Summary(engine::JobStatus outcome,
+                    const std::string& startingPoint,
                     const std::vector<PassFigures>& passes,
                     const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
                     const std::vector<std::string>& warnings);

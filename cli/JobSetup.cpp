@@ -3,7 +3,8 @@
 
 #include "platform/FileServices.h"
 #include "platform/TempDirectory.h"
-#include "wave/Wave.h"
+#include "wave/FormatChunk.h"
+#include "wave/FormatRule.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,20 +15,20 @@ namespace {
 
 constexpr std::int32_t kFallbackSampleRate = 44100;
 
-// A source whose format cannot be read gets the usual rate; the job itself then reports what is
-// wrong with the file.
+// A source whose format cannot be read, or is refused, gets the usual rate: the job itself then
+// reports what is wrong with the file, rather than the widths that its rate would make.
 std::int32_t SourceSampleRate(const std::string& source)
 {
     auto stream = platform::Files().OpenRead(source);
     if (!stream) {
         return kFallbackSampleRate;
     }
-    const auto format = wave::ReadFormatFields(*stream);
-    if (!format) {
+    const auto chunk = wave::ReadFormatChunk(*stream);
+    if (!chunk || !wave::DecideFormat(*chunk).layout) {
         return kFallbackSampleRate;
     }
     constexpr auto kMaxRate = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
-    return static_cast<std::int32_t>(std::min(format->sampleRate, kMaxRate));
+    return static_cast<std::int32_t>(std::min(chunk->fields.sampleRate, kMaxRate));
 }
 
 } // namespace

@@ -35,6 +35,8 @@ inline constexpr const char* kPresetNeedsName = "option --preset needs a preset 
 inline constexpr const char* kUnknownPreset =
     "unknown preset '%s'; the presets are %s (see --list-presets)";
 inline constexpr const char* kQuotedName = "'%s'";
+inline constexpr const char* kDefaultsOrPreset =
+    "--window-defaults and --preset both say what to start from; give one of them";
 inline constexpr const char* kMissingSources = "missing SOURCE: -o DIR needs one or more sources";
 inline constexpr const char* kJobsNeedBatch =
     "option -j runs several files at once; it needs -o DIR";
@@ -46,6 +48,11 @@ inline constexpr const char* kRevertInBatch =
     "--revert restores the spans of one result; it can't be used with -o DIR";
 inline constexpr const char* kRepairInBatch =
     "--repair redraws the spans of one source; it can't be used with -o DIR";
+inline constexpr const char* kNotForRevert =
+    "option %s has no use with --revert, which runs no job and takes only -q";
+inline constexpr const char* kNotForRepair =
+    "option %s has no use with --repair, which runs no job and takes only -q";
+inline constexpr const char* kRevertAndRepair = "--revert and --repair can't be used together";
 inline constexpr const char* kShoulders = "shoulders";
 inline constexpr const char* kPopWindow = "pop window";
 inline constexpr const char* kSensitivity = "sensitivity";
@@ -60,6 +67,7 @@ inline constexpr const char* kBatchTargetIsAnotherSource =
 
 // A batch, each line on standard error after kPrefix.
 inline constexpr const char* kBatchNotAFolder = "the output folder \"%s\" is not a folder";
+inline constexpr const char* kBatchCantMakeFolder = "can't make the output folder \"%s\": %s";
 // After kPrefix and the source's name.
 inline constexpr const char* kBatchTargetIsSource =
     "the target \"%s\" is this source itself; -y allows writing over it";
@@ -93,6 +101,8 @@ inline constexpr const char* kLabelsWriteFailed = "error writing the labels file
 inline constexpr const char* kCantReadLabels = "can't read the labels file \"%s\"";
 // The second "%s" is the reason from the labels parser: "line N: ...".
 inline constexpr const char* kBadLabels = "the labels file \"%s\", %s";
+inline constexpr const char* kRevertFolderRefuses =
+    "Could not write \"%s\": no new file can be made in its folder (%s); it was not changed.";
 inline constexpr const char* kRestored = "Restored %s%s from the source.";
 inline constexpr const char* kOneSpan = " span";
 inline constexpr const char* kSpans = " spans";
@@ -102,6 +112,14 @@ inline constexpr const char* kCompleteSummary =
     "Complete: %s found in the left channel, %s in the right.";
 inline constexpr const char* kAbortedSummary = "Aborted: the target was not written.";
 inline constexpr const char* kErrorSummary = "Error: the target was not written.";
+// What the passes not given start from: the second line of the summary after two blanks, the
+// first line of a batch's report after kBatchFrom.
+inline constexpr const char* kFromPreset = "from the preset \"%s\"";
+inline constexpr const char* kFromDefaultPreset =
+    "from the preset \"%s\", the tool's default (--window-defaults for the window's)";
+inline constexpr const char* kFromWindowDefaults =
+    "from the window's defaults for the source's sample rate";
+inline constexpr const char* kBatchFrom = "All files: %s";
 inline constexpr const char* kPassSummary = "  pass %s (%s,%s,%s): %s frames, %s left, %s right";
 inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";
@@ -115,6 +133,16 @@ inline constexpr const char* kOnePass = "%s pass";
 inline constexpr const char* kPasses = "%s passes";
 inline constexpr const char* kListedPass = "%s,%s,%s";
 inline constexpr const char* kListedUnusedPass = "[%s]";
+
+// The window's settings file, read for --preset and --list-presets: a line on standard error
+// after kPrefix and kWarning. "%s": the file, the line's number, one of the reasons below.
+inline constexpr const char* kSettingsDamaged =
+    "the settings file \"%s\" is damaged at line %s (%s): only the lines before it were read, "
+    "and the file was left as it is";
+inline constexpr const char* kNotUtf8 = "bytes that are not UTF-8 text";
+inline constexpr const char* kControlCharacter = "a control character";
+inline constexpr const char* kBadHeader = "a section header that is not closed by ']'";
+inline constexpr const char* kNoEquals = "a line that is no \"name=value\"";
 
 // Warnings in the summary and the JSON report.
 inline constexpr const char* kIgnoredPass = "--pass%s is ignored: the job runs %s passes";
@@ -141,47 +169,58 @@ inline constexpr const char* kHelp =
     "written as a new regular file in the source's format.\n"
     "\n"
     "Options:\n"
-    "  -n, --passes N     number of filter passes, 1 to 3 (default 2, or the pass\n"
-    "                     count of the preset)\n"
+    "  -n, --passes N     number of filter passes, 1 to 3 (default: the preset's\n"
+    "                     pass count; 2 with --window-defaults)\n"
     "  --pass1 H,W,S      shoulders, pop window and sensitivity of pass 1\n"
     "  --pass2 H,W,S      the same for pass 2\n"
     "  --pass3 H,W,S      the same for pass 3\n"
     "                     H 5..32767 and W 2..32767 sample frames, S 10..100; a pass\n"
-    "                     not given takes the preset's values, else the defaults for\n"
-    "                     the source's sample rate (300,50,80 / 60,20,65 / 20,6,65\n"
-    "                     at 44100 Hz)\n"
+    "                     not given takes the preset's values\n"
     "  --preset NAME      start from a preset: \"Suggested: clicks\", \"Suggested:\n"
     "                     crackle\" or one saved in the window, named in any letter\n"
     "                     case (a saved one before a suggested one of its name);\n"
-    "                     the widths of a suggested one follow the sample rate\n"
+    "                     the widths of a suggested one follow the sample rate.\n"
+    "                     Without --preset: \"Suggested: clicks\", measured on real\n"
+    "                     recordings (3 passes, 150,5,40 / 150,8,45 / 50,3,20 at\n"
+    "                     44100 Hz)\n"
+    "  --window-defaults  start from the window's Defaults instead (also --preset\n"
+    "                     Defaults): 2 passes of the defaults for the source's\n"
+    "                     sample rate (300,50,80 / 60,20,65 / 20,6,65 at 44100 Hz)\n"
     "  --list-presets     list the presets and their values at 44100 Hz, and exit\n"
     "  --temp-dir DIR     directory for the temporary files (default: $TMP, $TMPDIR\n"
     "                     or /tmp)\n"
     "  -y, --yes          agree to overwrite the source when TARGET names it\n"
     "  -q, --quiet        no progress display and no summary\n"
     "  --json             print the outcome as one JSON object on standard output\n"
+    "                     (a byte of a file name that is not UTF-8 as \\udcXX, XX its\n"
+    "                     value, as Python's surrogateescape reads it)\n"
     "  --labels FILE      write every repaired span as a label track (start, end and\n"
     "                     label, tab-separated, times in seconds); FILE is replaced\n"
     "                     only when the job completes, '-' is standard output\n"
     "  -o, --output-dir DIR\n"
-    "                     clean each SOURCE into DIR under its own file name; a\n"
+    "                     clean each SOURCE into DIR under its own file name (DIR is\n"
+    "                     made, as mkdir -p does, when it is missing); a\n"
     "                     source in DIR is written over only with -y, and two sources\n"
     "                     with one file name refuse the batch (--labels is refused)\n"
     "  -j, --jobs N       with -o, files cleaned at once, 1 to 1024 (default: one per\n"
     "                     processor); one line (or JSON object) per file, then a total\n"
     "  --revert LABELS    run no job: restore, from SOURCE, the spans that the labels\n"
     "                     file LABELS lists (as --labels writes them) in RESULT, an\n"
-    "                     existing file it edits in place\n"
+    "                     existing file it edits in place; of the other options it\n"
+    "                     takes only -q\n"
     "  --repair LABELS    run no job: write TARGET as SOURCE with each span LABELS\n"
     "                     lists redrawn as a pass redraws a pop (a straight line from\n"
     "                     the frame before the span to its last frame, the first good\n"
-    "                     one); a job's own labels give that job's repairs\n"
+    "                     one); a job's own labels give that job's repairs; of the\n"
+    "                     other options it takes only -q\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
     "Exit status: 0 complete, 1 error, 2 aborted (Ctrl-C, or overwrite declined),\n"
     "64 usage error. With -o: 0 when every file completed, 1 when any failed, 2 when\n"
     "the batch was aborted (Ctrl-C stops every running job and starts no new one).\n"
+    "An abort leaves no temporary file and the target (or RESULT) as it was; a\n"
+    "second Ctrl-C ends the tool at once, after removing its temporary files.\n"
     "\n"
     "More machines: GNU parallel hands each file to tamrel-cli on the hosts named,\n"
     "copies it there and the result back, for example\n"

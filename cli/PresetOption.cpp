@@ -2,23 +2,44 @@
 #include "cli/PresetOption.h"
 
 #include "cli/Messages.h"
+#include "cli/PassDefaults.h"
+#include "cli/ToolLine.h"
 #include "presets/PresetList.h"
 
 namespace cli {
 
 namespace text = messages;
 
-presets::PresetNumbers DefaultNumbers(std::int32_t passCount, std::int32_t sampleRate)
+namespace {
+
+const char* DamageReason(platform::SettingsDamageKind kind)
 {
-    presets::PresetNumbers numbers{passCount, {}};
-    for (int pass = 1; pass <= engine::kMaxPasses; ++pass) {
-        numbers.Passes[static_cast<std::size_t>(pass - 1)] =
-            *engine::DefaultPassParameters(pass, sampleRate);
+    switch (kind) {
+    case platform::SettingsDamageKind::NotUtf8:
+        return text::kNotUtf8;
+    case platform::SettingsDamageKind::ControlCharacter:
+        return text::kControlCharacter;
+    case platform::SettingsDamageKind::BadHeader:
+        return text::kBadHeader;
+    case platform::SettingsDamageKind::NoEquals:
+        return text::kNoEquals;
     }
-    return numbers;
+    return "";
 }
 
-namespace {
+// The window's settings as far as they can be read. The file is the window's: the tool leaves
+// it exactly as it is, damaged or not, and says where it stopped reading.
+platform::SettingsStore ReadSettings(const std::string& path)
+{
+    platform::SettingsStore store(path, platform::SettingsAccess::ReadOnly);
+    if (const auto& damage = store.Damage()) {
+        ToolLine(
+            text::kWarning +
+            text::Format(text::kSettingsDamaged,
+                         {store.Path(), std::to_string(damage->line), DamageReason(damage->kind)}));
+    }
+    return store;
+}
 
 presets::PresetNumbers ListedNumbers(const presets::PresetEntry& entry)
 {
@@ -42,21 +63,36 @@ std::string Records(const presets::PresetNumbers& numbers)
     return records;
 }
 
+// The usage error's reason for a name no preset has: every preset's name.
+std::string UnknownPreset(const platform::SettingsStore& store, const std::string& name)
+{
+    std::string names;
+    for (const presets::PresetEntry& entry : presets::ListPresets(store)) {
+        names += (names.empty() ? "" : ", ") + text::Format(text::kQuotedName, {entry.Name});
+    }
+    return text::Format(text::kUnknownPreset, {name, names});
+}
+
 } // namespace
 
-std::optional<std::string> FindNamedPreset(Options& options, const std::string& settingsPath)
+std::optional<std::string> ChoosePreset(Options& options, const std::string& settingsPath)
 {
-    if (!options.presetName) {
+    if (options.windowDefaults) {
         return std::nullopt;
     }
-    const platform::SettingsStore store(settingsPath);
-    options.preset = presets::FindPreset(store, *options.presetName);
-    if (!options.preset) {
-        std::string names;
-        for (const presets::PresetEntry& entry : presets::ListPresets(store)) {
-            names += (names.empty() ? "" : ", ") + text::Format(text::kQuotedName, {entry.Name});
+    if (!options.presetName) {
+        const engine::SuggestedPreset* preset = engine::FindSuggestedPreset(kDefaultPreset);
+        options.preset = presets::PresetEntry{std::string(preset->Name), preset, {}};
+    } else {
+        const platform::SettingsStore store = ReadSettings(settingsPath);
+        options.preset = presets::FindPreset(store, *options.presetName);
+        if (!options.preset && engine::SamePresetName(*options.presetName, kWindowDefaultsName)) {
+            options.windowDefaults = true;
+            return std::nullopt;
         }
-        return text::Format(text::kUnknownPreset, {*options.presetName, names});
+        if (!options.preset) {
+            return UnknownPreset(store, *options.presetName);
+        }
     }
     if (!options.passCountGiven) {
         options.passCount = ListedNumbers(*options.preset).PassCount;
@@ -64,11 +100,19 @@ std::optional<std::string> FindNamedPreset(Options& options, const std::string& 
     return std::nullopt;
 }
 
+std::string StartingPoint(const Options& options)
+{
+    if (!options.preset) {
+        return text::kFromWindowDefaults;
+    }
+    return text::Format(options.presetName ? text::kFromPreset : text::kFromDefaultPreset,
+                        {options.preset->Name});
+}
+
 std::string PresetListing(const std::string& settingsPath)
 {
     std::string listing;
-    for (const presets::PresetEntry& entry :
-         presets::ListPresets(platform::SettingsStore(settingsPath))) {
+    for (const presets::PresetEntry& entry : presets::ListPresets(ReadSettings(settingsPath))) {
         const presets::PresetNumbers numbers = ListedNumbers(entry);
         listing +=
             text::Format(text::kListedPreset,

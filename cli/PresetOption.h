@@ -3,7 +3,6 @@
 
 #include "cli/CommandLine.h"
 #include "platform/SettingsStore.h"
-#include "presets/PresetValue.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,18 +13,22 @@ namespace cli {
 // The rate --list-presets shows the suggested presets' widths for.
 inline constexpr std::int32_t kListingRate = 44100;
 
-// The defaults of all three passes for the rate, with that pass count: what a preset's text is
-// read over, as the window reads it over the parameters in use.
-presets::PresetNumbers DefaultNumbers(std::int32_t passCount, std::int32_t sampleRate);
+// Both read the window's settings file at settingsPath and never write, rename or create it; a
+// file damaged part way is read up to the damage, which a warning on standard error names.
 
-// Finds the preset --preset names among those the window lists, in the window's settings file
-// at settingsPath (presets::FindPreset: letter case aside, a stored preset before a suggested
-// one), puts it in options.preset and takes its pass count unless -n gave one. Nothing happens
-// without --preset. When there is no preset of that name: the usage error's reason, which names
-// every preset.
+// Chooses the preset the run starts from, puts it in options.preset and takes its pass count
+// unless -n gave one: the one --preset names among those the window lists, in the window's
+// settings file at settingsPath (presets::FindPreset: letter case aside, a stored preset before a
+// suggested one); else, without --window-defaults, the built-in kDefaultPreset (the settings file
+// is then not read). --preset kWindowDefaultsName that names no listed preset is taken as
+// --window-defaults. When there is no preset of the name given: the usage error's reason, which
+// names every preset.
 std::optional<std::string>
-FindNamedPreset(Options& options,
-                const std::string& settingsPath = platform::SettingsStore::DefaultSettingsPath());
+ChoosePreset(Options& options,
+             const std::string& settingsPath = platform::SettingsStore::DefaultSettingsPath());
+
+// What the passes not given start from ("from the preset ..."), once ChoosePreset has run.
+std::string StartingPoint(const Options& options);
 
 // What --list-presets prints: one line per preset in the window's order, with tabs between the
 // name, "suggested" or "user", the pass count and the three passes' values at kListingRate

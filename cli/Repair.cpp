@@ -19,7 +19,7 @@ namespace {
 // --repair's own texts, after kPrefix.
 constexpr const char* kCantReadSource = "can't read the source \"%s\" as a WAV file it accepts";
 constexpr const char* kTargetIsSource =
-    "the target \"%s\" is the source itself; -y allows writing over it";
+    "the target \"%s\" is the source itself; --repair writes a new file from the source";
 constexpr const char* kTargetRefused = "\"%s\" is read-only; it was not written";
 constexpr const char* kWriteFailed = "could not write \"%s\": %s; it was not written";
 constexpr const char* kRedrew = "Redrew %s%s of the source.";
@@ -48,7 +48,7 @@ int Repair(const Options& options)
     if (!labels.error.empty()) {
         return Refuse(messages::Format(messages::kBadLabels, {labelsPath, labels.error}));
     }
-    if (!options.assumeYes && platform::Files().SameFile(options.source, options.target)) {
+    if (platform::Files().SameFile(options.source, options.target)) {
         return Refuse(messages::Format(kTargetIsSource, {options.target}));
     }
     errno = 0;

@@ -78,13 +78,13 @@ int Run(const cli::Options& options)
         }
     });
 
-    cli::CatchAbortSignals();
     platform::InstallServices(&services);
     auto* job = new engine::TFilterThread(
         std::move(setup.request), recorder, labels ? &labelWriter : nullptr);
     bool terminateSent = false;
     while (!recorder.Finished()) {
         queue.RunPending(std::chrono::milliseconds(50));
+        cli::LeaveOnSecondAbort();
         // The job frees itself after its final posting, which runs here on the main thread:
         // until the recorder has seen it, the object is alive.
         if (cli::AbortRequested().load() && !terminateSent && !recorder.Finished()) {
@@ -97,14 +97,16 @@ int Run(const cli::Options& options)
 
     const engine::JobStatus outcome = recorder.Outcome();
     int exitCode = ExitCodeOf(outcome);
+    std::vector<std::string> messages = services.Shown();
     if (labels) {
         // Labels of a job that did not complete would describe a target that was not written.
         if (outcome != engine::JobStatus::Complete) {
             labels->Discard();
         } else if (!labelWriter.Ok() || !labels->Commit()) {
             const int why = labelWriter.Ok() ? errno : labelWriter.error();
-            exitCode = cli::Failure(cli::messages::Format(
-                cli::messages::kLabelsWriteFailed, {*options.labelsPath, std::strerror(why)}));
+            messages.push_back(cli::messages::Format(cli::messages::kLabelsWriteFailed,
+                                                     {*options.labelsPath, std::strerror(why)}));
+            exitCode = cli::Failure(messages.back());
             labels->Discard();
         }
     }
@@ -113,12 +115,17 @@ int Run(const cli::Options& options)
         warnings.push_back(cli::ShortSourceWarning(*length));
     }
     const auto figures = recorder.Passes();
-    // Labels on standard output keep it to themselves; the summary then goes to standard error.
-    std::FILE* report = labels && labels->OnStandardOutput() ? stderr : stdout;
+    // Labels on standard output keep it to themselves; the summary then goes to standard error,
+    // as it does when it reports an error or an abort.
+    const bool onStandardError = (labels && labels->OnStandardOutput()) ||
+                                 (!options.json && outcome != engine::JobStatus::Complete);
+    std::FILE* report = onStandardError ? stderr : stdout;
     if (options.json) {
-        std::fprintf(report, "%s\n", cli::JsonReport(outcome, figures, warnings).c_str());
+        std::fprintf(report, "%s\n", cli::JsonReport(outcome, figures, warnings, messages).c_str());
     } else if (!options.quiet) {
-        std::fputs(cli::Summary(outcome, figures, passes, warnings).c_str(), report);
+        std::fputs(
+            cli::Summary(outcome, cli::StartingPoint(options), figures, passes, warnings).c_str(),
+            report);
     }
     return std::fflush(stdout) == 0 ? exitCode : cli::kExitError;
 }
@@ -144,19 +151,23 @@ int main(int argc, char** argv)
     case cli::Action::Run:
         break;
     }
-    if (parsed.options.revertLabels) {
-        return cli::Revert(parsed.options);
-    }
-    if (parsed.options.repairLabels) {
-        return cli::Repair(parsed.options);
-    }
     cli::Options options = parsed.options;
-    if (const auto error = cli::FindNamedPreset(options)) {
+    if (const auto error = cli::ChoosePreset(options)) {
         return cli::UsageError(*error);
     }
     cli::IgnoreWriteSignals();
     if (options.tempDirectory) {
         platform::SetTempDirectory(*options.tempDirectory);
+    }
+    // From here on every file is made through these, so that an abort leaves none behind.
+    cli::TemporaryFiles files;
+    const platform::ScopedFileServices filesInUse(files);
+    cli::CatchAbortSignals(files);
+    if (options.revertLabels) {
+        return cli::Revert(options);
+    }
+    if (options.repairLabels) {
+        return cli::Repair(options);
     }
     return options.outputDirectory ? cli::RunBatch(options) : Run(options);
 }

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/FilterPass.h"
+
 #include "engine/ExactScale.h"
-#include "engine/FilterThread.h"
-#include "engine/KernelChoice.h"
+#include "engine/FormatMessage.h"
 #include "engine/Messages.h"
 #include "engine/PatchedCopy.h"
 #include "engine/SampleBlockFilter.h"
 #include "engine/StereoBlockFilter.h"
+#include "engine/kernels/KernelChoice.h"
 #include "platform/FileServices.h"
 #include "wave/FormatChunk.h"
+#include "wave/FormatRule.h"
 #include "wave/Wave.h"
 
 #include <algorithm>
@@ -48,13 +51,12 @@ bool ReadPassHeader(platform::ByteStream& in, PassHeader& header)
         return false;
     }
     header.format = std::move(*format);
-    wave::FindChunk(in, "data");
-    std::uint8_t dataHeader[wave::kChunkHeaderSize];
-    if (in.Eof() || !in.SeekRelative(-8) || in.Read(dataHeader, sizeof dataHeader) != 8) {
+    const std::optional<std::uint32_t> dataSize = wave::FindChunk(in, "data");
+    if (!dataSize) {
         return false;
     }
-    header.dataSize = wave::ReadU32(dataHeader + 4);
-    const std::optional<wave::SampleLayout> layout = header.format.ProcessableLayout();
+    header.dataSize = *dataSize;
+    const std::optional<wave::SampleLayout> layout = wave::DecideFormat(header.format).layout;
     if (!layout) {
         return false;
     }
@@ -78,16 +80,6 @@ struct LoopEnd
 // between the streams and the filter in blocks of at most the filter's size; a block never
 // reaches past the next check step, so an abort stops the reading exactly where a frame-by-frame
 // pass would.
-// The filter's block length: its layout's where it has one.
-template <typename Filter> std::uint32_t BlockFrames(const Filter& filter)
-{
-    if constexpr (requires { filter.BlockFrames(); }) {
-        return filter.BlockFrames();
-    } else {
-        return Filter::kMaxBlockFrames;
-    }
-}
-
 template <typename Filter, typename CheckStep, typename Put>
 LoopEnd RunFrames(Filter& filter,
                   platform::ByteStream& input,
@@ -109,7 +101,7 @@ LoopEnd RunFrames(Filter& filter,
         }
         const std::uint32_t untilCheck = interval > checkCounter ? interval - checkCounter : 1;
         const std::uint32_t wanted =
-            std::min({BlockFrames(filter), frameCount - filter.FramesAdded(), untilCheck});
+            std::min({filter.BlockFrames(), frameCount - filter.FramesAdded(), untilCheck});
         const auto got = static_cast<std::uint32_t>(
             input.Read(filter.Room(wanted), std::size_t{wanted} * frameBytes) / frameBytes);
         filter.Add(got);
@@ -132,14 +124,14 @@ LoopEnd RunFrames(Filter& filter,
     return end;
 }
 
-// f = W × x / H, rounded once, with x = (sensitivityMax + 10 - sensitivity) / 10 rounded to single
-// precision: x is m × 2^(e-24) with a 24-bit integer m.
-ExactScale PopFactor(std::int32_t sensitivityMax, const PassParameters& parameters)
+// f = W × x / H, rounded once, with x = (kSensitivityMax + 10 - sensitivity) / 10 rounded to
+// single precision: x is m × 2^(e-24) with a 24-bit integer m.
+ExactScale PopFactor(const PassParameters& parameters)
 {
     const std::uint64_t H = static_cast<std::uint64_t>(parameters.Shoulders);
     const std::uint64_t W = static_cast<std::uint64_t>(parameters.PopWindow);
     const float x =
-        RoundToFloat(static_cast<std::uint64_t>(sensitivityMax + 10 - parameters.Sensitivity), 10);
+        RoundToFloat(static_cast<std::uint64_t>(kSensitivityMax + 10 - parameters.Sensitivity), 10);
     int exponent = 0;
     const float fraction = std::frexp(x, &exponent);
     const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
@@ -147,145 +139,215 @@ ExactScale PopFactor(std::int32_t sensitivityMax, const PassParameters& paramete
                                      : RoundToFloat((W * m) << (exponent - 24), H));
 }
 
+// One run of the pass: its streams, the output's header and the copy of the finished frames.
+class FilterRun
+{
+public:
+    explicit FilterRun(const PassContext& context)
+        : context_(context)
+        , host_(context.host)
+        , redrawn_(context.repairs)
+    {}
+
+    // Opens both files and reads the input's header; false when the message has been shown.
+    bool Open();
+
+    const wave::SampleLayout& Layout() const { return header_.layout; }
+
+    std::uint32_t SampleRate() const { return header_.format.fields.sampleRate; }
+
+    // Where the filter tells its repairs: they are written over the output's copy of the input.
+    RepairObserver* Repairs() { return &redrawn_; }
+
+    // Writes the header for every frame the input promises and starts the copy; false when the
+    // output failed.
+    bool StartOutput();
+
+    // Every frame through the filter, the finished ones out as soon as they are.
+    template <typename Filter> LoopEnd Stream(Filter& filter, bool outputStarted);
+
+    // Closes both files after the filter's last frames; the pass's result.
+    PassResult Finish(const LoopEnd& end);
+
+private:
+    bool WriteHeader(std::uint32_t frames);
+    bool Put(std::span<const std::byte> bytes);
+    // The data's pad byte and true length after the copy ended as copied; false when a write
+    // failed.
+    bool CompleteOutput(const LoopEnd& end, PatchedCopy::End copied);
+
+    const PassContext& context_;
+    PassHost& host_;
+    std::unique_ptr<platform::ByteStream> input_;
+    std::optional<std::uint64_t> inputSize_;
+    std::unique_ptr<platform::ByteStream> output_;
+    PassHeader header_;
+    std::uint32_t frameBytes_ = 0;
+    std::uint32_t frameCount_ = 0;
+    std::vector<std::uint8_t> formatBytes_;
+    RedrawnFrames redrawn_;
+    // A thread of its own copies each stretch of finished frames straight from the input into
+    // the output and writes the redrawn frames over it, so that the copying overlaps the
+    // filtering.
+    std::optional<PatchedCopy> copy_;
+    std::uint32_t framesPut_ = 0;
+};
+
+bool FilterRun::Open()
+{
+    input_ = host_.OpenFileOrReport(context_.inputPath, "rb", messages::kCantOpen);
+    if (!input_) {
+        return false;
+    }
+    inputSize_ = platform::Files().FileSize(context_.inputPath);
+    output_ = host_.OpenFileOrReport(context_.outputPath, "w+b", messages::kCantCreate);
+    if (!output_) {
+        return false;
+    }
+    if (!ReadPassHeader(*input_, header_)) {
+        host_.ShowFailure(FormatMessage(messages::kNotCompatible, context_.inputPath));
+        return false;
+    }
+    frameBytes_ = header_.layout.FrameBytes();
+    return true;
+}
+
+bool FilterRun::WriteHeader(std::uint32_t frames)
+{
+    const std::vector<std::uint8_t> bytes =
+        wave::WrittenHeader(header_.riff, formatBytes_, frames * frameBytes_);
+    return output_->Write(bytes.data(), bytes.size());
+}
+
+bool FilterRun::StartOutput()
+{
+    frameCount_ = header_.dataSize / frameBytes_;
+    host_.SetFrameCount(frameCount_);
+    formatBytes_ = header_.format.WrittenBytes();
+    if (!WriteHeader(frameCount_) || !output_->Flush()) {
+        return false;
+    }
+    copy_.emplace(input_->Backend(),
+                  input_->Position(),
+                  output_->Backend(),
+                  output_->Position(),
+                  frameBytes_,
+                  output_->WritesBackEarly());
+    return true;
+}
+
+bool FilterRun::Put(std::span<const std::byte> bytes)
+{
+    const auto frames = static_cast<std::uint32_t>(bytes.size() / frameBytes_);
+    const std::vector<FrameRange> redrawnHere = redrawn_.Take(framesPut_ + 1, framesPut_ + frames);
+    framesPut_ += frames;
+    return copy_->Add(bytes, redrawnHere);
+}
+
+template <typename Filter> LoopEnd FilterRun::Stream(Filter& filter, bool outputStarted)
+{
+    LoopEnd end;
+    end.writeFailed = !outputStarted;
+    if (outputStarted) {
+        const auto checkStep = [&] {
+            if (host_.AbortRequested()) {
+                return false;
+            }
+            host_.PostProgress(filter.FramesAdded() + 1, filter.LeftPops(), filter.RightPops());
+            return true;
+        };
+        end = RunFrames(filter,
+                        *input_,
+                        frameCount_,
+                        frameBytes_,
+                        CheckInterval(SampleRate()),
+                        checkStep,
+                        [this](std::span<const std::byte> bytes) { return Put(bytes); });
+    }
+    host_.PostPassEnd(filter.FramesAdded() + 1, filter.LeftPops(), filter.RightPops());
+    // The newest frames, still within reach of a repair, were held back until now.
+    if (!end.writeFailed) {
+        const auto rest = std::as_bytes(filter.TakeRest());
+        end.writeFailed = !rest.empty() && !Put(rest);
+        end.framesWritten += static_cast<std::uint32_t>(rest.size_bytes() / frameBytes_);
+    }
+    return end;
+}
+
+bool FilterRun::CompleteOutput(const LoopEnd& end, PatchedCopy::End copied)
+{
+    bool writeFailed = end.writeFailed || copied == PatchedCopy::End::Failed;
+    const std::uint64_t dataBytes = std::uint64_t{end.framesWritten} * frameBytes_;
+    if (copy_) {
+        // The stream goes on after the frames the copy put in.
+        writeFailed = writeFailed || !output_->SeekRelative(static_cast<std::int64_t>(dataBytes));
+    }
+    // Data of an odd size is followed by a pad byte, as every chunk is.
+    if (!writeFailed && dataBytes % 2 != 0) {
+        const std::uint8_t pad = 0;
+        writeFailed = !output_->Write(&pad, 1);
+    }
+    // The header promises exactly the frames written, also for a short or odd-sized input.
+    if (!writeFailed && end.framesWritten != frameCount_) {
+        output_->Rewind();
+        writeFailed = !WriteHeader(end.framesWritten);
+    }
+    return !writeFailed;
+}
+
+PassResult FilterRun::Finish(const LoopEnd& end)
+{
+    const PatchedCopy::End copied = copy_ ? copy_->Finish() : PatchedCopy::End::Done;
+    const bool written = CompleteOutput(end, copied);
+    // Data that ends before the end the file had when it was opened is no short recording: the
+    // file was cut short while it was read (or its stream failed), and the rest of it is missing.
+    const bool cutShort = end.endedEarly && inputSize_ && input_->Position() < *inputSize_;
+    const bool readFailed = input_->Error() || cutShort || copied == PatchedCopy::End::InputEnded;
+    input_->Close();
+    if (!output_->Close() || !written) {
+        host_.ShowFailure(FormatMessage(messages::kWriteFailed, context_.outputPath));
+        return PassResult::Failed;
+    }
+    if (readFailed && !end.aborted) {
+        host_.ShowFailure(FormatMessage(messages::kReadFailed, context_.inputPath));
+        return PassResult::Failed;
+    }
+    return end.aborted ? PassResult::Aborted : PassResult::Done;
+}
+
 } // namespace
 
-PassResult TFilterThread::FilterPass(const std::string& inputPath,
-                                     const std::string& outputPath,
-                                     const PassParameters& parameters)
+FilterPass::FilterPass(const PassParameters& parameters)
+    : parameters_(parameters)
+{}
+
+PassResult FilterPass::Run(const PassContext& context)
 {
-    auto input = OpenFileOrReport(inputPath, "rb", messages::kCantOpen);
-    if (!input) {
+    FilterRun run(context);
+    if (!run.Open()) {
         return PassResult::Failed;
     }
-    const std::optional<std::uint64_t> inputSize = platform::Files().FileSize(inputPath);
-    auto output = OpenFileOrReport(outputPath, "w+b", messages::kCantCreate);
-    if (!output) {
-        return PassResult::Failed;
-    }
-    PassHeader header;
-    if (!ReadPassHeader(*input, header)) {
-        Show(FormatMessage(messages::kNotCompatible, inputPath), platform::MessageIcon::Error);
-        return PassResult::Failed;
-    }
-
-    // The redrawn frames are written over the output's copy of the input (below).
-    RedrawnFrames redrawn(repairs_);
-
     // 16-bit stereo goes through the kernels made for it; every other layout through the
     // portable filter.
     std::optional<StereoBlockFilter> stereo16;
     std::optional<SampleBlockFilter> samples;
     try {
-        const ExactScale f = PopFactor(SensitivityMax, parameters);
-        const int pass = static_cast<int>(Status);
-        if (header.layout.IsStereo16()) {
-            stereo16.emplace(parameters, f, PassKernel(), &redrawn, pass);
+        const ExactScale f = PopFactor(parameters_);
+        if (run.Layout().IsStereo16()) {
+            stereo16.emplace(parameters_, f, PassKernel(), run.Repairs(), context.number);
         } else {
-            samples.emplace(parameters, f, header.layout, &redrawn, pass);
+            samples.emplace(parameters_, f, run.Layout(), run.Repairs(), context.number);
         }
     } catch (const std::bad_alloc&) {
-        Show(messages::kNoMemory, platform::MessageIcon::Error);
+        context.host.ShowFailure(messages::kNoMemory);
         return PassResult::Failed;
     }
-
-    const std::uint32_t frameBytes = header.layout.FrameBytes();
-    FrameCount = header.dataSize / frameBytes;
-    const std::uint32_t checkStep = CheckInterval(header.format.fields.sampleRate);
-    const std::vector<std::uint8_t> formatBytes = header.format.WrittenBytes();
-    const auto writeHeader = [&](std::uint32_t frames) {
-        const std::vector<std::uint8_t> bytes =
-            wave::WrittenHeader(header.riff, formatBytes, frames * frameBytes);
-        return output->Write(bytes.data(), bytes.size());
-    };
-    const bool headerFailed = !writeHeader(FrameCount) || !output->Flush();
-
-    // A thread of its own copies each stretch of finished frames straight from the input into
-    // the output and writes the redrawn frames over it, so that the copying overlaps the
-    // filtering.
-    std::optional<PatchedCopy> copy;
-    if (!headerFailed) {
-        copy.emplace(input->Backend(),
-                     input->Position(),
-                     output->Backend(),
-                     output->Position(),
-                     frameBytes,
-                     output->WritesBackEarly());
-    }
-    std::uint32_t framesPut = 0;
-    const auto put = [&](std::span<const std::byte> bytes) {
-        const auto frames = static_cast<std::uint32_t>(bytes.size() / frameBytes);
-        const std::vector<FrameRange> redrawnHere = redrawn.Take(framesPut + 1, framesPut + frames);
-        framesPut += frames;
-        return copy->Add(bytes, redrawnHere);
-    };
-
-    const auto run = [&](auto& filter) {
-        LoopEnd end;
-        end.writeFailed = headerFailed;
-        if (!headerFailed) {
-            end = RunFrames(
-                filter,
-                *input,
-                FrameCount,
-                frameBytes,
-                checkStep,
-                [&] {
-                    if (Terminated()) {
-                        return false;
-                    }
-                    PostProgress(filter.FramesAdded() + 1, filter.LeftPops(), filter.RightPops());
-                    return true;
-                },
-                put);
-        }
-        SetProgress(filter.FramesAdded() + 1, filter.LeftPops(), filter.RightPops());
-        ShowStatus();
-        // The newest frames, still within reach of a repair, were held back until now.
-        if (!end.writeFailed) {
-            const auto rest = std::as_bytes(filter.TakeRest());
-            end.writeFailed = !rest.empty() && !put(rest);
-            end.framesWritten += static_cast<std::uint32_t>(rest.size_bytes() / frameBytes);
-        }
-        return end;
-    };
-    const LoopEnd end = stereo16 ? run(*stereo16) : run(*samples);
+    const bool outputStarted = run.StartOutput();
+    const LoopEnd end =
+        stereo16 ? run.Stream(*stereo16, outputStarted) : run.Stream(*samples, outputStarted);
     stereo16.reset();
     samples.reset();
-
-    bool writeFailed = end.writeFailed;
-    bool inputEnded = false;
-    if (copy) {
-        const PatchedCopy::End copied = copy->Finish();
-        writeFailed = writeFailed || copied == PatchedCopy::End::Failed;
-        inputEnded = copied == PatchedCopy::End::InputEnded;
-        // The stream goes on after the frames the copy put in.
-        writeFailed = writeFailed || !output->SeekRelative(static_cast<std::int64_t>(
-                                         std::uint64_t{end.framesWritten} * frameBytes));
-    }
-    // Data of an odd size is followed by a pad byte, as every chunk is.
-    if (!writeFailed && (std::uint64_t{end.framesWritten} * frameBytes) % 2 != 0) {
-        const std::uint8_t pad = 0;
-        writeFailed = !output->Write(&pad, 1);
-    }
-    // The header promises exactly the frames written, also for a short or odd-sized input.
-    if (!writeFailed && end.framesWritten != FrameCount) {
-        output->Rewind();
-        writeFailed = !writeHeader(end.framesWritten);
-    }
-    // Data that ends before the end the file had when it was opened is no short recording: the
-    // file was cut short while it was read (or its stream failed), and the rest of it is missing.
-    const bool cutShort = end.endedEarly && inputSize && input->Position() < *inputSize;
-    const bool readFailed = input->Error() || cutShort || inputEnded;
-    input->Close();
-    if (!output->Close() || writeFailed) {
-        Show(FormatMessage(messages::kWriteFailed, outputPath), platform::MessageIcon::Error);
-        return PassResult::Failed;
-    }
-    if (readFailed && !end.aborted) {
-        Show(FormatMessage(messages::kReadFailed, inputPath), platform::MessageIcon::Error);
-        return PassResult::Failed;
-    }
-    return end.aborted ? PassResult::Aborted : PassResult::Done;
+    return run.Finish(end);
 }
 
 } // namespace engine

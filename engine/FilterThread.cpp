@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/FilterThread.h"
 
+#include "engine/FilterPass.h"
+#include "engine/FormatMessage.h"
 #include "engine/Messages.h"
 #include "engine/SourceCheck.h"
 #include "platform/FileServices.h"
@@ -51,16 +53,6 @@ const char* NotRegularReason(platform::FileKind kind)
 
 } // namespace
 
-std::string FormatMessage(const char* format, const std::string& text)
-{
-    std::string out = format;
-    const auto at = out.find("%s");
-    if (at != std::string::npos) {
-        out.replace(at, 2, text);
-    }
-    return out;
-}
-
 TFilterThread::TFilterThread(JobRequest request, StatusRoutine& status, RepairObserver* repairs)
     : TFilterThread(true, std::move(request), status, repairs)
 {}
@@ -72,7 +64,6 @@ TFilterThread::TFilterThread(bool start,
     : SourcePath(std::move(request.SourcePath))
     , TargetPath(std::move(request.TargetPath))
     , PassCount(request.PassCount)
-    , SensitivityMax(request.SensitivityMax)
     , status_(status)
     , repairs_(repairs)
     , tempDirectory_(std::move(request.TempDirectory))
@@ -93,9 +84,15 @@ TFilterThread::Prepare(JobRequest request, StatusRoutine& status, RepairObserver
         new TFilterThread(false, std::move(request), status, repairs));
 }
 
+JobProgress TFilterThread::Progress() const
+{
+    return {Status, PassCount, FrameCount, CurrentFrame, LeftPops, RightPops};
+}
+
 void TFilterThread::ShowStatus()
 {
-    Synchronize([this] { status_.ShowJobStatus(*this); });
+    const JobProgress progress = Progress();
+    Synchronize([this, &progress] { status_.ShowJobStatus(progress); });
 }
 
 void TFilterThread::PostStatus(JobStatus status)
@@ -125,12 +122,20 @@ void TFilterThread::PostProgress(std::uint32_t frame,
         progressPending_ = true;
     }
     // The job lives on at least until its final posting, which the main thread runs after this.
-    Queue([this] {
-        status_.ShowJobStatus(*this);
+    Queue([this, progress = Progress()] {
+        status_.ShowJobStatus(progress);
         const std::lock_guard lock(progressGuard_);
         progressPending_ = false;
         progressShown_.notify_one();
     });
+}
+
+void TFilterThread::PostPassEnd(std::uint32_t frame,
+                                std::uint32_t leftPops,
+                                std::uint32_t rightPops)
+{
+    SetProgress(frame, leftPops, rightPops);
+    ShowStatus();
 }
 
 void TFilterThread::WaitForShownProgress()
@@ -151,6 +156,11 @@ void TFilterThread::Show(const std::string& text,
     platform::CurrentServices().ShowMessage(text, detail, icon);
 }
 
+void TFilterThread::ShowFailure(const std::string& text)
+{
+    Show(text, platform::MessageIcon::Error);
+}
+
 std::unique_ptr<platform::ByteStream>
 TFilterThread::OpenFileOrReport(const std::string& path, const char* mode, const char* message)
 {
@@ -163,6 +173,23 @@ TFilterThread::OpenFileOrReport(const std::string& path, const char* mode, const
         stream->WriteBackEarly();
     }
     return stream;
+}
+
+PassResult TFilterThread::FilterPass(const std::string& inputPath,
+                                     const std::string& outputPath,
+                                     const PassParameters& parameters)
+{
+    engine::FilterPass pass(parameters);
+    return pass.Run({inputPath, outputPath, static_cast<int>(Status), repairs_, *this});
+}
+
+std::vector<std::unique_ptr<Pass>> TFilterThread::PassChain() const
+{
+    std::vector<std::unique_ptr<Pass>> chain;
+    for (int pass = 1; pass <= PassCount; ++pass) {
+        chain.push_back(std::make_unique<engine::FilterPass>(Passes[pass - 1]));
+    }
+    return chain;
 }
 
 void TFilterThread::Execute()
@@ -184,9 +211,6 @@ bool TFilterThread::NameTempFile(std::string& path)
 
 JobStatus TFilterThread::RunJob()
 {
-    DoneFrames = 0;
-    DoneLeftPops = 0;
-    DoneRightPops = 0;
     overwrite_ = false;
 
     if (PassCount < 1 || PassCount > kMaxPasses) {
@@ -195,7 +219,7 @@ JobStatus TFilterThread::RunJob()
     }
     for (int pass = 1; pass <= PassCount; ++pass) {
         const PassParameters& p = Passes[pass - 1];
-        if (IsAccepted(p) && SensitivityMax + 10 - p.Sensitivity >= 1) {
+        if (IsAccepted(p)) {
             continue;
         }
         // Defaults too wide for the rate are no mistake of the user's, who gave no widths.
@@ -247,17 +271,20 @@ JobStatus TFilterThread::RunJob()
     // Each pass reads the one before and the last output becomes the target. A pass's temporary
     // input goes once the pass has ended. Every output is a fresh file made exclusively: a name
     // used before may have been taken by someone else in a shared temporary directory since.
+    const std::vector<std::unique_ptr<Pass>> chain = PassChain();
     std::string input = SourcePath;
     const bool resultStaysHere = files.SameFileSystem(TempPath1, TargetPath).value_or(false);
-    for (int pass = 1; pass <= PassCount; ++pass) {
+    const auto passes = static_cast<int>(chain.size());
+    for (int pass = 1; pass <= passes; ++pass) {
         std::string& output = pass % 2 == 1 ? TempPath1 : TempPath2;
         Status = PassStatus(pass);
         if (pass > 1 && !NameTempFile(output)) {
             files.Remove(input);
             return JobStatus::Error;
         }
-        resultOutput_ = pass == PassCount && resultStaysHere ? output : std::string();
-        const PassResult result = FilterPass(input, output, Passes[pass - 1]);
+        resultOutput_ = pass == passes && resultStaysHere ? output : std::string();
+        const PassResult result =
+            chain[static_cast<std::size_t>(pass - 1)]->Run({input, output, pass, repairs_, *this});
         if (pass > 1) {
             RemoveTempInput(input);
         }

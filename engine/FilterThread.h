@@ -3,7 +3,10 @@
 
 #include "engine/JobRequest.h"
 #include "engine/JobStatus.h"
+#include "engine/Pass.h"
 #include "engine/PassParameters.h"
+#include "engine/RepairObserver.h"
+#include "engine/StatusRoutine.h"
 #include "platform/ByteStream.h"
 #include "platform/Services.h"
 #include "platform/Thread.h"
@@ -14,34 +17,16 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace engine {
 
-class TFilterThread;
-
-// The main thread's status routine. The job runs it through Synchronize for every posting and
-// waits meanwhile, so it may read and write the job's progress fields without a lock.
-class StatusRoutine
-{
-public:
-    virtual ~StatusRoutine() = default;
-    virtual void ShowJobStatus(TFilterThread& job) = 0;
-};
-
-// Told of every repair a pass makes, on the job's thread: frames first..last (counted from 1 in
-// the pass) of the channel (1 left, 2 right) were redrawn.
-class RepairObserver
-{
-public:
-    virtual ~RepairObserver() = default;
-    virtual void Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last) = 0;
-};
-
-// One processing job: validates the source, runs one to three filter passes that hand the
+// One processing job: validates the source, runs its chain of one to three passes that hand the
 // audio on through temporary files, and puts the result in place under the target name. It
 // reports through the status routine and ends with exactly one final posting (Aborted, Error or
-// Complete). The progress fields below belong to the status routine while it runs.
-class TFilterThread : public platform::Thread
+// Complete). The progress fields below are the job's own, written on its thread; each posting
+// hands the status routine a copy of them.
+class TFilterThread : public platform::Thread, public PassHost
 {
 public:
     // Copies the request and starts the job on its own thread; the object frees itself when the
@@ -59,13 +44,22 @@ public:
     // Sets Status, then runs the status routine on the main thread and waits for it.
     void PostStatus(JobStatus status);
 
+    // The stage and the running pass's progress as they stand: what a posting shows.
+    JobProgress Progress() const;
+
     // Sets the running pass's progress fields (the frame about to be read, the pops so far) and
-    // posts them to the status routine without waiting for the main thread: at most one such
-    // posting is on its way, and no progress field is written again until it has been shown.
-    // Between a pass's frames only; the pass ends with a posting that waits.
-    void PostProgress(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops);
-    // Sets the progress fields for the next posting, once the last one posted has been shown.
-    void SetProgress(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops);
+    // posts a copy to the status routine without waiting for the main thread: at most one such
+    // posting is on its way, and the next waits until it has been shown.
+    // Between a pass's frames only; the pass ends with a posting that waits (PostPassEnd).
+    void
+    PostProgress(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops) override;
+    void PostPassEnd(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops) override;
+
+    void SetFrameCount(std::uint32_t frames) override { FrameCount = frames; }
+
+    bool AbortRequested() const override { return Terminated(); }
+
+    void ShowFailure(const std::string& text) override;
 
     // Opens path for reading ("rb") or writing ("w+b"); when that fails, shows message (its
     // "%s" replaced by path) with the system's reason and the error icon, and returns null.
@@ -73,10 +67,11 @@ public:
     // early (ByteStream::WriteBackEarly): it is synced before it replaces the target. The other
     // passes' outputs are deleted soon and need never reach the disk.
     std::unique_ptr<platform::ByteStream>
-    OpenFileOrReport(const std::string& path, const char* mode, const char* message);
+    OpenFileOrReport(const std::string& path, const char* mode, const char* message) override;
 
-    // One detection-and-repair run from input to a new output. Done and Aborted leave the output
-    // closed and in place; Failed has shown its message.
+    // One detection-and-repair run (engine::FilterPass) from input to a new output, as the pass
+    // that Status names. Done and Aborted leave the output closed and in place; Failed has shown
+    // its message.
     PassResult FilterPass(const std::string& inputPath,
                           const std::string& outputPath,
                           const PassParameters& parameters);
@@ -89,15 +84,10 @@ public:
     std::array<PassParameters, kMaxPasses> Passes{};
     const std::int32_t PassCount;
     JobStatus Status = JobStatus::None;
-    const std::int32_t SensitivityMax;
-    float ProgressScale = 1.0f;     // progress-bar units per frame; set by the status routine
     std::uint32_t FrameCount = 0;   // whole frames in the running pass's input
     std::uint32_t CurrentFrame = 0; // the frame the running pass is about to read
     std::uint32_t LeftPops = 0;     // pops found so far by the running pass
     std::uint32_t RightPops = 0;
-    std::uint32_t DoneFrames = 0; // of the passes already finished, for the status routine
-    std::uint32_t DoneLeftPops = 0;
-    std::uint32_t DoneRightPops = 0;
 
 protected:
     void Execute() override;
@@ -106,6 +96,8 @@ private:
     TFilterThread(bool start, JobRequest request, StatusRoutine& status, RepairObserver* repairs);
 
     JobStatus RunJob();
+    // The passes the job runs in order, one for each of the request's passes.
+    std::vector<std::unique_ptr<Pass>> PassChain() const;
     JobStatus Validate();
     JobStatus CheckTarget();
     JobStatus CheckDiskSpace(std::uint64_t sourceSize);
@@ -116,6 +108,9 @@ private:
     void Show(const std::string& text, platform::MessageIcon icon);
     void Show(const std::string& text, const std::string& detail, platform::MessageIcon icon);
     void ShowStatus();
+    // Sets the progress fields for the next posting, once the last one posted has been shown: the
+    // postings of a fast pass must not pile up before a slow main thread.
+    void SetProgress(std::uint32_t frame, std::uint32_t leftPops, std::uint32_t rightPops);
     void WaitForShownProgress();
 
     StatusRoutine& status_;
@@ -133,8 +128,5 @@ private:
     std::condition_variable progressShown_;
     bool progressPending_ = false; // a progress posting is on its way to the main thread
 };
-
-// Formats a message whose one "%s" (if any) stands for text.
-std::string FormatMessage(const char* format, const std::string& text);
 
 } // namespace engine

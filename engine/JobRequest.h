@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/PassParameters.h"
+#include "engine/RestorationPasses.h"
 
 #include <array>
 #include <cstdint>
@@ -18,12 +19,13 @@ struct JobRequest
     std::int32_t PassCount = 0; // 1 to 3
     // Pass 1, 2 and 3 in that order; records beyond PassCount are not read.
     std::array<PassParameters, kMaxPasses> Passes{};
-    std::int32_t SensitivityMax = kSensitivityMax; // the top of the sensitivity scale
-    std::string TempDirectory;                     // empty: the system's temporary directory
+    std::string TempDirectory; // empty: the system's temporary directory
     // The passes that hold the defaults for DefaultsSampleRate rather than widths the user
     // chose: defaults too wide for a job come from the rate, and the job says so.
     std::array<bool, kMaxPasses> PassAtDefaults{};
     std::uint32_t DefaultsSampleRate = 0;
+    // The model-based passes, all off unless asked for.
+    RestorationPasses Restoration;
 };
 
 } // namespace engine

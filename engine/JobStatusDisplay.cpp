@@ -24,24 +24,25 @@ JobStatusDisplay::JobStatusDisplay(JobStatusView& view)
     : view_(view)
 {}
 
-void JobStatusDisplay::ShowJobStatus(TFilterThread& job)
+void JobStatusDisplay::ShowJobStatus(const JobProgress& progress)
 {
-    const JobStatus s = job.Status;
+    const JobStatus s = progress.Status;
     if (s != LastShownStatus) {
         switch (s) {
         case JobStatus::Pass1: {
             view_.SetStageText("Pass 1");
-            const std::uint32_t n = job.FrameCount * static_cast<std::uint32_t>(job.PassCount);
+            const std::uint32_t n =
+                progress.FrameCount * static_cast<std::uint32_t>(progress.PassCount);
             // An input without a whole frame has nothing to scale: an empty bar.
-            job.ProgressScale = n == 0 ? 0.0f : RoundToFloat(32767, n);
-            view_.SetProgressMaximum(BarUnits(n, job.ProgressScale));
+            ProgressScale = n == 0 ? 0.0f : RoundToFloat(32767, n);
+            view_.SetProgressMaximum(BarUnits(n, ProgressScale));
             break;
         }
         case JobStatus::Pass2:
         case JobStatus::Pass3:
-            job.DoneFrames += LastFrame;
-            job.DoneLeftPops += LastLeftPops;
-            job.DoneRightPops += LastRightPops;
+            DoneFrames += LastFrame;
+            DoneLeftPops += LastLeftPops;
+            DoneRightPops += LastRightPops;
             view_.SetStageText(s == JobStatus::Pass2 ? "Pass 2" : "Pass 3");
             break;
         case JobStatus::Saving:
@@ -60,9 +61,9 @@ void JobStatusDisplay::ShowJobStatus(TFilterThread& job)
             view_.SetExitEnabled(true);
             view_.SetAbortEnabled(false);
             LastShownStatus = JobStatus::None;
-            job.DoneFrames = 0;
-            job.DoneLeftPops = 0;
-            job.DoneRightPops = 0;
+            DoneFrames = 0;
+            DoneLeftPops = 0;
+            DoneRightPops = 0;
             return;
         case JobStatus::None:
             break;
@@ -72,12 +73,12 @@ void JobStatusDisplay::ShowJobStatus(TFilterThread& job)
         }
     }
     if (s != JobStatus::None) {
-        LastFrame = job.CurrentFrame;
-        LastLeftPops = job.LeftPops;
-        LastRightPops = job.RightPops;
+        LastFrame = progress.CurrentFrame;
+        LastLeftPops = progress.LeftPops;
+        LastRightPops = progress.RightPops;
     }
-    view_.SetProgressPosition(BarUnits(job.DoneFrames + job.CurrentFrame, job.ProgressScale));
-    view_.SetPopCounts(job.DoneLeftPops + job.LeftPops, job.DoneRightPops + job.RightPops);
+    view_.SetProgressPosition(BarUnits(DoneFrames + progress.CurrentFrame, ProgressScale));
+    view_.SetPopCounts(DoneLeftPops + progress.LeftPops, DoneRightPops + progress.RightPops);
 }
 
 } // namespace engine

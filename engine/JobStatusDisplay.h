@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "engine/FilterThread.h"
+#include "engine/StatusRoutine.h"
 
 #include <cstdint>
 #include <string>
@@ -34,14 +34,14 @@ public:
     virtual void SetAbortEnabled(bool enabled) = 0;
 };
 
-// The status routine: shows each posting of a job in the view. It remembers the stage and the
-// last figures posted across jobs, so one instance serves the whole program and only one job
-// may run at a time.
+// The status routine: shows each posting of a job in the view. It remembers the stage, the last
+// figures posted and the finished passes' totals across postings and jobs, so one instance serves
+// the whole program and only one job may run at a time.
 class JobStatusDisplay : public StatusRoutine
 {
 public:
     explicit JobStatusDisplay(JobStatusView& view);
-    void ShowJobStatus(TFilterThread& job) override;
+    void ShowJobStatus(const JobProgress& progress) override;
 
 private:
     JobStatusView& view_;
@@ -49,6 +49,10 @@ private:
     std::uint32_t LastFrame = 0;
     std::uint32_t LastLeftPops = 0;
     std::uint32_t LastRightPops = 0;
+    float ProgressScale = 1.0f;   // progress-bar units per frame, set at a job's first posting
+    std::uint32_t DoneFrames = 0; // of the job's passes already finished
+    std::uint32_t DoneLeftPops = 0;
+    std::uint32_t DoneRightPops = 0;
 };
 
 } // namespace engine

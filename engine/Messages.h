@@ -37,7 +37,8 @@ inline constexpr const char* kTargetNotRegular =
 inline constexpr const char* kTargetNotCreatable =
     "The result can't be saved as \"%s\"; nothing has been written.";
 
-// The second part of a message: what was found, and what is needed where it says so.
+// The second part of a message: what was found, and what is needed where it says so. Those of a
+// refused format chunk are the format rule's (wave/FormatTexts.h).
 namespace details {
 
 inline constexpr const char* kEmptyFile = "an empty file";
@@ -45,16 +46,6 @@ inline constexpr const char* kNotRiffWave = "not a RIFF WAVE file";
 inline constexpr const char* kRf64 = "an RF64 file";
 inline constexpr const char* kNoFormatChunk = "no format chunk";
 inline constexpr const char* kFormatCutShort = "a format chunk cut short";
-inline constexpr const char* kFloatSamples = "floating-point samples";
-inline constexpr const char* kCompressed = "compressed samples (format tag %s)";
-inline constexpr const char* kExtensionCutShort = "an extensible format chunk cut short";
-inline constexpr const char* kUnknownSubFormat = "an extensible WAV file of an unknown sub-format";
-inline constexpr const char* kChannels = "%s channels; 1 or 2 are needed";
-inline constexpr const char* kBits = "%s bits per sample; 16 or 24 are needed";
-// The first "%s" is what the file states, the second what its channels and bits make.
-inline constexpr const char* kBlockAlign = "%s bytes per sample frame; %s are needed";
-inline constexpr const char* kValidBits = "%s valid bits in %s-bit samples; all are needed";
-inline constexpr const char* kRateZero = "a sample rate of 0 Hz";
 inline constexpr const char* kNoDataChunk = "no data chunk";
 
 inline constexpr const char* kPipe = "It is a named pipe.";

@@ -7,7 +7,9 @@ namespace engine {
 
 namespace {
 
-std::int32_t ScaledWidth(std::int32_t sampleRate, std::int64_t factor, std::int32_t floor)
+// A default width for the rate: rate × factor / 44100, product first and remainder dropped, at
+// least floor.
+std::int32_t DefaultWidth(std::int32_t sampleRate, std::int64_t factor, std::int32_t floor)
 {
     return static_cast<std::int32_t>(std::max<std::int64_t>(floor, sampleRate * factor / 44100));
 }
@@ -25,11 +27,12 @@ std::optional<PassParameters> DefaultPassParameters(int pass, std::int32_t sampl
 {
     switch (pass) {
     case 1:
-        return PassParameters{ScaledWidth(sampleRate, 300, 5), ScaledWidth(sampleRate, 50, 3), 80};
+        return PassParameters{
+            DefaultWidth(sampleRate, 300, 5), DefaultWidth(sampleRate, 50, 3), 80};
     case 2:
-        return PassParameters{ScaledWidth(sampleRate, 60, 5), ScaledWidth(sampleRate, 20, 3), 65};
+        return PassParameters{DefaultWidth(sampleRate, 60, 5), DefaultWidth(sampleRate, 20, 3), 65};
     case 3:
-        return PassParameters{ScaledWidth(sampleRate, 20, 5), ScaledWidth(sampleRate, 6, 3), 65};
+        return PassParameters{DefaultWidth(sampleRate, 20, 5), DefaultWidth(sampleRate, 6, 3), 65};
     default:
         return std::nullopt;
     }

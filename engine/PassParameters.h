@@ -17,6 +17,7 @@ struct PassParameters
 };
 
 constexpr int kMaxPasses = 3;
+// The top of the sensitivity scale, which every sensitivity is read against.
 constexpr std::int32_t kSensitivityMax = 100;
 
 // What a job accepts. The widths reach the ring as 16-bit quantities.

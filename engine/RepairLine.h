@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "engine/FilterThread.h"
+#include "engine/RepairObserver.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -23,7 +23,8 @@ char Lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::int32_t ScaledWidth(std::int32_t width, std::int32_t sampleRate, std::int32_t floor)
+// A width given at kSuggestedPresetRate carried over to sampleRate, rounded, at least floor.
+std::int32_t WidthRoundedToRate(std::int32_t width, std::int32_t sampleRate, std::int32_t floor)
 {
     const std::int64_t rate = std::max<std::int32_t>(sampleRate, 0);
     // round(width * rate / 44100) with halves upward, in integers so that no rate rounds by luck.
@@ -57,8 +58,8 @@ std::array<PassParameters, kMaxPasses> ScaledPasses(const SuggestedPreset& prese
 {
     std::array<PassParameters, kMaxPasses> passes{};
     std::ranges::transform(preset.Passes, passes.begin(), [sampleRate](const PassParameters& p) {
-        return PassParameters{ScaledWidth(p.Shoulders, sampleRate, kMinShoulders),
-                              ScaledWidth(p.PopWindow, sampleRate, kMinPopWindow),
+        return PassParameters{WidthRoundedToRate(p.Shoulders, sampleRate, kMinShoulders),
+                              WidthRoundedToRate(p.PopWindow, sampleRate, kMinPopWindow),
                               p.Sensitivity};
     });
     return passes;

@@ -85,12 +85,12 @@ public:
 
     // Makes what write puts into a stream the whole contents of path in one step: missing
     // directories are made owner-only, a new owner-only file beside the file path leads to
-    // (CreateUniqueFile, OpenWrite) is written, synced and closed, then put in place with one
-    // rename, as it is (OwnerOnly) or through ReplaceFile (LikeReplaced), and the directory is
-    // synced. A link at path leads to the file replaced and stays a link. Refused when MayReplace
-    // refuses. Until the new file stands path names its old one; when write or any step fails, path
-    // is as it was, nothing is left beside it, and the result is false. Built on the operations
-    // above, so their faults reach it.
+    // (CreateUniqueFile) is written (WriteFile), then synced and put in place with one rename, as
+    // it is (OwnerOnly: SyncFile, Rename, SyncDirectory) or through ReplaceFile (LikeReplaced). A
+    // link at path leads to the file replaced and stays a link. Refused when MayReplace refuses.
+    // Until the new file stands path names its old one; when write or any step fails, path is as it
+    // was, nothing is left beside it, and the result is false. Built on the operations above, so
+    // their faults reach it.
     bool WriteWholeFile(const std::string& path,
                         const std::function<bool(ByteStream&)>& write,
                         NewFileAccess access);
@@ -104,13 +104,35 @@ public:
     virtual bool Discard(const std::string& path);
 
     // Puts the file `from` in place of `to` so that `to` names either its old file or the whole
-    // new one at every moment: a rename within one file system, otherwise (or when the rename
-    // refuses to cross two mounts of one file system) a synced copy next to `to` renamed over
-    // it, after which `from` is deleted. When `to` is a symbolic link, the file it leads to is
+    // new one at every moment: within one file system SyncFile, Rename and SyncDirectory;
+    // otherwise (or when the rename refuses to cross two mounts of one file system) a copy next
+    // to `to` (CreateUniqueFile, CopyFile) put in place by the same three steps, after which
+    // `from` is deleted (Remove). When `to` is a symbolic link, the file it leads to is
     // replaced and the link stays. The result gets the permissions of the file it replaces, and
     // its owner and group where this process may give them (as root, always), or the usual ones
     // for a new file. On failure `from` keeps its contents and nothing is left beside `to`.
     virtual bool ReplaceFile(const std::string& from, const std::string& to);
+
+    // The steps WriteWholeFile and ReplaceFile are made of, each on its own so that a test can
+    // record their order: nothing is renamed into place before it is synced.
+
+    // Opens path for writing (OpenWrite), lets write fill it and closes it; false when any of
+    // that fails. What was written may still be in memory only.
+    virtual bool WriteFile(const std::string& path, const std::function<bool(ByteStream&)>& write);
+
+    // Puts the data of the file at path (not a link) on the disk.
+    virtual bool SyncFile(const std::string& path);
+
+    // Renames from to to, replacing what to names; errno tells why not (EXDEV: the two are on
+    // different file systems).
+    virtual bool Rename(const std::string& from, const std::string& to);
+
+    // Puts the entries of the directory on the disk, so that a rename in it survives a crash.
+    virtual bool SyncDirectory(const std::string& path);
+
+    // Copies the bytes of the file `from` into the file `to` (emptied first), on whatever file
+    // systems the two lie; not synced.
+    virtual bool CopyFile(const std::string& from, const std::string& to);
 
     virtual FileKind KindOf(const std::string& path);
 

@@ -23,7 +23,8 @@ void MainThreadQueue::RunAndWait(const std::function<void()>& work)
         work();
         return;
     }
-    Item item{&work};
+    Item item;
+    item.work = &work;
     {
         std::lock_guard lock(guard_);
         items_.push_back(&item);

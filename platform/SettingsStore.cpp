@@ -2,6 +2,7 @@
 #include "SettingsStore.h"
 
 #include "FileServices.h"
+#include "Utf8.h"
 
 #include <cerrno>
 #include <charconv>
@@ -21,52 +22,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 char FoldCase(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool IsContinuation(unsigned char b)
-{
-    return (b & 0xC0) == 0x80;
-}
-
-// Length of the well-formed UTF-8 sequence starting at text[i], 0 when there is none there
-// (overlong forms, surrogates and code points beyond U+10FFFF are not well-formed).
-std::size_t Utf8Length(std::string_view text, std::size_t i)
-{
-    const auto at = [&](std::size_t k) {
-        return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-    };
-    const unsigned char lead = at(0);
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return IsContinuation(at(1)) ? 2 : 0;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-        return at(1) >= low && at(1) <= high && IsContinuation(at(2)) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-        return at(1) >= low && at(1) <= high && IsContinuation(at(2)) && IsContinuation(at(3)) ? 4
-                                                                                               : 0;
-    }
-    return 0;
 }
 
 void AppendHexEscape(std::string& out, unsigned char b)
@@ -240,26 +195,32 @@ std::size_t FindUnescaped(std::string_view s, char c, std::size_t from = 0)
     return std::string_view::npos;
 }
 
-// Text we would never write ourselves: raw control characters other than tab and line ends,
-// a carriage return inside a line, or anything that is not well-formed UTF-8.
-bool IsPlainText(std::string_view text)
+// What keeps a line from being text we would write ourselves: raw control characters other than
+// tab, a carriage return (the line's own end is gone by now), or bytes that are not well-formed
+// UTF-8.
+std::optional<SettingsDamageKind> TextFault(std::string_view line)
 {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b == '\r') {
-            if (i + 1 < text.size() && text[i + 1] != '\n') {
-                return false;
-            }
-        } else if ((b < 0x20 && b != '\t' && b != '\n') || b == 0x7F) {
-            return false;
+    for (std::size_t i = 0; i < line.size();) {
+        const auto b = static_cast<unsigned char>(line[i]);
+        if ((b < 0x20 && b != '\t') || b == 0x7F) {
+            return SettingsDamageKind::ControlCharacter;
         }
-        const std::size_t length = Utf8Length(text, i);
+        const std::size_t length = Utf8Length(line, i);
         if (length == 0) {
-            return false;
+            return SettingsDamageKind::NotUtf8;
         }
         i += length;
     }
-    return true;
+    return std::nullopt;
+}
+
+std::string Folded(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded) {
+        c = FoldCase(c);
+    }
+    return folded;
 }
 
 // The whole file; nullopt when it could not be read to its end.
@@ -291,13 +252,17 @@ bool SetAside(const std::string& path)
 
 } // namespace
 
-SettingsStore::SettingsStore(std::string path)
+SettingsStore::SettingsStore(std::string path, SettingsAccess access)
     : path_(std::move(path))
 {
     try {
-        Load();
+        Load(access);
     } catch (...) {
         sections_.clear();
+        sectionIndex_.clear();
+        writable_ = false;
+    }
+    if (access == SettingsAccess::ReadOnly) {
         writable_ = false;
     }
 }
@@ -323,7 +288,7 @@ std::string SettingsStore::DefaultSettingsPath()
     }
 }
 
-void SettingsStore::Load()
+void SettingsStore::Load(SettingsAccess access)
 {
     // Reads and writes go to the file a symbolic link leads to, so the link stays and a damaged
     // file behind it is the one kept aside.
@@ -340,14 +305,21 @@ void SettingsStore::Load()
         writable_ = false;
         return;
     }
+    damage_ = Parse(*text);
+    if (damage_ && access == SettingsAccess::ReadWrite) {
+        sections_.clear();
+        sectionIndex_.clear();
+        writable_ = SetAside(path_);
+    }
+}
 
-    std::string_view rest(*text);
+std::optional<SettingsDamage> SettingsStore::Parse(std::string_view rest)
+{
     if (rest.starts_with(kByteOrderMark)) {
         rest.remove_prefix(kByteOrderMark.size());
     }
-    bool damaged = !IsPlainText(rest);
     Section* current = nullptr;
-    while (!damaged && !rest.empty()) {
+    for (std::size_t number = 1; !rest.empty(); ++number) {
         // A last line without its newline (a file cut short, or edited by hand) is taken as it
         // stands.
         const std::size_t end = rest.find('\n');
@@ -356,34 +328,28 @@ void SettingsStore::Load()
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         }
+        if (const auto fault = TextFault(line)) {
+            return SettingsDamage{number, *fault};
+        }
         line = TrimRight(TrimLeft(line));
         if (line.empty() || line.front() == ';' || line.front() == '#') {
             continue;
         }
 
         std::string sectionName;
-        bool isHeader = line.front() == '[';
+        const bool isHeader = line.front() == '[';
         if (isHeader) {
             const std::size_t close = FindUnescaped(line, ']', 1);
             if (close + 1 != line.size() ||
                 FindUnescaped(line.substr(0, close), '[', 1) != std::string_view::npos) {
-                damaged = true;
-                break;
+                return SettingsDamage{number, SettingsDamageKind::BadHeader};
             }
             sectionName = Unescape(TrimRight(TrimLeft(line.substr(1, close - 1))));
         }
         if (isHeader || current == nullptr) {
             // Values before any header belong to the nameless section, written back as "[]";
             // a header repeated further down adds to the section it names.
-            current = nullptr;
-            for (Section& section : sections_) {
-                if (SameName(section.name, sectionName)) {
-                    current = &section;
-                }
-            }
-            if (current == nullptr) {
-                current = &sections_.emplace_back(Section{sectionName, {}});
-            }
+            current = &SectionNamed(sectionName);
             if (isHeader) {
                 continue;
             }
@@ -391,25 +357,25 @@ void SettingsStore::Load()
 
         const std::size_t equals = FindUnescaped(line, '=');
         if (equals == std::string_view::npos) {
-            damaged = true;
-            break;
+            return SettingsDamage{number, SettingsDamageKind::NoEquals};
         }
         std::string name = Unescape(TrimRight(line.substr(0, equals)));
-        bool known = false;
-        for (const Value& value : current->values) {
-            known = known || SameName(value.name, name);
-        }
         // The first of several spellings wins; the others go at the next write.
-        if (!known) {
+        if (current->index.try_emplace(Folded(name), current->values.size()).second) {
             current->values.push_back(
                 Value{std::move(name), Unescape(TrimLeft(line.substr(equals + 1)))});
         }
     }
+    return std::nullopt;
+}
 
-    if (damaged) {
-        sections_.clear();
-        writable_ = SetAside(path_);
+SettingsStore::Section& SettingsStore::SectionNamed(const std::string& name)
+{
+    const auto [at, added] = sectionIndex_.try_emplace(Folded(name), sections_.size());
+    if (added) {
+        sections_.push_back(Section{name, {}, {}});
     }
+    return sections_[at->second];
 }
 
 bool SettingsStore::Save() const
@@ -430,20 +396,21 @@ bool SettingsStore::Save() const
     return Files().WriteWholeFile(path_, text, NewFileAccess::OwnerOnly);
 }
 
+const SettingsStore::Section* SettingsStore::FindSection(const std::string& name) const
+{
+    const auto at = sectionIndex_.find(Folded(name));
+    return at == sectionIndex_.end() ? nullptr : &sections_[at->second];
+}
+
 const SettingsStore::Value* SettingsStore::Find(const std::string& section,
                                                 const std::string& name) const
 {
-    for (const Section& s : sections_) {
-        if (SameName(s.name, section)) {
-            for (const Value& value : s.values) {
-                if (SameName(value.name, name)) {
-                    return &value;
-                }
-            }
-            return nullptr;
-        }
+    const Section* s = FindSection(section);
+    if (s == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    const auto at = s->index.find(Folded(name));
+    return at == s->index.end() ? nullptr : &s->values[at->second];
 }
 
 std::string SettingsStore::ReadString(const std::string& section,
@@ -462,7 +429,12 @@ int SettingsStore::ReadInteger(const std::string& section,
                                const std::string& name,
                                int fallback) const
 {
-    const Value* value = Find(section, name);
+    const Value* value = nullptr;
+    try {
+        value = Find(section, name);
+    } catch (...) {
+        return fallback;
+    }
     if (value == nullptr) {
         return fallback;
     }
@@ -486,28 +458,12 @@ void SettingsStore::Store(const std::string& section,
                           const std::string& name,
                           const std::string& value)
 {
-    Section* target = nullptr;
-    for (Section& s : sections_) {
-        if (SameName(s.name, section)) {
-            target = &s;
-            break;
-        }
-    }
-    if (target == nullptr) {
-        target = &sections_.emplace_back(Section{section, {}});
-    }
-    Value* existing = nullptr;
-    for (Value& v : target->values) {
-        if (SameName(v.name, name)) {
-            existing = &v;
-            break;
-        }
-    }
-    if (existing != nullptr) {
-        existing->name = name;
-        existing->text = value;
+    Section& target = SectionNamed(section);
+    const auto [at, added] = target.index.try_emplace(Folded(name), target.values.size());
+    if (added) {
+        target.values.push_back(Value{name, value});
     } else {
-        target->values.push_back(Value{name, value});
+        target.values[at->second] = Value{name, value};
     }
 }
 
@@ -548,12 +504,9 @@ std::vector<std::string> SettingsStore::ValueNames(const std::string& section) c
 {
     try {
         std::vector<std::string> names;
-        for (const Section& s : sections_) {
-            if (SameName(s.name, section)) {
-                for (const Value& value : s.values) {
-                    names.push_back(value.name);
-                }
-                break;
+        if (const Section* s = FindSection(section)) {
+            for (const Value& value : s->values) {
+                names.push_back(value.name);
             }
         }
         return names;
@@ -564,23 +517,31 @@ std::vector<std::string> SettingsStore::ValueNames(const std::string& section) c
 
 bool SettingsStore::DeleteValue(const std::string& section, const std::string& name)
 {
-    for (Section& s : sections_) {
-        if (!SameName(s.name, section)) {
-            continue;
+    try {
+        const auto found = sectionIndex_.find(Folded(section));
+        if (found == sectionIndex_.end()) {
+            return false;
         }
-        for (auto it = s.values.begin(); it != s.values.end(); ++it) {
-            if (SameName(it->name, name)) {
-                s.values.erase(it);
-                try {
-                    Save();
-                } catch (...) {
-                }
-                return true;
-            }
+        Section& s = sections_[found->second];
+        const auto at = s.index.find(Folded(name));
+        if (at == s.index.end()) {
+            return false;
         }
+        const std::size_t removed = at->second;
+        s.values.erase(s.values.begin() + static_cast<std::ptrdiff_t>(removed));
+        s.index.erase(at);
+        // The values after it moved up by one.
+        for (auto& entry : s.index) {
+            entry.second -= entry.second > removed ? 1 : 0;
+        }
+    } catch (...) {
         return false;
     }
-    return false;
+    try {
+        Save();
+    } catch (...) {
+    }
+    return true;
 }
 
 } // namespace platform

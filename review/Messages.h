@@ -18,6 +18,7 @@ inline constexpr const char* kChannelMissing =
 inline constexpr const char* kResultReadOnly = "\"%s\" is read-only; it was not changed.";
 inline constexpr const char* kWriteFailed =
     "Could not write \"%s\" (is the disk full?); it was not changed.";
+inline constexpr const char* kStopped = "Stopped: \"%s\" was not changed.";
 
 inline constexpr const char* kLabelsNotWritten = "Could not write the labels file \"%s\".";
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/TakeBack.h"
 
-#include "engine/FilterThread.h"
+#include "engine/FormatMessage.h"
 #include "platform/FileServices.h"
 #include "review/Messages.h"
 #include "review/WavRewrite.h"
@@ -35,12 +35,25 @@ Refusal(const std::vector<Repair>& spans, const WavAudio& result, const std::str
 }
 
 // Puts the edited copy in the result's place; the result keeps its permissions and owner, as a
-// job's result takes the target's.
-TakeBackResult Rewrite(WavAudio& result, const std::string& resultPath, const BlockEdit& edit)
+// job's result takes the target's. Once stop is set, the writing ends at the next block.
+TakeBackResult Rewrite(WavAudio& result,
+                       const std::string& resultPath,
+                       const BlockEdit& edit,
+                       const std::atomic<bool>* stop = nullptr)
 {
-    return RewriteWav(result, resultPath, resultPath, platform::NewFileAccess::LikeReplaced, edit)
-               ? TakeBackResult::Saved
-               : TakeBackResult::WriteFailed;
+    const auto stopped = [stop] { return stop != nullptr && stop->load(); };
+    const bool written =
+        RewriteWav(result,
+                   resultPath,
+                   resultPath,
+                   platform::NewFileAccess::LikeReplaced,
+                   [&](std::uint64_t first, std::size_t count, std::uint8_t* block) {
+                       return !stopped() && edit(first, count, block);
+                   });
+    if (!written) {
+        return stopped() ? TakeBackResult::Stopped : TakeBackResult::WriteFailed;
+    }
+    return TakeBackResult::Saved;
 }
 
 } // namespace
@@ -53,8 +66,10 @@ bool SameLayout(const WavAudio& a, const WavAudio& b)
            x.bitsPerSample == y.bitsPerSample && a.FrameCount() == b.FrameCount();
 }
 
-TakeBackResult
-TakeBack(const std::string& sourcePath, const std::string& resultPath, const SpanSet& spans)
+TakeBackResult TakeBack(const std::string& sourcePath,
+                        const std::string& resultPath,
+                        const SpanSet& spans,
+                        const std::atomic<bool>* stop)
 {
     auto source = WavAudio::Open(sourcePath);
     if (!source) {
@@ -76,7 +91,9 @@ TakeBack(const std::string& sourcePath, const std::string& resultPath, const Spa
     const std::size_t sampleBytes = frameBytes / b.channels;
     std::vector<std::uint8_t> original;
     return Rewrite(
-        *result, resultPath, [&](std::uint64_t first, std::size_t count, std::uint8_t* block) {
+        *result,
+        resultPath,
+        [&](std::uint64_t first, std::size_t count, std::uint8_t* block) {
             bool sourceRead = false;
             bool ok = true;
             spans.ForEachIn(
@@ -94,7 +111,8 @@ TakeBack(const std::string& sourcePath, const std::string& resultPath, const Spa
                     }
                 });
             return ok;
-        });
+        },
+        stop);
 }
 
 std::optional<std::vector<SpanSamples>> ReadSpanSamples(const std::string& path,
@@ -199,6 +217,8 @@ TakeBackMessage(TakeBackResult result, const std::string& sourcePath, const std:
         return FormatMessage(messages::kResultReadOnly, resultPath);
     case TakeBackResult::WriteFailed:
         return FormatMessage(messages::kWriteFailed, resultPath);
+    case TakeBackResult::Stopped:
+        return FormatMessage(messages::kStopped, resultPath);
     }
     return {};
 }

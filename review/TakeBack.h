@@ -3,6 +3,7 @@
 
 #include "review/SpanSet.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,15 +21,19 @@ enum class TakeBackResult
     ChannelMissing, // a span is of a channel the file does not have
     ResultReadOnly, // marked read-only, or not this process's to write (FileServices::MayReplace)
     WriteFailed,
+    Stopped, // stop was set before the new file stood
 };
 
 // Rewrites the result with the spans taken back: every byte as the result holds it, except the
 // samples of each span's channel, which are the source's. Written through the same safe save
 // as a job's result: a new file beside the result, synced, then renamed over it in one step, so
 // the result names its old file until the new one stands whole; on any failure the result is
-// left as it was and nothing is left beside it. Runs on any thread, in constant memory.
-TakeBackResult
-TakeBack(const std::string& sourcePath, const std::string& resultPath, const SpanSet& spans);
+// left as it was and nothing is left beside it. Runs on any thread, in constant memory. Setting
+// stop (from any thread) ends the writing at the next block, with the result left as it was.
+TakeBackResult TakeBack(const std::string& sourcePath,
+                        const std::string& resultPath,
+                        const SpanSet& spans,
+                        const std::atomic<bool>* stop = nullptr);
 
 // The stored samples of one span's channel, frame after frame.
 struct SpanSamples

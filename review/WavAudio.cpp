@@ -2,6 +2,8 @@
 #include "review/WavAudio.h"
 
 #include "platform/FileServices.h"
+#include "wave/FormatRule.h"
+#include "wave/Int24.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,17 +22,14 @@ float Sample16(const std::uint8_t* p)
 
 float Sample24(const std::uint8_t* p)
 {
-    // The three bytes in the top of a 32-bit word, shifted down with their sign.
-    const std::uint32_t word =
-        (std::uint32_t{p[0]} << 8) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 24);
-    return static_cast<float>(static_cast<std::int32_t>(word) >> 8) * kInt24Scale;
+    return static_cast<float>(wave::ReadInt24(p)) * kInt24Scale;
 }
 
 } // namespace
 
 bool IsReadable(const wave::FormatChunk& format)
 {
-    return format.ProcessableLayout().has_value();
+    return wave::DecideFormat(format).layout.has_value();
 }
 
 void DecodeFrames(const wave::FormatFields& format,
@@ -72,16 +71,14 @@ std::unique_ptr<WavAudio> WavAudio::Open(const std::string& path, OpenError* why
         return fail(OpenError::FormatNotReadable);
     }
     const wave::FormatFields* format = &chunk->fields;
-    wave::FindChunk(*stream, "data");
-    std::uint8_t header[wave::kChunkHeaderSize];
-    if (stream->Eof() || !stream->SeekRelative(-static_cast<std::int64_t>(sizeof header)) ||
-        stream->Read(header, sizeof header) != sizeof header) {
+    const std::optional<std::uint32_t> dataSize = wave::FindChunk(*stream, "data");
+    if (!dataSize) {
         return fail(OpenError::NotWave);
     }
     const std::uint64_t dataOffset = stream->Position();
     const std::uint64_t fileSize = platform::Files().FileSize(path).value_or(dataOffset);
     const std::uint64_t held = fileSize > dataOffset ? fileSize - dataOffset : 0;
-    const std::uint64_t bytes = std::min<std::uint64_t>(wave::ReadU32(header + 4), held);
+    const std::uint64_t bytes = std::min<std::uint64_t>(*dataSize, held);
     return std::unique_ptr<WavAudio>(
         new WavAudio(std::move(stream), *format, dataOffset, bytes / format->blockAlign));
 }

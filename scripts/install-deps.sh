@@ -7,19 +7,23 @@
 set -euo pipefail
 
 # Building and running: the compiler, CMake and Ninja, Qt 6 Widgets and Multimedia (its CMake
-# files need libgl-dev).
+# files need libgl-dev), and the reference FLAC library.
 run_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev libgl-dev
+    libflac-dev libflac++-dev
 )
 # Testing: GoogleTest, Google Benchmark, clang with its sanitizer and libFuzzer runtime (the
 # unversioned package follows the default clang), the format check, /usr/bin/time, and the
-# readers that the written files are checked with (sox, ffprobe, Python's wave module).
+# readers that the written files are checked with (sox, ffprobe, Python's wave module, the flac
+# and metaflac commands), and what the Debian package is built and its AppStream data checked
+# with.
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev clang-format git
     time
-    sox ffmpeg python3
+    sox ffmpeg python3 flac
+    dpkg-dev appstream
 )
 # The restoration-quality benchmark, bench/quality: it decodes, renders and speaks its recordings.
 bench_packages=(

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-preset-args RATE SETTING: prints the tamrel-cli arguments, one a line, that run SETTING
-// on a source of RATE Hz. SETTING is "defaults" (no arguments: the tool's own defaults follow
+// on a source of RATE Hz. SETTING is "defaults" (--window-defaults: the window's defaults follow
 // the source), the name of a suggested preset, or a chain "H,W,S[/H,W,S[/H,W,S]]" given at
 // 44100 Hz whose widths are scaled as a suggested preset's are. The quality benchmark uses it
 // so that it never holds a copy of the presets or of their scaling.
@@ -64,6 +64,7 @@ int main(int argc, char** argv)
     }
     const std::string setting = argv[2];
     if (setting == "defaults") {
+        std::printf("--window-defaults\n");
         return 0;
     }
     std::optional<engine::SuggestedPreset> chosen;

@@ -3,6 +3,7 @@
 
 #include "ui_About.h"
 
+#include "ui/WindowTexts.h"
 #include "version/Version.h"
 
 #include <QKeyEvent>
@@ -24,6 +25,9 @@ TForm2::TForm2(QWidget* owner)
     ui_->setupUi(this);
     setFixedSize(351, 208);
     ui_->Version->setText(QString::fromLatin1(version::kVersionText));
+    const QString home = QString::fromLatin1(version::kHomePage);
+    ui_->Licence->setText(QString::fromUtf8(ui::texts::kAboutLicence)
+                              .arg(QLatin1String(version::kLicence), home.toHtmlEscaped()));
     ui_->OK_About->setFocus();
     connect(ui_->OK_About, &QPushButton::clicked, this, &TForm2::OK_AboutClick);
 }

@@ -45,13 +45,13 @@ private:
     std::function<void()> handler_;
 };
 
-// Takes Enter from the window's shortcuts while the edit has the focus, and presses the button.
+// Takes Enter from the window's shortcuts while the edit has the focus, and runs the handler.
 class EnterWatch : public QObject
 {
 public:
-    EnterWatch(QLineEdit* edit, QAbstractButton* button)
+    EnterWatch(QLineEdit* edit, std::function<void()> handler)
         : QObject(edit)
-        , button_(button)
+        , handler_(std::move(handler))
     {
         edit->installEventFilter(this);
     }
@@ -69,14 +69,14 @@ protected:
         }
         // Accepting the override keeps the shortcut from firing; the key press then follows.
         event->accept();
-        if (!shortcut && button_->isEnabled()) {
-            button_->click();
+        if (!shortcut) {
+            handler_();
         }
         return true;
     }
 
 private:
-    QAbstractButton* button_;
+    std::function<void()> handler_;
 };
 
 } // namespace
@@ -126,7 +126,16 @@ void PressWithKey(QWidget* window, const QKeySequence& key, QAbstractButton* but
 
 void PressWithEnterIn(QLineEdit* edit, QAbstractButton* button)
 {
-    new EnterWatch(edit, button);
+    OnEnterIn(edit, [button] {
+        if (button->isEnabled()) {
+            button->click();
+        }
+    });
+}
+
+void OnEnterIn(QLineEdit* edit, std::function<void()> handler)
+{
+    new EnterWatch(edit, std::move(handler));
 }
 
 } // namespace ui

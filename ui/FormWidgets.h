@@ -36,4 +36,7 @@ void PressWithKey(QWidget* window, const QKeySequence& key, QAbstractButton* but
 // the window's own Enter key.
 void PressWithEnterIn(QLineEdit* edit, QAbstractButton* button);
 
+// Enter (either key) in edit runs handler, and never reaches the window's own Enter key.
+void OnEnterIn(QLineEdit* edit, std::function<void()> handler);
+
 } // namespace ui

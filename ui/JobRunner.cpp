@@ -54,18 +54,18 @@ void JobRunner::AbortThenClose(QWidget* window)
     platform::qt::CloseWorkerMessages();
 }
 
-void JobRunner::ShowJobStatus(engine::TFilterThread& job)
+void JobRunner::ShowJobStatus(const engine::JobProgress& progress)
 {
-    if (!engine::IsFinal(job.Status)) {
-        display_.ShowJobStatus(job);
+    if (!engine::IsFinal(progress.Status)) {
+        display_.ShowJobStatus(progress);
         return;
     }
     // The job frees itself once this posting returns; it must not be reached again. The
     // display restores the buttons from a runner that is idle already.
     job_ = nullptr;
     abortRequested_ = false;
-    ended_(job.Status == engine::JobStatus::Complete);
-    display_.ShowJobStatus(job);
+    ended_(progress.Status == engine::JobStatus::Complete);
+    display_.ShowJobStatus(progress);
     if (closeWhenEnded_) {
         // Once this posting has returned and the job can free itself.
         QTimer::singleShot(0, closeWhenEnded_.data(), &QWidget::close);

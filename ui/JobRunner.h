@@ -45,7 +45,7 @@ public:
     // A window waits to be closed at the running job's end.
     bool Closing() const { return !closeWhenEnded_.isNull(); }
 
-    void ShowJobStatus(engine::TFilterThread& job) override;
+    void ShowJobStatus(const engine::JobProgress& progress) override;
 
 private:
     engine::JobStatusDisplay display_;

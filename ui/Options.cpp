@@ -23,9 +23,9 @@ std::string ToPath(const QString& text)
     return QFile::encodeName(text).toStdString();
 }
 
-void Warn(const std::string& text)
+void Warn(const std::string& text, const std::string& detail = std::string())
 {
-    platform::CurrentServices().ShowMessage(text, platform::MessageIcon::Warning);
+    platform::CurrentServices().ShowMessage(text, detail, platform::MessageIcon::Warning);
 }
 
 } // namespace
@@ -113,7 +113,8 @@ void TForm5::Button2Click()
     }
     const std::string directory = ToPath(text);
     if (!platform::Files().DirectoryExists(directory)) {
-        Warn(ui::texts::kNoDirectory);
+        // The path under the text, as the user typed it, so a slip in it shows.
+        Warn(ui::texts::kNoDirectory, text.toStdString());
         return;
     }
     platform::SetTempDirectory(directory);

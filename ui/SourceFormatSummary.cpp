@@ -3,7 +3,8 @@
 
 #include "platform/FileServices.h"
 #include "ui/WindowTexts.h"
-#include "wave/Wave.h"
+#include "wave/FormatChunk.h"
+#include "wave/FormatRule.h"
 
 namespace ui {
 
@@ -29,22 +30,21 @@ SourceFormatSummary SummariseSource(const std::string& name)
     if (name.empty()) {
         return summary;
     }
-    std::optional<wave::FormatFields> format;
+    std::optional<wave::FormatChunk> chunk;
     if (auto stream = platform::Files().OpenRead(name)) {
-        format = wave::ReadFormatFields(*stream);
+        chunk = wave::ReadFormatChunk(*stream);
     }
-    if (!format) {
+    if (!chunk) {
         summary.Text = texts::kNotValidWave;
         summary.Flagged = true;
         return summary;
     }
-    const auto rate = static_cast<std::int32_t>(format->sampleRate);
-    summary.Text = " " + std::to_string(rate) + " Hz, " + std::to_string(format->bitsPerSample) +
-                   " bit, " + ChannelWord(format->channels) + " ";
-    // The channels and widths processed; the job checks the rest of the format.
-    const bool channelsProcessed = format->channels == 1 || format->channels == 2;
-    const bool bitsProcessed = format->bitsPerSample == 16 || format->bitsPerSample == 24;
-    if (channelsProcessed && bitsProcessed) {
+    const wave::FormatFields& format = chunk->fields;
+    const auto rate = static_cast<std::int32_t>(format.sampleRate);
+    summary.Text = " " + std::to_string(rate) + " Hz, " + std::to_string(format.bitsPerSample) +
+                   " bit, " + ChannelWord(format.channels) + " ";
+    summary.Mono = format.channels == 1;
+    if (wave::DecideFormat(*chunk).layout) {
         summary.SampleRate = rate;
     } else {
         summary.Flagged = true;

@@ -11,16 +11,19 @@ namespace ui {
 struct SourceFormatSummary
 {
     std::string Text; // " 44100 Hz, 16 bit, Stereo ", " Not a valid WAVE file " or empty
-    bool Flagged =
-        false; // shown in red: unreadable as WAV, or not 1 or 2 channels of 16 or 24 bits
-    // For a file of 1 or 2 channels of 16 or 24 bits, its sample rate: the rate the default
-    // parameters should follow.
+    // Shown in red: unreadable as WAV, or a format that the format rule refuses.
+    bool Flagged = false;
+    // For a format the rule accepts, its sample rate: the rate the default parameters should
+    // follow.
     std::optional<std::int32_t> SampleRate;
+    bool Mono = false; // a file of one channel: the status shows one pop count
 };
 
-// Reads only the headers up to the first "fmt " chunk and its 16 format bytes. Opens regular
-// files only, so a named pipe, a device or a folder is reported as not valid instead of blocking
-// the caller; it runs at every keystroke in the source name. An empty name opens nothing.
+// Reads only the headers up to the first "fmt " chunk and that chunk's format bytes (the 16
+// fields, and the extension of the extensible form); the file's own header is not looked at.
+// Opens regular files only, so a named pipe, a device or a folder is reported as not valid
+// instead of blocking the caller; it runs at every keystroke in the source name. An empty name
+// opens nothing.
 SourceFormatSummary SummariseSource(const std::string& name);
 
 } // namespace ui

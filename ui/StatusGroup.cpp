@@ -2,7 +2,9 @@
 #include "StatusGroup.h"
 
 #include "ui/FormWidgets.h"
+#include "ui/WindowTexts.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -33,18 +35,47 @@ QColor PanelColour(engine::PanelColour colour)
 
 StatusGroup::StatusGroup(QLabel* stage,
                          QProgressBar* progress,
-                         QLineEdit* leftPops,
-                         QLineEdit* rightPops,
+                         Counter left,
+                         Counter right,
                          std::function<void()> restoreButtons)
     : stage_(stage)
     , progress_(progress)
-    , leftPops_(leftPops)
-    , rightPops_(rightPops)
+    , left_(left)
+    , right_(right)
     , restoreButtons_(std::move(restoreButtons))
-{}
+    , idleStage_(stage->text())
+    , idleHint_(stage->toolTip())
+    , leftCaption_(left.label->text())
+    , leftHint_(left.pops->toolTip())
+{
+    Clear();
+}
+
+void StatusGroup::Clear()
+{
+    stage_->setText(idleStage_);
+    stage_->setToolTip(idleHint_);
+    showsAJob_ = false;
+    const QPalette& palette = QApplication::palette();
+    SetBackground(
+        stage_, palette.color(QPalette::ToolTipBase), palette.color(QPalette::ToolTipText));
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    SetEditText(left_.pops, QString());
+    SetEditText(right_.pops, QString());
+}
+
+void StatusGroup::ShowChannels(bool mono)
+{
+    left_.label->setText(mono ? QString::fromLatin1(texts::kMono) : leftCaption_);
+    left_.pops->setToolTip(mono ? QString::fromLatin1(texts::kMonoPopsHint) : leftHint_);
+    right_.label->setVisible(!mono);
+    right_.pops->setVisible(!mono);
+}
 
 void StatusGroup::SetStageText(const std::string& text)
 {
+    showsAJob_ = true;
     stage_->setText(QString::fromStdString(text));
 }
 
@@ -68,8 +99,8 @@ void StatusGroup::SetProgressPosition(std::uint32_t position)
 
 void StatusGroup::SetPopCounts(std::uint32_t left, std::uint32_t right)
 {
-    SetEditText(leftPops_, QString::number(left));
-    SetEditText(rightPops_, QString::number(right));
+    SetEditText(left_.pops, QString::number(left));
+    SetEditText(right_.pops, QString::number(right));
 }
 
 // The final posting asks for Go by its rule, Exit enabled and Abort disabled: exactly what the

@@ -3,6 +3,8 @@
 
 #include "engine/JobStatusDisplay.h"
 
+#include <QString>
+
 #include <functional>
 
 class QLabel;
@@ -12,17 +14,35 @@ class QProgressBar;
 namespace ui {
 
 // The main window's " Status " group as the job's postings paint it: the stage panel, the
-// progress bar and the two pop counters. The buttons are the window's: at a job's end the
-// posting's requests for them go to restoreButtons, which applies the window's one rule. GUI
-// thread only.
+// progress bar and the pop counters, one per channel of the source. The buttons are the
+// window's: at a job's end the posting's requests for them go to restoreButtons, which applies
+// the window's one rule. GUI thread only.
 class StatusGroup : public engine::JobStatusView
 {
 public:
+    struct Counter
+    {
+        QLabel* label;
+        QLineEdit* pops;
+    };
+
+    // Starts cleared, with the stage's text and the counters' captions as the form has them.
     StatusGroup(QLabel* stage,
                 QProgressBar* progress,
-                QLineEdit* leftPops,
-                QLineEdit* rightPops,
+                Counter left,
+                Counter right,
                 std::function<void()> restoreButtons);
+
+    // Shows no job: the stage's first text and hint on its idle colour, an empty bar, no
+    // counts. So that nothing of an earlier job stands beside a new source or a new job's
+    // outcome.
+    void Clear();
+
+    // Whether a job's posting has painted the group since it was last cleared.
+    bool ShowsAJob() const { return showsAJob_; }
+
+    // One counter captioned "Mono" for a source of one channel, else the left and the right one.
+    void ShowChannels(bool mono);
 
     void SetStageText(const std::string& text) override;
     void SetStageColour(engine::PanelColour colour) override;
@@ -36,9 +56,14 @@ public:
 private:
     QLabel* stage_;
     QProgressBar* progress_;
-    QLineEdit* leftPops_;
-    QLineEdit* rightPops_;
+    Counter left_;
+    Counter right_;
     std::function<void()> restoreButtons_;
+    QString idleStage_;
+    QString idleHint_;
+    bool showsAJob_ = false;
+    QString leftCaption_;
+    QString leftHint_;
 };
 
 } // namespace ui

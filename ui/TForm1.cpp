@@ -17,6 +17,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLayout>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 
@@ -26,8 +29,11 @@ TForm1::TForm1(const QString& source, QWidget* parent)
     : QMainWindow(parent)
 {
     setupUi(this);
-    status_ = std::make_unique<ui::StatusGroup>(
-        PanelProgress, ProgressBar1, Edit6, Edit7, [this] { Stabilize(); });
+    status_ = std::make_unique<ui::StatusGroup>(PanelProgress,
+                                                ProgressBar1,
+                                                ui::StatusGroup::Counter{Label9, Edit6},
+                                                ui::StatusGroup::Counter{Label10, Edit7},
+                                                [this] { Stabilize(); });
     jobs_ = std::make_unique<ui::JobRunner>(*status_, [this](bool completed) {
         review_.JobEnded(completed);
         PanelProgress->setToolTip(review_.PanelHint());
@@ -44,6 +50,7 @@ TForm1::TForm1(const QString& source, QWidget* parent)
     LoadDefaults();
     LoadPreset(QString::fromLatin1(ui::texts::kExitPreset));
     RefreshPresetList();
+    FitSuggestedPresetNames();
     FormCreate();
     if (!source.isEmpty()) {
         NameSource(source);
@@ -59,21 +66,33 @@ TForm1::~TForm1()
 
 void TForm1::SetUpControls()
 {
-    // The client area is fixed at 516 x 432; the window takes the menu bar on top of it and
-    // cannot be resized, so the window manager is offered no maximise button either.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The client area is laid out at 516 x 432, under the menu bar. Its height stays; the width
+    // may grow, the room going to the preset list, the name boxes and the progress bar, so the
+    // window manager is offered no maximise button.
+    spareWidth_ = new ui::SpareWidth(
+        ClientArea,
+        {Panel1, Edit1, Edit2, GroupBox1, GroupBox3, LbPresets, Edit8, GroupBox2, ProgressBar1},
+        {Button1,
+         Button2,
+         BitBtn3,
+         BitBtn2,
+         BitBtn1,
+         BtnDefaults,
+         BtnLoad,
+         BtnDelete,
+         BtnAdd,
+         PanelProgress});
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowCloseButtonHint);
 
     N1 = Help1->insertSeparator(About1);
     N1->setObjectName(QStringLiteral("N1"));
 
     const QPalette& palette = QApplication::palette();
-    for (QWidget* panel : {PanelCurrentPass, PanelProgress}) {
-        ui::SetBackground(
-            panel, palette.color(QPalette::ToolTipBase), palette.color(QPalette::ToolTipText));
-    }
+    ui::SetBackground(PanelCurrentPass,
+                      palette.color(QPalette::ToolTipBase),
+                      palette.color(QPalette::ToolTipText));
     ui::SetBackground(Format, ui::ButtonFace(), palette.color(QPalette::WindowText));
 
     BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
@@ -110,6 +129,17 @@ void TForm1::ConnectHandlers()
     connect(Edit3, &QLineEdit::textChanged, this, &TForm1::Edit3Change);
     connect(Edit4, &QLineEdit::textChanged, this, &TForm1::Edit4Change);
     connect(Edit5, &QLineEdit::textChanged, this, &TForm1::Edit5Change);
+    // A value box takes digits only, and the value typed at Enter or when it loses the focus.
+    const std::pair<QLineEdit*, QScrollBar*> valueBoxes[] = {
+        {Edit3, ScrollBar1}, {Edit4, ScrollBar2}, {Edit5, ScrollBar3}};
+    for (const auto& [edit, bar] : valueBoxes) {
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,5}")), edit));
+        ui::OnEnterIn(edit, [this, edit, bar] { TakeTypedValue(edit, bar); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, bar] {
+            TakeTypedValue(edit, bar);
+        });
+    }
 
     // A pass-count button's handler runs when it becomes selected, by the user or the program.
     ui::OnChecked(RadioButton1, [this] { RadioButton1Click(); });
@@ -117,9 +147,9 @@ void TForm1::ConnectHandlers()
     ui::OnChecked(RadioButton3, [this] { RadioButton3Click(); });
     connect(BtnNextPass, &QPushButton::clicked, this, &TForm1::BtnNextPassClick);
     ui::OnClick(PanelCurrentPass, [this] { PanelCurrentPassClick(); });
-    // The lime Complete panel opens the review of the job it reports.
+    // The lime Complete panel opens the review of the job it reports; a cleared one reports none.
     ui::OnClick(PanelProgress, [this] {
-        if (review_.LastJobCompleted() && !jobs_->Running()) {
+        if (review_.LastJobCompleted() && !jobs_->Running() && status_->ShowsAJob()) {
             ReviewRepairs1Click();
         }
     });
@@ -133,6 +163,10 @@ void TForm1::ConnectHandlers()
     connect(BtnLoad, &QPushButton::clicked, this, &TForm1::BtnLoadClick);
     connect(BtnDelete, &QPushButton::clicked, this, &TForm1::BtnDeleteClick);
 
+    // The File menu does what the buttons beside the names and Exit do.
+    connect(OpenSource1, &QAction::triggered, this, &TForm1::Button1Click);
+    connect(ChooseTarget1, &QAction::triggered, this, &TForm1::Button2Click);
+    connect(Exit1, &QAction::triggered, this, &TForm1::BitBtn1Click);
     connect(HelpHints1, &QAction::triggered, this, &TForm1::HelpHints1Click);
     connect(SetTempDir, &QAction::triggered, this, &TForm1::SetTempDirClick);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
@@ -161,6 +195,7 @@ void TForm1::Stabilize()
     BitBtn3->setEnabled(enabled.Go);
     BitBtn2->setEnabled(enabled.Abort);
     BitBtn1->setEnabled(enabled.Exit);
+    Exit1->setEnabled(enabled.Exit);
     BtnNextPass->setEnabled(enabled.NextPass);
     BtnLoad->setEnabled(enabled.Load);
     BtnDelete->setEnabled(enabled.Delete);
@@ -221,6 +256,11 @@ void TForm1::ShowSourceFormat(const QString& name)
                       summary.Flagged ? QColor(255, 0, 0) : ui::ButtonFace(),
                       QApplication::palette().color(QPalette::WindowText));
     Format->adjustSize();
+    // A running job's figures stay until it ends; otherwise the last job's are of another file.
+    if (!jobs_->Running()) {
+        status_->Clear();
+        status_->ShowChannels(summary.Mono);
+    }
     if (summary.SampleRate) {
         AdoptSampleRate(*summary.SampleRate);
     }
@@ -234,6 +274,8 @@ void TForm1::BitBtn3Click()
     if (jobs_->Running() || !review_.MayLeave()) {
         return;
     }
+    // Nothing of the last job stays beside this one's outcome, even one refused at once.
+    status_->Clear();
     status_->SetStageColour(engine::PanelColour::Running);
     StartJob();
     Stabilize();
@@ -249,7 +291,6 @@ void TForm1::StartJob()
     request.TargetPath = Edit2->text().toStdString();
     request.PassCount = state_.PassCount;
     request.Passes = state_.Passes;
-    request.SensitivityMax = ScrollBar3->maximum();
     request.TempDirectory = platform::TempDirectory();
     engine::RepairObserver* repairs = review_.JobStarting(request.SourcePath, request.TargetPath);
     jobs_->Run(new engine::TFilterThread(std::move(request), *jobs_, repairs));
@@ -358,7 +399,20 @@ void TForm1::ScrollBarChange(QScrollBar* bar,
 
 void TForm1::ValueFieldChange(QLineEdit* edit, QScrollBar* bar)
 {
-    bar->setValue(ui::LeadingInteger(edit->text().toStdString()));
+    // What the user types is taken once it is complete: "3" on the way to "300" would move the
+    // bar to its lowest value and write that over the typing.
+    if (!edit->hasFocus()) {
+        bar->setValue(ui::LeadingInteger(edit->text().toStdString()));
+    }
+}
+
+void TForm1::TakeTypedValue(QLineEdit* edit, QScrollBar* bar)
+{
+    // An emptied box keeps the value; any number is held to the bar's range.
+    if (!edit->text().isEmpty()) {
+        bar->setValue(ui::LeadingInteger(edit->text().toStdString()));
+    }
+    SetEditText(edit, QString::number(bar->value()));
 }
 
 void TForm1::PassCountClick(int count)
@@ -402,19 +456,52 @@ void TForm1::RefreshPresetList()
     Stabilize();
 }
 
+void TForm1::FitSuggestedPresetNames()
+{
+    // In the list's own font and margins, beside its frame and the scroll bar of a long list.
+    int widest = 0;
+    for (int row = 0; row < LbPresets->count(); ++row) {
+        if (ui::IsSuggestedEntry(LbPresets->item(row))) {
+            widest = std::max(
+                widest, LbPresets->sizeHintForIndex(LbPresets->model()->index(row, 0)).width());
+        }
+    }
+    spareWidth_->Require(LbPresets,
+                         widest + 2 * LbPresets->frameWidth() +
+                             LbPresets->verticalScrollBar()->sizeHint().width());
+    setFixedHeight(minimumSizeHint().height());
+    resize(minimumSizeHint().expandedTo(size()));
+}
+
 QString TForm1::SelectedPreset() const
 {
     const QList<QListWidgetItem*> selected = LbPresets->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
+QListWidgetItem* TForm1::ListedPreset(const QString& name) const
+{
+    // Case aside, as the store matches names.
+    return name.isEmpty() ? nullptr : LbPresets->findItems(name, Qt::MatchFixedString).value(0);
+}
+
+QString TForm1::OwnPresetName(const QString& suggested) const
+{
+    // The suggested preset's name without its "Suggested: ", numbered on when that is taken.
+    const QString base = suggested.section(QLatin1Char(':'), -1).trimmed();
+    QString name = base;
+    for (int number = 2; ListedPreset(name) != nullptr; ++number) {
+        name = base + QLatin1Char(' ') + QString::number(number);
+    }
+    return name;
+}
+
 void TForm1::Edit8Change()
 {
-    // Case aside, as the store matches names: a listed name is replaced, after a question.
-    const QString name = Edit8->text();
-    const bool listed =
-        !name.isEmpty() && !LbPresets->findItems(name, Qt::MatchFixedString).isEmpty();
-    BtnAdd->setText(QLatin1String(listed ? ui::texts::kSave : ui::texts::kSaveAs));
+    // A listed name of the user's is replaced, after a question; a suggested preset's is never.
+    const QListWidgetItem* listed = ListedPreset(Edit8->text());
+    const bool replaces = listed != nullptr && !ui::IsSuggestedEntry(listed);
+    BtnAdd->setText(QLatin1String(replaces ? ui::texts::kSave : ui::texts::kSaveAs));
     Stabilize();
 }
 
@@ -422,6 +509,14 @@ void TForm1::BtnAddClick()
 {
     const QString name = Edit8->text();
     if (name.isEmpty()) {
+        return;
+    }
+    // A suggested preset stays as built: the user's copy is offered a name of its own, to take
+    // with a second press or to type over.
+    if (const QListWidgetItem* listed = ListedPreset(name); ui::IsSuggestedEntry(listed)) {
+        SetEditText(Edit8, OwnPresetName(listed->text()));
+        Edit8->setFocus();
+        Edit8->selectAll();
         return;
     }
     if (BtnAdd->text() == QLatin1String(ui::texts::kSave) &&

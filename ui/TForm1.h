@@ -9,7 +9,8 @@
 //   Edit2             target name
 //   Button2           Save dialog for the target
 //   RadioButton1..3   pass count 1, 2, 3
-//   ScrollBar1, Edit3 shoulders of the shown pass, and its value
+//   ScrollBar1, Edit3 shoulders of the shown pass, and its value (typed values are taken at
+//                     Enter or when the box loses the focus)
 //   ScrollBar2, Edit4 pop window of the shown pass, and its value
 //   ScrollBar3, Edit5 sensitivity of the shown pass, and its value
 //   BtnNextPass       show the next pass
@@ -20,12 +21,14 @@
 //   BtnLoad           load the selected preset
 //   BtnDelete         delete the selected preset
 //   BtnAdd            save under Edit8's name ("S&ave As", or "S&ave" over a listed one)
-//   Edit6, Edit7      pops found, left and right channel
+//   Edit6, Edit7      pops found, left and right channel (Label9 and Label10 their captions);
+//                     a mono source has the one counter Edit6, captioned "Mono"
 //   ProgressBar1      progress of the running pass
 //   PanelProgress     the job's stage
 //   BitBtn3           Go
 //   BitBtn2           Abort
 //   BitBtn1           Exit
+//   OpenSource1, ChooseTarget1, Exit1   File menu: as Button1, Button2 and BitBtn1
 //   HelpHints1        menu: hints on or off
 //   SetTempDir        menu: the Options dialog (temporary directory)
 //   Contents1, SearchforHelpOn1, HowtoUseHelp1   menu: the help commands
@@ -40,6 +43,7 @@
 #include "ui/Options.h"
 #include "ui/PassParameterState.h"
 #include "ui/PresetStore.h"
+#include "ui/SpareWidth.h"
 #include "ui/StatusGroup.h"
 #include "ui/WavFileDialogs.h"
 #include "ui/review/JobReview.h"
@@ -161,13 +165,17 @@ private:
     void
     ScrollBarChange(QScrollBar* bar, QLineEdit* edit, std::int32_t engine::PassParameters::*field);
     void ValueFieldChange(QLineEdit* edit, QScrollBar* bar);
+    void TakeTypedValue(QLineEdit* edit, QScrollBar* bar);
 
     // Presets, stored in the settings' "Presets" section.
     void SavePreset(const QString& name);
     void LoadPreset(const QString& name);
     void DeletePreset(const QString& name);
     void RefreshPresetList();
+    void FitSuggestedPresetNames(); // widens the window until the list shows them whole
     QString SelectedPreset() const; // empty when no entry is selected
+    QListWidgetItem* ListedPreset(const QString& name) const; // null when none is listed
+    QString OwnPresetName(const QString& suggested) const;    // a free name for the user's copy
 
     void ShowSourceFormat(const QString& name);
     void NameSource(const QString& file);
@@ -185,7 +193,8 @@ private:
     ui::PassParameterState state_;
     ui::PresetStore presets_;
     ui::WavFileDialogs fileDialogs_;
-    ui::HintSwitch* hints_ = nullptr; // our child
+    ui::HintSwitch* hints_ = nullptr;      // our child
+    ui::SpareWidth* spareWidth_ = nullptr; // the client area's child
     QString helpFile_;
 
     // Made once the form's widgets exist.

@@ -34,11 +34,14 @@ inline constexpr const char* kSuggestedPresetHint =
 
 // The command line: tamrel [FILE].
 inline constexpr const char* kProgramDescription =
-    "Removes clicks and pops from 16-bit stereo WAV recordings.";
+    "Removes clicks and pops from mono and stereo WAV recordings of 16 or 24 bits.";
 inline constexpr const char* kFileArgument = "file";
 inline constexpr const char* kFileArgumentHelp = "The recording to clean, named as the source.";
 inline constexpr const char* kFileArgumentSyntax = "[file]";
 inline constexpr const char* kTooManyFiles = "tamrel: name at most one file, the source.";
+
+// The hint of the one pop counter of a mono source, captioned kMono.
+inline constexpr const char* kMonoPopsHint = "Pops found in the one channel";
 
 // Asked when the window is closed while a job runs.
 inline constexpr const char* kAbortAndExit = "A job is running. Abort it and exit?";
@@ -55,6 +58,11 @@ inline constexpr const char* kNotValidWave = " Not a valid WAVE file ";
 inline constexpr const char* kMono = "Mono";
 inline constexpr const char* kStereo = "Stereo";
 inline constexpr const char* kChannels = " Channels"; // after any other channel count
+
+// The About dialog's licence line and the project's home, a link: %1 the licence, %2 the address.
+inline constexpr const char* kAboutLicence =
+    "Free software under the GNU GPL, version 3 or later (%1)<br>"
+    "<a href=\"%2\">%2</a>";
 
 // The Options dialog's warnings.
 inline constexpr const char* kNoDirectory = "The Directory does not exist.";

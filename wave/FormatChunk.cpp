@@ -27,29 +27,13 @@ std::optional<std::uint16_t> FormatChunk::SubFormatTag() const
     return ReadU16(guid);
 }
 
-std::optional<SampleLayout> FormatChunk::ProcessableLayout() const
-{
-    const FormatFields& f = fields;
-    const bool pcm = f.formatTag == kFormatPcm || (IsExtensible() && SubFormatTag() == kFormatPcm &&
-                                                   ValidBits() == f.bitsPerSample);
-    if (!pcm || (f.channels != 1 && f.channels != 2) ||
-        (f.bitsPerSample != 16 && f.bitsPerSample != 24) || f.sampleRate == 0) {
-        return std::nullopt;
-    }
-    const SampleLayout layout{f.channels, f.bitsPerSample / 8u};
-    if (f.blockAlign != layout.FrameBytes()) {
-        return std::nullopt;
-    }
-    return layout;
-}
-
 std::vector<std::uint8_t> FormatChunk::WrittenBytes() const
 {
     if (!IsExtensible()) {
         return {bytes.begin(), bytes.begin() + kFormatFieldsSize};
     }
     if (!HasExtension()) {
-        return bytes; // not processable; kept as read
+        return bytes; // refused by the format rule; kept as read
     }
     std::vector<std::uint8_t> out = bytes;
     out[16] = static_cast<std::uint8_t>(kExtensibleFormatSize - kFormatFieldsSize - 2);
@@ -59,10 +43,8 @@ std::vector<std::uint8_t> FormatChunk::WrittenBytes() const
 
 std::optional<FormatChunk> ReadFormatChunk(platform::ByteStream& stream)
 {
-    FindChunk(stream, "fmt ");
-    std::uint8_t header[kChunkHeaderSize];
-    if (stream.Eof() || !stream.SeekRelative(-static_cast<std::int64_t>(sizeof header)) ||
-        stream.Read(header, sizeof header) != sizeof header) {
+    const std::optional<std::uint32_t> declared = FindChunk(stream, "fmt ");
+    if (!declared) {
         return std::nullopt;
     }
     FormatChunk chunk;
@@ -71,10 +53,9 @@ std::optional<FormatChunk> ReadFormatChunk(platform::ByteStream& stream)
         return std::nullopt;
     }
     chunk.fields = FormatFields::Parse(chunk.bytes.data());
-    const std::uint32_t declared = ReadU32(header + 4);
-    if (chunk.IsExtensible() && declared > kFormatFieldsSize) {
+    if (chunk.IsExtensible() && *declared > kFormatFieldsSize) {
         const std::size_t wanted =
-            std::min<std::size_t>(declared, kExtensibleFormatSize) - kFormatFieldsSize;
+            std::min<std::size_t>(*declared, kExtensibleFormatSize) - kFormatFieldsSize;
         chunk.bytes.resize(kFormatFieldsSize + wanted);
         const std::size_t got = stream.Read(chunk.bytes.data() + kFormatFieldsSize, wanted);
         chunk.bytes.resize(kFormatFieldsSize + got);

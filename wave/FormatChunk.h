@@ -51,11 +51,6 @@ struct FormatChunk
     // format tag (as PCM's and floating point's are); nullopt for any other GUID.
     std::optional<std::uint16_t> SubFormatTag() const;
 
-    // The format processed: PCM (tag 1, or extensible with the PCM sub-format and every bit of the
-    // container valid), 1 or 2 channels of 16 or 24 bits, a frame of channels × bytes per sample,
-    // at a rate above 0 (a rate of 0 gives a recording no length in time). Nullopt otherwise.
-    std::optional<SampleLayout> ProcessableLayout() const;
-
     // What a written file keeps of the chunk: its 16 format fields for PCM, all 40 bytes for the
     // extensible form (with the extension's size set to the 22 bytes kept).
     std::vector<std::uint8_t> WrittenBytes() const;

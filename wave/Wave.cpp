@@ -18,7 +18,7 @@ FormatFields FormatFields::Parse(const std::uint8_t* bytes)
     return f;
 }
 
-void FindChunk(platform::ByteStream& stream, const char* id)
+std::optional<std::uint32_t> FindChunk(platform::ByteStream& stream, const char* id)
 {
     stream.Rewind();
     std::uint8_t riff[kRiffHeaderSize];
@@ -26,14 +26,14 @@ void FindChunk(platform::ByteStream& stream, const char* id)
     for (;;) {
         std::uint8_t header[kChunkHeaderSize];
         if (stream.Read(header, sizeof header) != sizeof header) {
-            return;
+            return std::nullopt;
         }
+        const std::uint32_t size = ReadU32(header + 4);
         if (std::memcmp(header, id, 4) == 0) {
-            return;
+            return size;
         }
         // 64-bit arithmetic: a size of FFFFFFFF with its pad byte moves 2^32 bytes on.
-        const std::uint64_t size = ReadU32(header + 4);
-        stream.SeekRelative(static_cast<std::int64_t>(size + (size & 1)));
+        stream.SeekRelative(static_cast<std::int64_t>(std::uint64_t{size} + (size & 1)));
     }
 }
 
@@ -65,19 +65,6 @@ std::array<std::uint8_t, kWrittenHeaderSize> WrittenHeader(const std::uint8_t* r
     std::array<std::uint8_t, kWrittenHeaderSize> h{};
     std::copy(general.begin(), general.end(), h.begin());
     return h;
-}
-
-std::optional<FormatFields> ReadFormatFields(platform::ByteStream& stream)
-{
-    FindChunk(stream, "fmt ");
-    if (stream.Eof()) {
-        return std::nullopt;
-    }
-    std::uint8_t bytes[kFormatFieldsSize];
-    if (stream.Read(bytes, sizeof bytes) != sizeof bytes) {
-        return std::nullopt;
-    }
-    return FormatFields::Parse(bytes);
 }
 
 } // namespace wave

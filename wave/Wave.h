@@ -55,9 +55,11 @@ struct FormatFields
 };
 
 // Moves the stream to the first data byte of the first top-level chunk whose identifier is id
-// (four characters), with its end-of-file indicator clear; or leaves end-of-file set when there
-// is none. Always starts again from the first chunk, and never moves backwards.
-void FindChunk(platform::ByteStream& stream, const char* id);
+// (four characters), with its end-of-file indicator clear, and returns the size its header
+// declares (the pad byte not counted; the file may hold fewer bytes). Nullopt when there is no
+// such chunk, with end-of-file left set. Always starts again from the first chunk, and never
+// moves backwards.
+std::optional<std::uint32_t> FindChunk(platform::ByteStream& stream, const char* id);
 
 // The header of a written file: the input's RIFF and "WAVE" identifiers, a format chunk of the
 // format bytes given, and a data chunk of dataSize bytes. The RIFF size counts the pad byte that
@@ -70,9 +72,5 @@ std::vector<std::uint8_t> WrittenHeader(const std::uint8_t* riffHeader,
 std::array<std::uint8_t, kWrittenHeaderSize> WrittenHeader(const std::uint8_t* riffHeader,
                                                            const std::uint8_t* formatBytes,
                                                            std::uint32_t dataSize);
-
-// Reads the format fields of the first "fmt " chunk (FormatChunk.h reads the rest); nullopt when
-// there is no such chunk or the stream ends inside its 16 bytes. Looks at nothing else of the file.
-std::optional<FormatFields> ReadFormatFields(platform::ByteStream& stream);
 
 } // namespace wave

@@ -193,6 +193,17 @@ protected:
         return run;
     }
 
+    // Whether that many jobs have started their pass within half a minute: each job names its
+    // temporary file just before its pass starts.
+    static bool WaitForTemporaryFiles(const fs::path& folder, std::size_t jobs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Names(folder / "tmp").size() < jobs && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return Names(folder / "tmp").size() == jobs;
+    }
+
     static std::vector<std::string> Names(const fs::path& folder)
     {
         std::vector<std::string> names;
@@ -385,8 +396,11 @@ TEST_P(BatchCaseTest, PrintsOneLinePerFileAndTheTotal)
                               " files: " + std::to_string(complete) + " complete, " +
                               std::to_string(c.statuses.size() - complete) +
                               " failed, 0 aborted, 0 not started; ";
-    ASSERT_EQ(others.size(), 1u) << run.out;
-    EXPECT_EQ(others[0].substr(0, total.size()), total);
+    ASSERT_EQ(others.size(), 2u) << run.out;
+    EXPECT_EQ(others[0],
+              "All files: from the preset \"Suggested: clicks\", the tool's default "
+              "(--window-defaults for the window's)");
+    EXPECT_EQ(others[1].substr(0, total.size()), total);
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch,
@@ -398,7 +412,7 @@ struct RefusalCase
 {
     const char* name;
     std::vector<Source> sources;
-    bool outputFolderMissing;
+    bool outputIsAFile;
     int exitCode;
     const char* message;
 };
@@ -416,7 +430,7 @@ const RefusalCase kRefusals[] = {
      "tamrel-cli: the sources '@/in/a.wav' and '@/out/../in/a.wav' would both be cleaned into "
      "'@/out/a.wav'; run them in separate batches or rename one\n"
      "Try 'tamrel-cli --help' for more information.\n"},
-    {"OutputFolderMissing",
+    {"OutputIsAFile",
      {{"a.wav", Content::Music}},
      true,
      1,
@@ -431,14 +445,15 @@ TEST_P(BatchRefusalTest, RunsNoJob)
 {
     const RefusalCase& c = GetParam();
     const fs::path folder = Folder("refused", c.sources);
-    if (c.outputFolderMissing) {
+    if (c.outputIsAFile) {
         fs::remove(folder / "out");
+        testing_support::WriteFile((folder / "out").string(), {'x'});
     }
     const BatchRun run = Tool(folder, Args(folder, c.sources, {"--json"}));
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.err, WithFolder(c.message, folder));
     EXPECT_EQ(run.out, "");
-    if (!c.outputFolderMissing) {
+    if (!c.outputIsAFile) {
         EXPECT_TRUE(Names(folder / "out").empty());
     }
     EXPECT_TRUE(Names(folder / "tmp").empty());
@@ -464,12 +479,7 @@ TEST_P(BatchSignalTest, AbortsEveryRunningJobAndStartsNoNewOne)
     testing_support::Child child(
         TAMREL_CLI, Args(folder, sources, {"-n", "1", "-j", "2", "--json"}), folder.string());
     ASSERT_TRUE(child.Started());
-    // Each job names its temporary file just before its pass starts.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Names(folder / "tmp").size() < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(Names(folder / "tmp").size(), 2u);
+    ASSERT_TRUE(WaitForTemporaryFiles(folder, 2));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     child.Signal(GetParam());
 
@@ -490,6 +500,63 @@ TEST_P(BatchSignalTest, AbortsEveryRunningJobAndStartsNoNewOne)
     EXPECT_TRUE(Names(folder / "tmp").empty());
     EXPECT_TRUE(Names(folder / "out").empty());
     EXPECT_EQ(Names(folder / "in"), (std::vector<std::string>{"a.wav", "b.wav", "c.wav", "d.wav"}));
+}
+
+// A missing output folder is made as mkdir -p makes it, parents and all.
+TEST_F(BatchToolTest, MissingOutputFolderIsMade)
+{
+    const std::vector<Source> sources{{"a.wav", Content::Music}};
+    const fs::path folder = Folder("made", sources);
+    fs::remove(folder / "out");
+    std::vector<std::string> args = Args(folder, sources, {"-q"});
+    const auto out = std::find(args.begin(), args.end(), (folder / "out").string());
+    ASSERT_NE(out, args.end());
+    *out = (folder / "out" / "side 1").string();
+    const BatchRun run = Tool(folder, args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Names(folder / "out" / "side 1"), std::vector<std::string>{"a.wav"});
+}
+
+// A file name need not be UTF-8; the JSON line is, and names the file so that it can be found.
+TEST_F(BatchToolTest, JsonNamesAFileThatIsNotUtf8)
+{
+    const std::vector<Source> sources{{"caf\xe9.wav", Content::Music}};
+    const fs::path folder = Folder("latin1", sources);
+    const BatchRun run = Tool(folder, Args(folder, sources, {"--json"}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.find('\xe9'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("{\"source\":\"" + (folder / "in").string() +
+                           "/caf\\udce9.wav\",\"target\":\"" + (folder / "out").string() +
+                           "/caf\\udce9.wav\",\"status\":\"complete\""),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(Names(folder / "out"), std::vector<std::string>{"caf\xe9.wav"});
+}
+
+// A second Ctrl-C does not wait for the jobs to clean up, yet their files still go.
+TEST_F(BatchToolTest, SecondSignalLeavesAtOnceAndStillRemovesTheTemporaryFiles)
+{
+    const std::vector<Source> sources{{"a.wav", Content::LongSilence},
+                                      {"b.wav", Content::LongSilence},
+                                      {"c.wav", Content::LongSilence}};
+    const fs::path folder = Folder("second-signal", sources);
+    testing_support::Child child(
+        TAMREL_CLI, Args(folder, sources, {"-n", "1", "-j", "3", "--json"}), folder.string());
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(WaitForTemporaryFiles(folder, 3));
+    child.Signal(SIGINT);
+    // Apart, so that the two are not taken for one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    child.Signal(SIGINT);
+
+    const testing_support::ChildOutcome ended = child.Wait();
+    // The jobs may have cleaned up before the second came; then the batch ends as aborted.
+    EXPECT_TRUE(ended.signal == SIGINT || ended.exitCode == 2)
+        << ended.signal << " " << ended.exitCode << " " << ended.err;
+    EXPECT_TRUE(Names(folder / "tmp").empty());
+    EXPECT_TRUE(Names(folder / "out").empty());
+    EXPECT_EQ(Names(folder / "in"), (std::vector<std::string>{"a.wav", "b.wav", "c.wav"}));
 }
 
 // Ctrl-C, kill, the terminal closing, Ctrl-\.

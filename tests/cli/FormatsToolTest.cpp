@@ -246,6 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{"ExtensibleFloat",
                             WithData(WavBuilder().Riff().Extensible(2, 44100, 32, 0, 3)),
                             "floating-point samples"},
+                    // The defaults would be too wide for its rate: the format is what is wrong.
+                    Refused{"FloatAtEightMegahertz",
+                            WithData(WavBuilder().Riff().Format(3, 2, 8000000, 8, 32)),
+                            "floating-point samples"},
                     Refused{"SixChannels",
                             WithData(WavBuilder().Riff().Format(1, 6, 48000, 18, 24)),
                             "6 channels; 1 or 2 are needed"},

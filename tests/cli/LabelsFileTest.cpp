@@ -359,9 +359,10 @@ const LabelsCase kCases[] = {
     {"StandardOutputTakesTheSummaryOffIt",
      [](Scratch&) { return std::string("-"); },
      Job::Completes,
-     {"-n", "1"},
+     {"--window-defaults", "-n", "1"},
      0,
      "Complete: 3 pops found in the left channel, 2 in the right.\n"
+     "  from the window's defaults for the source's sample rate\n"
      "  pass 1 (300,50,80): 132300 frames, 3 pops left, 2 right\n",
      "<stdout>"},
     // A link such as /dev/stdout, while standard output is a file.

@@ -172,6 +172,27 @@ TEST_F(LabelsTool, SpansAtTheFirstAndLastFramesAreRedrawn)
     }
 }
 
+// --repair runs no job: an option for one, or --revert beside it, is a usage error.
+TEST_F(LabelsTool, RepairTakesNoJobOption)
+{
+    sourceBytes = MusicWithClicks({"Stereo", 2, 16, 44100}, 3000);
+    WriteFile(source, sourceBytes);
+    WriteFile(labels, {});
+    const std::string target = dir.Path("target.wav");
+    const auto withPasses = Run({"--repair", labels, "-n", "2", source, target});
+    EXPECT_EQ(withPasses.exitCode, 64);
+    EXPECT_TRUE(withPasses.err.starts_with(
+        "tamrel-cli: option -n has no use with --repair, which runs no job and takes only -q\n"))
+        << withPasses.err;
+    const auto withRevert = Run({"--repair", labels, "--revert", labels, source, target});
+    EXPECT_EQ(withRevert.exitCode, 64);
+    EXPECT_TRUE(
+        withRevert.err.starts_with("tamrel-cli: --revert and --repair can't be used together\n"))
+        << withRevert.err;
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"child.err", "child.out", "labels.txt", "source.wav"}));
+}
+
 struct BadLabels
 {
     const char* name;

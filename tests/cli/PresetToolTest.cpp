@@ -119,6 +119,37 @@ void PrintTo(const RunCase& c, std::ostream* os)
 const std::vector<std::string> kRock{"Rock=3,100,20,50,70,21,66,30,7,60"};
 
 const RunCase kRuns[] = {
+    // The settings are not read for it: a stored preset of its name does not take its place.
+    {"NoOptionsStartFromSuggestedClicksScaled",
+     {"Suggested: clicks=1,40,3,45"},
+     48000,
+     {},
+     0,
+     {"163,5,40", "163,9,45", "54,3,20"},
+     ""},
+    {"PassOptionsGoOverSuggestedClicks",
+     {},
+     44100,
+     {"-n", "2", "--pass2", "100,10,60"},
+     0,
+     {"150,5,40", "100,10,60"},
+     ""},
+    {"WindowDefaultsOfTheRate", {}, 22050, {"--window-defaults"}, 0, {"150,25,80", "30,10,65"}, ""},
+    {"PresetDefaultsInAnyCaseIsTheWindowsDefaults",
+     {},
+     44100,
+     {"--preset", "defaults", "-n", "3"},
+     0,
+     {"300,50,80", "60,20,65", "20,6,65"},
+     ""},
+    {"WindowDefaultsAndAPresetRefused",
+     {},
+     44100,
+     {"--window-defaults", "--preset", "Suggested: crackle"},
+     64,
+     {},
+     "tamrel-cli: --window-defaults and --preset both say what to start from; give one of them\n"
+     "Try 'tamrel-cli --help' for more information.\n"},
     {"SuggestedClicksAt44k",
      {},
      44100,
@@ -217,7 +248,8 @@ const RunCase kRuns[] = {
      1,
      {},
      "tamrel-cli: The parameters of pass 1 are out of range: shoulders must be 5 to 32767, pop "
-     "window 2 to 32767 and sensitivity 10 to 100.\n"},
+     "window 2 to 32767 and sensitivity 10 to 100.\n"
+     "Error: the target was not written.\n"},
 };
 
 class PresetRun : public PresetToolTest, public testing::WithParamInterface<RunCase>
@@ -305,6 +337,74 @@ TEST_P(PresetList, PrintsEveryPresetWithItsValuesAt44k)
 INSTANTIATE_TEST_SUITE_P(Tool, PresetList, testing::ValuesIn(kLists), [](const auto& info) {
     return std::string(info.param.name);
 });
+
+// A settings file the window would set aside: the tool reads the presets before the damage,
+// names the file and the line, and leaves the file as it was, under its own name.
+struct DamagedCase
+{
+    const char* name;
+    std::string damage; // a line after a good preset
+    const char* reason;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DamagedSettings : public PresetToolTest, public testing::WithParamInterface<DamagedCase>
+{
+protected:
+    // Runs the tool on the damaged file and checks all that the file and standard error show.
+    Outcome RunOnDamagedFile(const std::vector<std::string>& args)
+    {
+        const std::string bytes = "[Presets]\nRock=3,100,20,50,70,21,66,30,7,60\n" +
+                                  GetParam().damage + "\nZeta=1,200,20,50,70,21,66,30,7,60\n";
+        testing_support::WriteFile(SettingsPath(),
+                                   std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        const Outcome run = Tool(args);
+        EXPECT_EQ(run.err,
+                  "tamrel-cli: Warning: the settings file \"" + SettingsPath() +
+                      "\" is damaged at line 3 (" + GetParam().reason +
+                      "): only the lines before it were read, and the file was left as it is\n");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_ / "config" / "Quorvane")) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"Tamrel.ini"});
+        EXPECT_EQ(testing_support::ReadFile(SettingsPath()),
+                  std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        return run;
+    }
+};
+
+TEST_P(DamagedSettings, ListPresetsReadsUpToTheDamageAndLeavesTheFile)
+{
+    const Outcome list = RunOnDamagedFile({"--list-presets"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out,
+              "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\n"
+              "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\n"
+              "Rock\tuser\t3 passes\t100,20,50 70,21,66 30,7,60\n");
+}
+
+TEST_P(DamagedSettings, PresetReadsUpToTheDamageAndLeavesTheFile)
+{
+    const Outcome run = RunOnDamagedFile({"--preset", "rock", WriteSource(44100), Path("out.wav")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(SummaryPasses(run.out),
+              (std::vector<std::string>{"100,20,50", "70,21,66", "30,7,60"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool,
+    DamagedSettings,
+    testing::Values(DamagedCase{"Latin1Byte", "Caf\xe9=1,100", "bytes that are not UTF-8 text"},
+                    DamagedCase{"LineWithoutEquals", "a note", "a line that is no \"name=value\""},
+                    DamagedCase{"Nul", std::string("x=1\0", 4), "a control character"},
+                    DamagedCase{
+                        "UnclosedHeader", "[Path", "a section header that is not closed by ']'"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PresetToolTest, HelpNamesBothOptions)
 {

@@ -6,11 +6,16 @@
 #include "tests/engine/EngineFixtures.h"
 #include "tests/review/RepairedRecording.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -92,6 +97,7 @@ struct Refusal
     const char* name;
     std::function<std::vector<std::string>(Revert&)> prepare; // gives the arguments
     std::string err;
+    bool asOrdinaryUser = false; // the fault is one of file permissions, which root passes
 };
 
 class RevertRefuses : public Revert, public testing::WithParamInterface<Refusal>
@@ -108,6 +114,10 @@ public:
 
 TEST_P(RevertRefuses, SaysWhyAndLeavesTheResult)
 {
+    if (GetParam().asOrdinaryUser && testing_support::RunningAsRoot()) {
+        testing_support::RunAsOrdinaryUser();
+        return;
+    }
     auto& self = *this;
     const auto args = GetParam().prepare(self);
     const auto revert = Run(args);
@@ -118,7 +128,11 @@ TEST_P(RevertRefuses, SaysWhyAndLeavesTheResult)
         err.replace(at, 3, dir.path());
     }
     EXPECT_EQ(revert.err, err);
+    ::chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(ReadFile(result), resultBefore);
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{
+                  "child.err", "child.out", "labels.txt", "result.wav", "source.wav"}));
 }
 
 void Write(const std::string& path, const std::string& text)
@@ -168,7 +182,127 @@ INSTANTIATE_TEST_SUITE_P(
                 ::chmod(r.Result().c_str(), 0444);
                 return std::vector<std::string>{"--revert", r.LabelsPath(), r.Source(), r.Result()};
             },
-            "tamrel-cli: \"DIR/result.wav\" is read-only; it was not changed.\n"}),
+            "tamrel-cli: \"DIR/result.wav\" is read-only; it was not changed.\n"},
+        Refusal{
+            "FolderRefusesNewFiles",
+            [](Revert& t) {
+                auto& r = static_cast<RevertRefuses&>(t);
+                ::chmod(r.Path("").c_str(), 0555);
+                return std::vector<std::string>{"--revert", r.LabelsPath(), r.Source(), r.Result()};
+            },
+            "tamrel-cli: Could not write \"DIR/result.wav\": no new file can be made in its folder "
+            "(Permission denied); it was not changed.\n",
+            true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Options for a job would do nothing in a revert: each is refused before anything is read, so
+// that a mistyped command changes nothing.
+class RevertRefusesOption : public Revert,
+                            public testing::WithParamInterface<std::vector<std::string>>
+{
+};
+
+TEST_P(RevertRefusesOption, AsAUsageError)
+{
+    std::vector<std::string> args = GetParam();
+    const std::string option = args.front();
+    args.insert(args.end(), {"--revert", labels, source, result});
+    const auto revert = Run(args);
+    EXPECT_EQ(revert.exitCode, 64);
+    EXPECT_EQ(revert.out, "");
+    EXPECT_EQ(revert.err,
+              "tamrel-cli: option " + option +
+                  " has no use with --revert, which runs no job and takes only -q\n"
+                  "Try 'tamrel-cli --help' for more information.\n");
+    EXPECT_EQ(ReadFile(result), resultBefore);
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{
+                  "child.err", "child.out", "labels.txt", "result.wav", "source.wav"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options,
+                         RevertRefusesOption,
+                         testing::Values(std::vector<std::string>{"--json"},
+                                         std::vector<std::string>{"--labels", "new.txt"},
+                                         std::vector<std::string>{"-n", "1"},
+                                         std::vector<std::string>{"--passes", "3"},
+                                         std::vector<std::string>{"--pass1", "300,50,80"},
+                                         std::vector<std::string>{"--preset", "no such preset"},
+                                         std::vector<std::string>{"-y"},
+                                         std::vector<std::string>{"--temp-dir", "/tmp"}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : info.param.front()) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+// A result long enough to take a while: silence in sparse files, the source and the result alike.
+void WriteLongSilence(const std::string& path)
+{
+    constexpr std::uint32_t kDataSize = 1u << 30;
+    WriteFile(path,
+              testing_support::WavBuilder()
+                  .Riff()
+                  .StereoPcm16(kRate)
+                  .ChunkHeader("data", kDataSize)
+                  .Bytes());
+    std::filesystem::resize_file(path, 44 + std::uintmax_t{kDataSize});
+}
+
+// Ctrl-C while the new result is being written: the result keeps its file, nothing is left
+// beside it, and the exit status is that of an aborted job.
+TEST(RevertAbort, SigintLeavesTheResultAndNothingBesideIt)
+{
+    engine_test::TempDir dir;
+    const std::string source = dir.Path("source.wav");
+    const std::string result = dir.Path("result.wav");
+    const std::string labels = dir.Path("labels.txt");
+    WriteLongSilence(source);
+    WriteLongSilence(result);
+    WriteFile(labels,
+              {'0', '\t', '1', '\t', 'p', 'a', 's', 's', ' ', '1', ' ', 'l', 'e', 'f', 't', '\n'});
+
+    struct stat before
+    {
+    };
+
+    ASSERT_EQ(::stat(result.c_str(), &before), 0);
+
+    const std::string logs = dir.Path("logs");
+    std::filesystem::create_directory(logs);
+    testing_support::Child child(TAMREL_CLI, {"--revert", labels, source, result}, logs);
+    ASSERT_TRUE(child.Started());
+    const auto writing = [&] {
+        for (const std::string& name : dir.Entries()) {
+            if (name.starts_with("result.wav.new-") &&
+                std::filesystem::file_size(dir.Path(name)) > 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!writing() && !child.Ended() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(writing()) << "the new result was never seen being written";
+    child.Signal(SIGINT);
+
+    const testing_support::ChildOutcome ended = child.Wait();
+    EXPECT_EQ(ended.signal, 0);
+    EXPECT_EQ(ended.exitCode, 2) << ended.err;
+    EXPECT_EQ(ended.err, "tamrel-cli: Stopped: \"" + result + "\" was not changed.\n");
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"labels.txt", "logs", "result.wav", "source.wav"}));
+
+    struct stat after
+    {
+    };
+
+    ASSERT_EQ(::stat(result.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the result was replaced";
+}
 
 } // namespace

@@ -63,6 +63,7 @@ struct Report
     std::string status;
     std::vector<cli::PassFigures> passes;
     std::vector<std::string> warnings;
+    std::vector<std::string> messages;
 };
 
 // The one JSON object the tool prints with --json, checked for its exact shape.
@@ -72,6 +73,7 @@ std::optional<Report> ParseReport(const std::string& out)
     static const std::string warning = R"w("((?:[^"\\]|\\.)*)")w";
     static const std::regex whole(R"re(\{"status":"(complete|error|aborted)","passes":\[((?:)re" +
                                   pass + "(?:," + pass + R"re()*)?)\],"warnings":\[((?:)re" +
+                                  warning + "(?:," + warning + R"re()*)?)\],"messages":\[((?:)re" +
                                   warning + "(?:," + warning + R"re()*)?)\]\}\n)re");
     static const std::regex one(pass);
     static const std::regex oneWarning(warning);
@@ -79,12 +81,20 @@ std::optional<Report> ParseReport(const std::string& out)
     if (!std::regex_match(out, m, whole)) {
         return std::nullopt;
     }
-    Report report{m[1], {}, {}};
-    const std::string warnings = m[11]; // after the status, the passes and a pass's 2 x 4 groups
+    Report report{m[1], {}, {}, {}};
+    // After the status, the passes and a pass's 2 x 4 groups; then the warnings' list and its
+    // 2 groups.
+    const std::string warnings = m[11];
     for (auto it = std::sregex_iterator(warnings.begin(), warnings.end(), oneWarning);
          it != std::sregex_iterator();
          ++it) {
         report.warnings.push_back((*it)[1]);
+    }
+    const std::string messages = m[14];
+    for (auto it = std::sregex_iterator(messages.begin(), messages.end(), oneWarning);
+         it != std::sregex_iterator();
+         ++it) {
+        report.messages.push_back((*it)[1]);
     }
     const std::string list = m[2];
     for (auto it = std::sregex_iterator(list.begin(), list.end(), one);
@@ -203,7 +213,7 @@ protected:
 TEST_F(ToolTest, CompleteJobReportsEachPassAsItsOwnOnePassRunWould)
 {
     const std::string source = WriteMusic("music.wav");
-    const Outcome job = Tool({"-n", "3", "--json", source, Path("out.wav")});
+    const Outcome job = Tool({"--window-defaults", "-n", "3", "--json", source, Path("out.wav")});
     ASSERT_EQ(job.exitCode, 0) << job.err;
     EXPECT_EQ(job.err, "");
     const auto report = ParseReport(job.out);
@@ -247,14 +257,15 @@ TEST_F(ToolTest, HelpAndVersionNeedNoOperands)
     EXPECT_NE(help.out.find("/share/doc/tamrel/help/index.html\n"), std::string::npos) << help.out;
 }
 
-TEST_F(ToolTest, SummaryUsesTheDefaultsOfTheSourcesSampleRate)
+TEST_F(ToolTest, SummaryUsesTheWindowsDefaultsOfTheSourcesSampleRate)
 {
     testing_support::WriteFile(
         Path("slow.wav"),
         testing_support::CanonicalWav(testing_support::MusicWithClicks(22050, {5000}, {}), 22050));
-    const Outcome job = Tool({Path("slow.wav"), Path("out.wav")});
+    const Outcome job = Tool({"--window-defaults", Path("slow.wav"), Path("out.wav")});
     ASSERT_EQ(job.exitCode, 0) << job.err;
-    EXPECT_NE(job.out.find("Complete: 1 pop found in the left channel, 0 in the right.\n"),
+    EXPECT_NE(job.out.find("Complete: 1 pop found in the left channel, 0 in the right.\n"
+                           "  from the window's defaults for the source's sample rate\n"),
               std::string::npos)
         << job.out;
     EXPECT_NE(job.out.find("  pass 1 (150,25,80): 22050 frames, 1 pop left, 0 right\n"),
@@ -310,7 +321,7 @@ struct FailureCase
     std::vector<std::string> args;
     int exitCode;
     const char* message; // "%s": the source path as given
-    const char* out;
+    const char* out;     // the same
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -325,48 +336,54 @@ const FailureCase kFailures[] = {
      {"--json"},
      1,
      "tamrel-cli: File \"%s\" is not a .WAV file.\n",
-     "{\"status\":\"error\",\"passes\":[],\"warnings\":[]}\n"},
+     "{\"status\":\"error\",\"passes\":[],\"warnings\":[],\"messages\":[\"File \\\"%s\\\" is not a "
+     ".WAV file.\"]}\n"},
     {"MissingFile",
      "missing.wav",
      FailureCase::None,
      {"--json"},
      1,
      "tamrel-cli: Can't open file \"%s\".\ntamrel-cli: No such file or directory\n",
-     "{\"status\":\"error\",\"passes\":[],\"warnings\":[]}\n"},
+     "{\"status\":\"error\",\"passes\":[],\"warnings\":[],\"messages\":[\"Can't open file "
+     "\\\"%s\\\".\",\"No such file or directory\"]}\n"},
     {"EightBitFile",
      "eight.wav",
      FailureCase::EightBit,
      {},
      1,
      "tamrel-cli: File \"%s\" is not a compatible format. See Tamrel Help for details on "
-     "supported formats.\ntamrel-cli: 8 bits per sample; 16 or 24 are needed\n",
-     "Error: the target was not written.\n"},
+     "supported formats.\ntamrel-cli: 8 bits per sample; 16 or 24 are needed\n"
+     "Error: the target was not written.\n",
+     ""},
     {"SampleRateZero",
      "Silent.Wav",
      FailureCase::RateZero,
      {},
      1,
      "tamrel-cli: File \"%s\" is not a compatible format. See Tamrel Help for details on "
-     "supported formats.\ntamrel-cli: a sample rate of 0 Hz\n",
-     "Error: the target was not written.\n"},
+     "supported formats.\ntamrel-cli: a sample rate of 0 Hz\n"
+     "Error: the target was not written.\n",
+     ""},
     {"DefaultsOfAHighRateTooWide",
      "fast.wav",
      FailureCase::HighRate,
-     {},
+     {"--window-defaults"},
      1,
      "tamrel-cli: The sample rate of 5000000 Hz is too high for the default widths of pass 1.\n"
      "tamrel-cli: They would be 34013 (shoulders) and 5668 (pop window) sample frames; at most "
-     "32767 are possible. Give the widths of the pass yourself.\n",
-     "Error: the target was not written.\n"},
+     "32767 are possible. Give the widths of the pass yourself.\n"
+     "Error: the target was not written.\n",
+     ""},
     {"DefaultsOfPass2TooWideWhenPass1IsGiven",
      "faster.wav",
      FailureCase::VeryHighRate,
-     {"--pass1", "300,50,80"},
+     {"--window-defaults", "--pass1", "300,50,80"},
      1,
      "tamrel-cli: The sample rate of 30000000 Hz is too high for the default widths of pass 2.\n"
      "tamrel-cli: They would be 40816 (shoulders) and 13605 (pop window) sample frames; at most "
-     "32767 are possible. Give the widths of the pass yourself.\n",
-     "Error: the target was not written.\n"},
+     "32767 are possible. Give the widths of the pass yourself.\n"
+     "Error: the target was not written.\n",
+     ""},
     {"UsageError",
      "a.wav",
      FailureCase::Canonical,
@@ -403,12 +420,14 @@ TEST_P(ToolFailureTest, ExitsWithTheMessageAndWritesNothing)
     const Outcome job = Tool(args);
 
     EXPECT_EQ(job.exitCode, c.exitCode);
-    std::string message = c.message;
-    if (const auto at = message.find("%s"); at != std::string::npos) {
-        message.replace(at, 2, source);
-    }
-    EXPECT_EQ(job.err, message);
-    EXPECT_EQ(job.out, c.out);
+    const auto withSource = [&source](std::string text) {
+        if (const auto at = text.find("%s"); at != std::string::npos) {
+            text.replace(at, 2, source);
+        }
+        return text;
+    };
+    EXPECT_EQ(job.err, withSource(c.message));
+    EXPECT_EQ(job.out, withSource(c.out));
     EXPECT_FALSE(fs::exists(Path("out.wav")));
     EXPECT_FALSE(fs::exists(Path("labels.txt")));
     EXPECT_TRUE(Leftovers().empty());

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the build into a scratch prefix and checks what a user gets: the manual pages (without
-# a warning from groff), the bash completion offering every option that --help lists, a manual
-# page entry for each of those options, and removal through the install manifest.
+# Installs the build into a scratch prefix and checks what a user gets: the manual pages (of the
+# programs' version, without a warning from groff), the bash completion offering every option
+# that --help lists, a manual page entry for each of those options, and removal through the
+# install manifest.
 # usage: installed_docs_test.sh BUILD_DIR WITH_WINDOW(ON|OFF)
 set -euo pipefail
 build=$1
@@ -20,9 +21,13 @@ cmake --install "$build" --prefix "$prefix" --component Unspecified >/dev/null
 
 pages=(tamrel-cli.1)
 [ "$window" = ON ] && pages+=(tamrel.1)
+version=$("$prefix/bin/tamrel-cli" --version)
+version=${version#tamrel-cli }
 for page in "${pages[@]}"; do
     file=$prefix/share/man/man1/$page
     [ -f "$file" ] || fail "no manual page $page"
+    grep -qF "\"Tamrel $version\" \"User Commands\"" "$file" ||
+        fail "$page does not give the version $version"
     if command -v groff >/dev/null; then
         warnings=$(groff -man -Tutf8 -ww -z "$file" 2>&1)
         [ -z "$warnings" ] || fail "groff warns about $page: $warnings"

@@ -167,6 +167,22 @@ bool FaultyFiles::ReplaceFile(const std::string& from, const std::string& to)
     return FileServices::ReplaceFile(from, to);
 }
 
+testing_support::Frames ClicksAcrossBlockEnds(std::size_t count, std::size_t blockFrames, int H)
+{
+    std::vector<std::size_t> left;
+    std::vector<std::size_t> right;
+    for (std::size_t at = 3; at < count; at += 37) {
+        left.push_back(at);
+        right.push_back(count - 1 - at);
+    }
+    const auto h = static_cast<std::size_t>(H);
+    for (std::size_t end = blockFrames; end + 2 < count; end += blockFrames) {
+        left.insert(left.end(), {end - h - 1, end - h});
+        right.insert(right.end(), {end - h, end - h + 1});
+    }
+    return testing_support::MusicWithClicks(count, left, right);
+}
+
 engine::JobRequest MakeRequest(int passCount,
                                const std::vector<engine::PassParameters>& passes,
                                const std::string& source,

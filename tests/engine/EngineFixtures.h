@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/FilterThread.h"
-#include "engine/KernelChoice.h"
+#include "engine/kernels/KernelChoice.h"
 #include "platform/FileServices.h"
 #include "platform/Services.h"
 #include "tests/support/WavBuilder.h"
@@ -71,10 +71,13 @@ struct Posting
 class RecordingStatus : public engine::StatusRoutine
 {
 public:
-    void ShowJobStatus(engine::TFilterThread& job) override
+    void ShowJobStatus(const engine::JobProgress& progress) override
     {
-        postings.push_back(
-            {job.Status, job.FrameCount, job.CurrentFrame, job.LeftPops, job.RightPops});
+        postings.push_back({progress.Status,
+                            progress.FrameCount,
+                            progress.CurrentFrame,
+                            progress.LeftPops,
+                            progress.RightPops});
     }
 
     std::vector<Posting> postings;
@@ -99,6 +102,12 @@ public:
 
     std::vector<Repair> repairs;
 };
+
+// Quiet music of count frames with clicks far longer than the filter's buffers hold: one in each
+// channel every 37 frames, and a two-frame click in each channel just before each multiple of
+// blockFrames, so that the pop tests of frames on both sides of every block end (where the
+// buffers move their history to the front) hit, with widths of shoulders H.
+testing_support::Frames ClicksAcrossBlockEnds(std::size_t count, std::size_t blockFrames, int H);
 
 // A fresh directory per test, removed afterwards.
 class TempDir

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EngineFixtures.h"
 #include "ReferenceFilter.h"
-#include "engine/KernelChoice.h"
+#include "engine/kernels/KernelChoice.h"
 #include "platform/MainThreadQueue.h"
 #include "wave/Wave.h"
 
@@ -166,6 +166,10 @@ const ReferenceCase kReferenceCases[] = {
     {"ManyPopsAcrossBlocks", {6, 3, 60}, ClickEvery(20000, 37)},
     {"ShortBlocksOfALowRate", {6, 3, 60}, ClickEvery(3000, 29), 7},
     {"OneFrameBlocks", {5, 2, 80}, ClickEvery(600, 23), 2},
+    // Past the point where the buffers first move their history to the front (65,536 + N - 1
+    // frames), three times over: a rate above the length lets every block take 16,384 frames,
+    // so that the moves fall at block ends with pops across them.
+    {"LongerThanTheBuffers", {6, 3, 60}, ClicksAcrossBlockEnds(200000, 16384, 6), 384000},
 };
 
 class MatchesReference
@@ -258,10 +262,10 @@ public:
         , each_(each)
     {}
 
-    void ShowJobStatus(engine::TFilterThread& job) override
+    void ShowJobStatus(const engine::JobProgress& progress) override
     {
         std::this_thread::sleep_for(each_);
-        next_.ShowJobStatus(job);
+        next_.ShowJobStatus(progress);
     }
 
 private:

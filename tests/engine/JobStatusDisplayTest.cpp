@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/JobStatusDisplay.h"
 
-#include "EngineFixtures.h"
-
 #include <gtest/gtest.h>
 
 namespace engine_test {
@@ -53,14 +51,16 @@ struct FakeView : engine::JobStatusView
 class JobStatusDisplayTest : public testing::Test
 {
 protected:
-    std::unique_ptr<engine::TFilterThread> NewJob(int passCount)
+    // A job's progress before its first posting.
+    static engine::JobProgress NewJob(int passCount)
     {
-        const std::vector<engine::PassParameters> passes(3, {150, 15, 75});
-        return PrepareJob(passCount, passes, "in.wav", "out.wav", display);
+        engine::JobProgress job;
+        job.PassCount = passCount;
+        return job;
     }
 
-    // Posts like a pass does: figures first, then the routine.
-    void Post(engine::TFilterThread& job,
+    // Posts like a pass does: the figures of the moment.
+    void Post(engine::JobProgress& job,
               JobStatus status,
               std::uint32_t frame,
               std::uint32_t left,
@@ -80,44 +80,48 @@ protected:
 TEST_F(JobStatusDisplayTest, ThreeFramesGiveABarOf32766)
 {
     auto job = NewJob(1);
-    job->FrameCount = 3;
-    Post(*job, JobStatus::Pass1, 1, 0, 0);
+    job.FrameCount = 3;
+    Post(job, JobStatus::Pass1, 1, 0, 0);
     EXPECT_EQ(view.text, "Pass 1");
     EXPECT_EQ(view.maximum, 32766u);
-    Post(*job, JobStatus::Pass1, 4, 0, 0);
-    EXPECT_EQ(view.position, static_cast<std::uint32_t>(4.0L * job->ProgressScale));
-    EXPECT_LT(job->ProgressScale, 32767.0f / 3.0f + 0.001f);
+    Post(job, JobStatus::Pass1, 4, 0, 0);
+    // 4 × 10922.333 (the scale a little below the exact third), cut.
+    EXPECT_EQ(view.position, 43689u);
 }
 
 TEST_F(JobStatusDisplayTest, ThreePassesAddUpPopsAndFramesAcrossTheBar)
 {
     auto job = NewJob(3);
-    job->FrameCount = 1000;
+    job.FrameCount = 1000;
     const std::uint32_t left[] = {4, 2, 1};
     for (int pass = 1; pass <= 3; ++pass) {
-        Post(*job, engine::PassStatus(pass), 1, 0, 0);
-        Post(*job, engine::PassStatus(pass), 1001, left[pass - 1], 1);
+        Post(job, engine::PassStatus(pass), 1, 0, 0);
+        Post(job, engine::PassStatus(pass), 1001, left[pass - 1], 1);
     }
     EXPECT_EQ(view.maximum, 32767u);
     EXPECT_EQ(view.left, 7u);
     EXPECT_EQ(view.right, 3u);
     EXPECT_GE(view.position, view.maximum) << "the end of the last pass fills the bar";
-    Post(*job, JobStatus::Saving, 1001, 1, 1);
+    Post(job, JobStatus::Saving, 1001, 1, 1);
     EXPECT_EQ(view.text, "Saving");
     EXPECT_EQ(view.left, 7u) << "at Saving the last pass still counts from its own figures";
-    Post(*job, JobStatus::Complete, 1001, 1, 1);
+    Post(job, JobStatus::Complete, 1001, 1, 1);
     EXPECT_EQ(view.text, "Complete");
     EXPECT_EQ(view.colour, PanelColour::Complete);
     EXPECT_EQ(view.left, 7u) << "the final posting leaves the counters";
-    EXPECT_EQ(job->DoneFrames, 0u);
+    auto next = NewJob(1);
+    next.FrameCount = 1000;
+    Post(next, JobStatus::Pass1, 1, 0, 0);
+    EXPECT_EQ(view.position, 32u) << "frame 1 × 32767 / 1000: no finished pass before it";
+    EXPECT_EQ(view.left, 0u);
 }
 
 TEST_F(JobStatusDisplayTest, RepeatedPostingsOfOneStageSetTheTextOnce)
 {
     auto job = NewJob(2);
-    job->FrameCount = 100000;
+    job.FrameCount = 100000;
     for (std::uint32_t frame = 1; frame < 100000; frame += 44099) {
-        Post(*job, JobStatus::Pass1, frame, 0, 0);
+        Post(job, JobStatus::Pass1, frame, 0, 0);
     }
     EXPECT_EQ(view.textSets, 1);
 }
@@ -139,14 +143,14 @@ TEST_P(FinalPostings, ShowTheOutcomeAndGiveTheButtonsBack)
     const FinalCase& c = GetParam();
     // A previous job's figures stay on the bar and the counters when this one ends early.
     auto previous = NewJob(1);
-    previous->FrameCount = 10;
-    Post(*previous, JobStatus::Pass1, 11, 5, 6);
-    Post(*previous, JobStatus::Complete, 11, 5, 6);
+    previous.FrameCount = 10;
+    Post(previous, JobStatus::Pass1, 11, 5, 6);
+    Post(previous, JobStatus::Complete, 11, 5, 6);
     const auto before = view;
 
     auto job = NewJob(2);
-    job->Status = c.status; // the only posting of a job rejected before its first pass
-    display.ShowJobStatus(*job);
+    job.Status = c.status; // the only posting of a job rejected before its first pass
+    display.ShowJobStatus(job);
     EXPECT_EQ(view.text, c.text);
     EXPECT_EQ(view.colour, c.colour);
     EXPECT_EQ(view.goUpdates, before.goUpdates + 1);
@@ -158,8 +162,8 @@ TEST_P(FinalPostings, ShowTheOutcomeAndGiveTheButtonsBack)
 
     // The next job's first posting is applied afresh.
     auto next = NewJob(1);
-    next->FrameCount = 20;
-    Post(*next, JobStatus::Pass1, 1, 0, 0);
+    next.FrameCount = 20;
+    Post(next, JobStatus::Pass1, 1, 0, 0);
     EXPECT_EQ(view.text, "Pass 1");
     EXPECT_EQ(view.left, 0u);
 }
@@ -175,12 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(JobStatusDisplayTest, AbortDuringPassTwoKeepsTheTotalsReached)
 {
     auto job = NewJob(2);
-    job->FrameCount = 500;
-    Post(*job, JobStatus::Pass1, 1, 0, 0);
-    Post(*job, JobStatus::Pass1, 501, 3, 2);
-    Post(*job, JobStatus::Pass2, 1, 0, 0);
-    Post(*job, JobStatus::Pass2, 200, 1, 1); // the pass's last figures after the abort
-    Post(*job, JobStatus::Aborted, 200, 1, 1);
+    job.FrameCount = 500;
+    Post(job, JobStatus::Pass1, 1, 0, 0);
+    Post(job, JobStatus::Pass1, 501, 3, 2);
+    Post(job, JobStatus::Pass2, 1, 0, 0);
+    Post(job, JobStatus::Pass2, 200, 1, 1); // the pass's last figures after the abort
+    Post(job, JobStatus::Aborted, 200, 1, 1);
     EXPECT_EQ(view.text, "Aborted");
     EXPECT_EQ(view.colour, PanelColour::Aborted);
     EXPECT_EQ(view.left, 4u);
@@ -190,8 +194,8 @@ TEST_F(JobStatusDisplayTest, AbortDuringPassTwoKeepsTheTotalsReached)
 TEST_F(JobStatusDisplayTest, NoWholeFrameGivesAnEmptyBar)
 {
     auto job = NewJob(2);
-    job->FrameCount = 0;
-    Post(*job, JobStatus::Pass1, 1, 0, 0);
+    job.FrameCount = 0;
+    Post(job, JobStatus::Pass1, 1, 0, 0);
     EXPECT_EQ(view.maximum, 0u);
     EXPECT_EQ(view.position, 0u);
 }

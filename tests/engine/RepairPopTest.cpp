@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EngineFixtures.h"
-#include "engine/KernelChoice.h"
 #include "engine/StereoBlockFilter.h"
+#include "engine/kernels/KernelChoice.h"
 
 #include <gtest/gtest.h>
 

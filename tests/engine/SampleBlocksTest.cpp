@@ -5,7 +5,7 @@
 // products that meet the pop sum exactly.
 #include "EngineFixtures.h"
 #include "engine/ExactScale.h"
-#include "engine/KernelChoice.h"
+#include "engine/kernels/KernelChoice.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "EngineFixtures.h"
 #include "ReferenceFilter.h"
-#include "engine/KernelChoice.h"
+#include "engine/kernels/KernelChoice.h"
 #include "wave/Wave.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +155,28 @@ class FormatMatchesReference : public FormatPass,
 {
 };
 
+// The pass over samples against the reference: every sample written, the counts and the repairs.
+void ExpectReference(const PassRun& run,
+                     const std::vector<std::int32_t>& samples,
+                     const Layout& layout,
+                     const PassParameters& p)
+{
+    const ReferenceSamples expected = ReferenceFilter(
+        samples, static_cast<int>(layout.channels), p.Shoulders, p.PopWindow, p.Sensitivity);
+    ASSERT_EQ(run.samples.size(), expected.samples.size());
+    for (std::size_t i = 0; i < run.samples.size(); ++i) {
+        ASSERT_EQ(run.samples[i], expected.samples[i]) << "sample " << i;
+    }
+    EXPECT_EQ(run.left, expected.leftPops);
+    EXPECT_EQ(run.right, expected.rightPops);
+    std::vector<Repair> expectedRepairs;
+    for (const ReferenceRepair& r : expected.repairs) {
+        expectedRepairs.push_back({1, r.channel, r.first, r.last});
+    }
+    EXPECT_EQ(run.repairs, expectedRepairs);
+    EXPECT_GT(expected.leftPops, 0u) << "the case must exercise repairs";
+}
+
 TEST_P(FormatMatchesReference, OutputCountsAndRepairs)
 {
     const auto& [layout, c] = GetParam();
@@ -163,29 +185,12 @@ TEST_P(FormatMatchesReference, OutputCountsAndRepairs)
     for (const engine::Stereo16Kernel* kernel : engine::RunnableKernels()) {
         SCOPED_TRACE(kernel->name);
         const engine::ScopedPassKernel chosen(*kernel);
-        // Long enough that the buffers move their history to the front more than once.
+        // Longer than a block of any layout, so that pops fall across the ends of blocks.
         for (const std::vector<std::int32_t>& samples :
              {SamplesIn(PopsEverywhere(45000), layout),
               layout.bytes == 3 ? Extremes24(layout.channels)
                                 : SamplesIn(PopsEverywhere(900), layout)}) {
-            const PassRun run = Run(FileOf(samples, layout, c.rate), layout, p);
-            const ReferenceSamples expected = ReferenceFilter(samples,
-                                                              static_cast<int>(layout.channels),
-                                                              p.Shoulders,
-                                                              p.PopWindow,
-                                                              p.Sensitivity);
-            ASSERT_EQ(run.samples.size(), expected.samples.size());
-            for (std::size_t i = 0; i < run.samples.size(); ++i) {
-                ASSERT_EQ(run.samples[i], expected.samples[i]) << "sample " << i;
-            }
-            EXPECT_EQ(run.left, expected.leftPops);
-            EXPECT_EQ(run.right, expected.rightPops);
-            std::vector<Repair> expectedRepairs;
-            for (const ReferenceRepair& r : expected.repairs) {
-                expectedRepairs.push_back({1, r.channel, r.first, r.last});
-            }
-            EXPECT_EQ(run.repairs, expectedRepairs);
-            EXPECT_GT(expected.leftPops, 0u) << "the case must exercise repairs";
+            ExpectReference(Run(FileOf(samples, layout, c.rate), layout, p), samples, layout, p);
         }
     }
 }
@@ -196,6 +201,47 @@ INSTANTIATE_TEST_SUITE_P(SampleFormats,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name;
+                         });
+
+// Recordings longer than the point where the filter's buffers first move their history to the
+// front (4 blocks + N - 1 frames: 131,071 + N frames of mono, 65,535 + N of stereo), several times
+// over. A rate above the length lets every block be whole, so that the moves fall at block ends
+// with pops across them.
+struct LongCase
+{
+    Layout layout;
+    std::size_t frames;
+};
+
+const LongCase kLongCases[] = {
+    {{"Mono16", 1, 2, false}, 400000},
+    {{"Mono24", 1, 3, false}, 400000},
+    {{"Stereo24", 2, 3, false}, 200000},
+};
+
+class LongFormatMatchesReference
+    : public FormatPass,
+      public testing::WithParamInterface<std::tuple<LongCase, const engine::Stereo16Kernel*>>
+{
+};
+
+TEST_P(LongFormatMatchesReference, OutputCountsAndRepairs)
+{
+    const auto& [c, kernel] = GetParam();
+    const engine::ScopedPassKernel chosen(*kernel);
+    const PassParameters p{6, 3, 60};
+    const std::size_t blockFrames = 32768 / c.layout.channels;
+    const std::vector<std::int32_t> samples =
+        SamplesIn(ClicksAcrossBlockEnds(c.frames, blockFrames, p.Shoulders), c.layout);
+    ExpectReference(Run(FileOf(samples, c.layout, 384000), c.layout, p), samples, c.layout, p);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleFormats,
+                         LongFormatMatchesReference,
+                         testing::Combine(testing::ValuesIn(kLongCases), EveryKernel()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).layout.name) + "_" +
+                                    std::get<1>(info.param)->name;
                          });
 
 // Frames of each channel inside a repaired span.

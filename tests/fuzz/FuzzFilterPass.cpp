@@ -5,9 +5,10 @@
 // every kernel that the processor runs.
 
 #include "MemoryFiles.h"
-#include "engine/KernelChoice.h"
+#include "engine/kernels/KernelChoice.h"
 #include "tests/engine/ReferenceFilter.h"
 #include "wave/FormatChunk.h"
+#include "wave/FormatRule.h"
 #include "wave/Wave.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t dat = fuzz::ReferenceChunk(data, size, "data");
     const std::optional<wave::FormatChunk> format = fuzz::ReferenceFormat(data, size, fmt);
     const std::optional<wave::SampleLayout> layout =
-        format ? format->ProcessableLayout() : std::nullopt;
+        format ? wave::DecideFormat(*format).layout : std::nullopt;
     const bool processable = layout && dat >= 0;
     const std::uint32_t frameBytes = layout ? layout->FrameBytes() : 1;
     std::uint64_t frames = 0;

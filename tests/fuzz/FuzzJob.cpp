@@ -5,6 +5,7 @@
 
 #include "MemoryFiles.h"
 #include "engine/JobStatusDisplay.h"
+#include "wave/FormatRule.h"
 #include "wave/Wave.h"
 
 #include <cstring>
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool accepted =
         size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0 &&
         fmt >= 0 &&
-        fuzz::ReferenceFormat(data, size, fmt).value_or(wave::FormatChunk{}).ProcessableLayout() &&
+        wave::DecideFormat(fuzz::ReferenceFormat(data, size, fmt).value_or(wave::FormatChunk{}))
+            .layout &&
         fuzz::ReferenceChunk(data, size, "data") >= 0;
     fuzz::Check(status.finals == 1, "exactly one final posting");
     fuzz::Check(status.last == (accepted ? engine::JobStatus::Complete : engine::JobStatus::Error),

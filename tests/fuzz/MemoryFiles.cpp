@@ -128,13 +128,13 @@ QuietServices::ShowMessage(const std::string&, const std::string&, platform::Mes
                                                    : platform::MessageAnswer::Ok;
 }
 
-void CountingStatus::ShowJobStatus(engine::TFilterThread& job)
+void CountingStatus::ShowJobStatus(const engine::JobProgress& progress)
 {
     if (next_ != nullptr) {
-        next_->ShowJobStatus(job);
+        next_->ShowJobStatus(progress);
     }
-    finals += engine::IsFinal(job.Status) ? 1 : 0;
-    last = job.Status;
+    finals += engine::IsFinal(progress.Status) ? 1 : 0;
+    last = progress.Status;
 }
 
 void Check(bool holds, const char* what)

@@ -74,7 +74,7 @@ public:
         : next_(next)
     {}
 
-    void ShowJobStatus(engine::TFilterThread& job) override;
+    void ShowJobStatus(const engine::JobProgress& progress) override;
     int finals = 0;
     engine::JobStatus last = engine::JobStatus::None;
 

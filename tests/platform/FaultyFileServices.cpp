@@ -7,17 +7,14 @@ namespace platform_test {
 
 namespace {
 
-// A real stream that fails once `budget` bytes have passed, or fails to sync. The outer stream
-// reads or writes it front to back, so the inner stream's own position follows the offsets.
+// A real stream that fails once `budget` bytes have passed. The outer stream reads or writes it
+// front to back, so the inner stream's own position follows the offsets.
 class FailingBackend : public platform::StreamBackend
 {
 public:
-    FailingBackend(std::unique_ptr<platform::ByteStream> inner,
-                   std::optional<std::size_t> budget,
-                   bool syncFails)
+    FailingBackend(std::unique_ptr<platform::ByteStream> inner, std::optional<std::size_t> budget)
         : inner_(std::move(inner))
         , budget_(budget)
-        , syncFails_(syncFails)
     {}
 
     std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override
@@ -42,32 +39,23 @@ public:
         return inner_->Write(data, size);
     }
 
-    bool Sync() override
-    {
-        if (syncFails_) {
-            errno = EIO;
-            return false;
-        }
-        return inner_->Sync();
-    }
+    bool Sync() override { return inner_->Sync(); }
 
     bool Close() override { return inner_->Close(); }
 
 private:
     std::unique_ptr<platform::ByteStream> inner_;
     std::optional<std::size_t> budget_;
-    bool syncFails_;
 };
 
 std::unique_ptr<platform::ByteStream> Failing(std::unique_ptr<platform::ByteStream> stream,
-                                              std::optional<std::size_t> budget,
-                                              bool syncFails)
+                                              std::optional<std::size_t> budget)
 {
-    if (!stream || (!budget && !syncFails)) {
+    if (!stream || !budget) {
         return stream;
     }
     return std::make_unique<platform::ByteStream>(
-        std::make_unique<FailingBackend>(std::move(stream), budget, syncFails));
+        std::make_unique<FailingBackend>(std::move(stream), budget));
 }
 
 } // namespace
@@ -82,7 +70,7 @@ std::unique_ptr<platform::ByteStream> FaultyFileServices::OpenRead(const std::st
         errno = faults.openReadError;
         return nullptr;
     }
-    return Failing(FileServices::OpenRead(path), faults.readBudget, false);
+    return Failing(FileServices::OpenRead(path), faults.readBudget);
 }
 
 std::unique_ptr<platform::ByteStream> FaultyFileServices::OpenWrite(const std::string& path)
@@ -91,7 +79,7 @@ std::unique_ptr<platform::ByteStream> FaultyFileServices::OpenWrite(const std::s
         errno = EACCES;
         return nullptr;
     }
-    return Failing(FileServices::OpenWrite(path), faults.writeBudget, faults.syncFails);
+    return Failing(FileServices::OpenWrite(path), faults.writeBudget);
 }
 
 std::optional<std::string> FaultyFileServices::CreateUniqueFile(const std::string& directory,
@@ -102,6 +90,15 @@ std::optional<std::string> FaultyFileServices::CreateUniqueFile(const std::strin
         return std::nullopt;
     }
     return FileServices::CreateUniqueFile(directory, prefix);
+}
+
+bool FaultyFileServices::SyncFile(const std::string& path)
+{
+    if (faults.syncFails) {
+        errno = EIO;
+        return false;
+    }
+    return FileServices::SyncFile(path);
 }
 
 bool FaultyFileServices::MayReplace(const std::string& path)

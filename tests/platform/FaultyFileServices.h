@@ -23,6 +23,7 @@ struct FileFaults
     bool openWriteFails = false;
     // Bytes an opened output takes before the disk is full.
     std::optional<std::size_t> writeBudget = std::nullopt;
+    // SyncFile fails, as on a disk that reports a write error late.
     bool syncFails = false;
     // MayReplace says no, as for a read-only file.
     bool replaceRefused = false;
@@ -40,6 +41,7 @@ public:
     std::unique_ptr<platform::ByteStream> OpenWrite(const std::string& path) override;
     std::optional<std::string> CreateUniqueFile(const std::string& directory,
                                                 const std::string& prefix) override;
+    bool SyncFile(const std::string& path) override;
     bool MayReplace(const std::string& path) override;
     std::optional<std::string> MoveAside(const std::string& path,
                                          const std::string& suffix) override;

@@ -385,6 +385,97 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"text_after_header", "[Path] extra\nx=1\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A program that only reads the settings leaves a damaged file alone and reads it up to the
+// damaged line, which it can name.
+struct ReadOnlyDamageCase
+{
+    const char* label;
+    std::string bytes;
+    std::size_t line;
+    platform::SettingsDamageKind kind;
+};
+
+class ReadOnlyDamagedFile : public SettingsStoreTest,
+                            public ::testing::WithParamInterface<ReadOnlyDamageCase>
+{
+};
+
+TEST_P(ReadOnlyDamagedFile, IsReadUpToTheDamageAndLeftAsItIs)
+{
+    const ReadOnlyDamageCase& c = GetParam();
+    WriteFile(file_, c.bytes);
+    SettingsStore store(file_.string(), platform::SettingsAccess::ReadOnly);
+
+    EXPECT_EQ(store.ReadString("Presets", "Rock", "<missing>"), "2,300,50,80,60,20,65,20,6,65");
+    EXPECT_EQ(store.ReadString("Presets", "After", "<missing>"), "<missing>");
+    ASSERT_TRUE(store.Damage());
+    EXPECT_EQ(store.Damage()->line, c.line);
+    EXPECT_EQ(store.Damage()->kind, c.kind);
+    EXPECT_FALSE(store.WriteString("Presets", "New", "1"));
+    EXPECT_TRUE(store.DeleteValue("Presets", "Rock"));
+    EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"Tamrel.ini"}));
+    EXPECT_EQ(ReadFile(file_), c.bytes);
+}
+
+constexpr const char* kRock = "[Presets]\nRock=2,300,50,80,60,20,65,20,6,65\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents,
+    ReadOnlyDamagedFile,
+    ::testing::Values(ReadOnlyDamageCase{"latin1_byte",
+                                         std::string(kRock) + "Caf\xe9=1\nAfter=1\n",
+                                         3,
+                                         platform::SettingsDamageKind::NotUtf8},
+                      ReadOnlyDamageCase{"line_without_equals",
+                                         std::string(kRock) +
+                                             "\n; note\nthis is not a setting\nAfter=1\n",
+                                         5,
+                                         platform::SettingsDamageKind::NoEquals},
+                      ReadOnlyDamageCase{"nul",
+                                         std::string(kRock) + std::string("x=1\0\nAfter=1\n", 11),
+                                         3,
+                                         platform::SettingsDamageKind::ControlCharacter},
+                      ReadOnlyDamageCase{"unclosed_header",
+                                         std::string(kRock) + "[Path\nAfter=1\n",
+                                         3,
+                                         platform::SettingsDamageKind::BadHeader}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(SettingsStoreTest, ReadOnlyStoreNeverCreatesTheFile)
+{
+    SettingsStore store((dir_ / "Quorvane" / "Tamrel.ini").string(),
+                        platform::SettingsAccess::ReadOnly);
+    EXPECT_FALSE(store.WriteString("Path", "x", "1"));
+    EXPECT_FALSE(store.Damage());
+    EXPECT_TRUE(Entries(dir_).empty());
+}
+
+// The names looked up by their folded spelling stay in step with the values through deletes and
+// writes.
+TEST_F(SettingsStoreTest, ManyValuesKeepTheirOrderAndAreFoundInAnyCase)
+{
+    std::string text = "[Presets]\n";
+    constexpr int kCount = 20000;
+    for (int i = 0; i < kCount; ++i) {
+        text += "Preset " + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    }
+    text += "PRESET 7=duplicate\n";
+    WriteFile(file_, text);
+    SettingsStore store(file_.string());
+    const std::vector<std::string> names = store.ValueNames("presets");
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(kCount));
+    EXPECT_EQ(names[12345], "Preset 12345");
+    EXPECT_EQ(store.ReadString("PRESETS", "preset 7", ""), "7");
+    EXPECT_EQ(store.ReadInteger("Presets", "preset 19999", 0), 19999);
+
+    ASSERT_TRUE(store.DeleteValue("presets", "PRESET 3"));
+    EXPECT_EQ(store.ReadString("Presets", "Preset 4", ""), "4");
+    ASSERT_TRUE(store.WriteString("Presets", "preset 5", "five"));
+    EXPECT_EQ(store.ValueNames("Presets")[4], "preset 5");
+    EXPECT_EQ(SettingsStore(file_.string()).ReadString("Presets", "Preset 5", ""), "five");
+    EXPECT_EQ(SettingsStore(file_.string()).ReadString("Presets", "Preset 3", "gone"), "gone");
+}
+
 TEST_F(SettingsStoreTest, EveryDamagedFileIsKeptUnderItsOwnName)
 {
     WriteFile(file_, "first garbage\n");

@@ -117,7 +117,7 @@ Figures Measure(const Frames& frames)
 class NoStatus : public engine::StatusRoutine
 {
 public:
-    void ShowJobStatus(engine::TFilterThread&) override {}
+    void ShowJobStatus(const engine::JobProgress&) override {}
 };
 
 // The fixture repaired by a whole job run on this thread, as tamrel-cli runs it.

@@ -634,15 +634,15 @@ public:
         , trigger_(trigger)
     {}
 
-    void ShowJobStatus(engine::TFilterThread& job) override
+    void ShowJobStatus(const engine::JobProgress& progress) override
     {
-        RecordingStatus::ShowJobStatus(job);
-        if (!trigger_ || job.Status != trigger_->stage) {
+        RecordingStatus::ShowJobStatus(progress);
+        if (!trigger_ || progress.Status != trigger_->stage) {
             return;
         }
         const bool due = trigger_->atPassEnd
-                             ? job.CurrentFrame == kFrames + 1
-                             : job.Status == JobStatus::Saving || job.CurrentFrame == 1;
+                             ? progress.CurrentFrame == kFrames + 1
+                             : progress.Status == JobStatus::Saving || progress.CurrentFrame == 1;
         if (due) {
 
             Perform(world_, trigger_->act);

@@ -15,7 +15,7 @@ namespace {
 class NoStatus : public engine::StatusRoutine
 {
 public:
-    void ShowJobStatus(engine::TFilterThread& job) override { outcome = job.Status; }
+    void ShowJobStatus(const engine::JobProgress& progress) override { outcome = progress.Status; }
 
     engine::JobStatus outcome = engine::JobStatus::None;
 };

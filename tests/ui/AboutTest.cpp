@@ -60,7 +60,16 @@ void AboutTest::showsIconNameAndVersion()
     QCOMPARE(ok->text(), QStringLiteral("&OK"));
     QVERIFY(ok->isDefault());
     QCOMPARE(QApplication::focusWidget(), ok);
-    QVERIFY(ok->geometry().top() > version->geometry().bottom());
+    // The licence and the project's home, a link that opens in the browser.
+    auto* licence = dialog.findChild<QLabel*>(QStringLiteral("Licence"));
+    QVERIFY(licence);
+    QVERIFY(licence->text().contains(QStringLiteral("GPL-3.0-or-later")));
+    QVERIFY(licence->text().contains(QStringLiteral("<a href=\"https://")));
+    QVERIFY(licence->openExternalLinks());
+    QVERIFY(licence->geometry().top() > version->geometry().bottom());
+    QVERIFY(ok->geometry().top() > licence->geometry().bottom());
+    QVERIFY(dialog.rect().contains(licence->geometry()));
+    QVERIFY(licence->heightForWidth(licence->width()) <= licence->height());
     QVERIFY(qAbs(ok->geometry().center().x() - dialog.width() / 2) <= 1);
     QVERIFY(dialog.rect().contains(ok->geometry()));
 }

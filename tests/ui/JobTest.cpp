@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModalBoxAnswer.h"
 #include "WindowHarness.h"
+#include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempDirectory.h"
 #include "tests/support/WavBuilder.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +18,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 using testing_support::Background;
 using testing_support::WindowHarness;
@@ -31,6 +38,54 @@ const QColor kLime(0, 255, 0);
 constexpr std::uint32_t kLongRate = 8000;
 constexpr std::size_t kLongFrames = 40000;
 
+// The services of a job that is held at its first posting until released, so that it is still
+// running whatever the window does meanwhile on a machine of any speed.
+class HeldJobServices : public platform::Services
+{
+public:
+    explicit HeldJobServices(platform::Services& next)
+        : next_(next)
+    {}
+
+    void Release()
+    {
+        const std::lock_guard lock(guard_);
+        released_ = true;
+        releasedChanged_.notify_all();
+    }
+
+    void RunOnMainThread(const std::function<void()>& work) override
+    {
+        WaitForRelease();
+        next_.RunOnMainThread(work);
+    }
+
+    void PostToMainThread(std::function<void()> work) override
+    {
+        WaitForRelease();
+        next_.PostToMainThread(std::move(work));
+    }
+
+    platform::MessageAnswer ShowMessage(const std::string& text,
+                                        const std::string& detail,
+                                        platform::MessageIcon icon) override
+    {
+        return next_.ShowMessage(text, detail, icon);
+    }
+
+private:
+    void WaitForRelease()
+    {
+        std::unique_lock lock(guard_);
+        releasedChanged_.wait(lock, [this] { return released_; });
+    }
+
+    platform::Services& next_;
+    std::mutex guard_;
+    std::condition_variable releasedChanged_;
+    bool released_ = false;
+};
+
 } // namespace
 
 class JobTest : public QObject
@@ -45,7 +100,15 @@ private slots:
         platform::SetTempDirectory(harness_->TempDir().toStdString());
     }
 
-    void cleanup() { harness_.reset(); }
+    void cleanup()
+    {
+        // The window waits for its job when it is destroyed, and a held job waits for this.
+        if (held_) {
+            held_->Release();
+        }
+        harness_.reset();
+        held_.reset();
+    }
 
     void jobRunsToComplete();
     void barShowsFullWhenPastItsEnd();
@@ -59,6 +122,8 @@ private slots:
     void goStaysDisabledForWholeJob();
     void closeDuringJob_data();
     void closeDuringJob();
+    void refusedJobShowsNoEarlierFigures();
+    void panelFollowsTheSource();
 
 private:
     template <class Widget> Widget* Control(const char* name)
@@ -74,6 +139,8 @@ private:
 
     QLabel* Stage() { return Control<QLabel>("PanelProgress"); }
 
+    QAction* ExitItem() { return harness_->Form().findChild<QAction*>(QStringLiteral("Exit1")); }
+
     void Name(const QString& source, const QString& target)
     {
         Control<QLineEdit>("Edit1")->setText(source);
@@ -87,15 +154,74 @@ private:
             .isEmpty();
     }
 
+    QLineEdit* LeftPops() { return Control<QLineEdit>("Edit6"); }
+
+    QLineEdit* RightPops() { return Control<QLineEdit>("Edit7"); }
+
+    QProgressBar* Bar() { return Control<QProgressBar>("ProgressBar1"); }
+
+    // A mono 16-bit file at 44100 Hz with a click every 10000 frames.
+    QString WriteMonoWav(const QString& name, std::size_t frames)
+    {
+        std::vector<std::size_t> clicks;
+        for (std::size_t frame = 10000; frame + 5000 < frames; frame += 10000) {
+            clicks.push_back(frame);
+        }
+        std::vector<std::int32_t> samples;
+        for (const auto& frame : testing_support::MusicWithClicks(frames, clicks, {})) {
+            samples.push_back(frame.first);
+        }
+        const QString path = harness_->FilePath(name);
+        testing_support::WavBuilder()
+            .Riff()
+            .Format(1, 1, 44100, 2, 16)
+            .SampleData(samples, 2)
+            .WriteTo(path.toStdString());
+        return path;
+    }
+
+    static int VisibleWindows()
+    {
+        const auto windows = QApplication::topLevelWidgets();
+        return static_cast<int>(std::count_if(
+            windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
+    }
+
+    // What the status group shows of no job: the first stage text, no bar and no counts.
+    void VerifyNoFigures()
+    {
+        QCOMPARE(Stage()->text(), QStringLiteral("Progress"));
+        QCOMPARE(Bar()->value(), 0);
+        QCOMPARE(LeftPops()->text(), QString());
+        QCOMPARE(RightPops()->text(), QString());
+    }
+
+    void RunToComplete()
+    {
+        Go()->click();
+        QTRY_COMPARE(Stage()->text(), QStringLiteral("Complete"));
+    }
+
     // The buttons of a window with no job, both names given.
     void VerifyIdle()
     {
         QVERIFY(!harness_->Form().JobRunning());
         QVERIFY(Go()->isEnabled());
         QVERIFY(Exit()->isEnabled());
+        QVERIFY(ExitItem()->isEnabled());
         QVERIFY(!Abort()->isEnabled());
     }
 
+    // Starts the job held at its first posting.
+    HeldJobServices& GoHeld()
+    {
+        held_ = std::make_unique<HeldJobServices>(platform::CurrentServices());
+        const platform::ThreadServicesScope jobServices(*held_);
+        Go()->click();
+        return *held_;
+    }
+
+    std::unique_ptr<HeldJobServices> held_;
     std::unique_ptr<WindowHarness> harness_;
 };
 
@@ -112,6 +238,7 @@ void JobTest::jobRunsToComplete()
     // Before the job has posted anything.
     QVERIFY(!Go()->isEnabled());
     QVERIFY(!Exit()->isEnabled());
+    QVERIFY(!ExitItem()->isEnabled());
     QVERIFY(Abort()->isEnabled());
     QCOMPARE(Background(Stage()), kAqua);
     QCOMPARE(Stage()->text(), QStringLiteral("Progress"));
@@ -342,7 +469,13 @@ void JobTest::closeDuringJob()
     const QString source = harness_->WriteWav("long.wav", kLongRate, kLongFrames, 1000);
     const QString target = how == "close question" ? source : harness_->FilePath("clean.wav");
     Name(source, target);
-    Go()->click();
+    // Closed while running: the job must not end before the question is answered.
+    HeldJobServices* held = nullptr;
+    if (how == "close") {
+        held = &GoHeld();
+    } else {
+        Go()->click();
+    }
 
     if (how == "destroy") {
         harness_->Exit();
@@ -358,6 +491,9 @@ void JobTest::closeDuringJob()
     testing_support::SeenMessage asked;
     testing_support::AnswerNextMessageBox(asked, agree ? QMessageBox::Yes : QMessageBox::No);
     QVERIFY(!form.close());
+    if (held != nullptr) {
+        held->Release();
+    }
     QVERIFY(asked.shown);
     QCOMPARE(asked.title, QStringLiteral("Tamrel"));
     QCOMPARE(asked.text, QStringLiteral("A job is running. Abort it and exit?"));
@@ -378,6 +514,67 @@ void JobTest::closeDuringJob()
     QVERIFY(!form.JobRunning());
     QVERIFY(TempDirEmpty());
     QVERIFY(QFileInfo::exists(source));
+}
+
+void JobTest::refusedJobShowsNoEarlierFigures()
+{
+    harness_->Start();
+    const QString source = harness_->WriteWav("song.wav", 44100, 100000, 10000);
+    Name(source, harness_->FilePath("clean.wav"));
+    RunToComplete();
+    QCOMPARE(LeftPops()->text(), QStringLiteral("9"));
+    QCOMPARE(Bar()->value(), Bar()->maximum());
+
+    // The same name, but the file is gone: the job is refused before its first pass.
+    QVERIFY(QFile::remove(source));
+    Go()->click();
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = WindowHarness::VisibleMessageBox()) != nullptr);
+    // While the message is up: a job on its way, not the last one's Complete.
+    VerifyNoFigures();
+    QCOMPARE(Background(Stage()), kAqua);
+    box->button(QMessageBox::Ok)->click();
+    QTRY_COMPARE(Stage()->text(), QStringLiteral("Error"));
+    QCOMPARE(Background(Stage()), kRed);
+    QCOMPARE(Bar()->value(), 0);
+    QCOMPARE(LeftPops()->text(), QString());
+    QCOMPARE(RightPops()->text(), QString());
+}
+
+void JobTest::panelFollowsTheSource()
+{
+    harness_->Start();
+    QTest::mouseClick(Control<QRadioButton>("RadioButton1"), Qt::LeftButton);
+    auto* leftCaption = Control<QLabel>("Label9");
+    auto* rightCaption = Control<QLabel>("Label10");
+    const QColor idle = Background(Stage());
+    const QString stereo = harness_->WriteWav("song.wav", 44100, 100000, 10000);
+    const QString mono = WriteMonoWav("voice.wav", 100000);
+    Name(stereo, harness_->FilePath("clean.wav"));
+    RunToComplete();
+
+    QCOMPARE(Stage()->toolTip(),
+             QStringLiteral("Current processing stage; click to review the repairs"));
+
+    // Another source: the figures were of the last one, and so is the review the panel offered.
+    Control<QLineEdit>("Edit1")->setText(mono);
+    VerifyNoFigures();
+    QCOMPARE(Background(Stage()), idle);
+    QCOMPARE(Stage()->toolTip(), QStringLiteral("Current processing stage"));
+    QTest::mouseClick(Stage(), Qt::LeftButton);
+    QCOMPARE(VisibleWindows(), 1);
+    // One channel, one counter.
+    QCOMPARE(leftCaption->text(), QStringLiteral("Mono"));
+    QVERIFY(rightCaption->isHidden());
+    QVERIFY(RightPops()->isHidden());
+    RunToComplete();
+    QCOMPARE(LeftPops()->text(), QStringLiteral("9"));
+
+    Control<QLineEdit>("Edit1")->setText(stereo);
+    VerifyNoFigures();
+    QCOMPARE(leftCaption->text(), QStringLiteral("Left Channel"));
+    QVERIFY(!rightCaption->isHidden());
+    QVERIFY(!RightPops()->isHidden());
 }
 
 QTEST_MAIN(JobTest)

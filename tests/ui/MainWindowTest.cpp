@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -122,6 +123,11 @@ private slots:
     void enterInPresetNameSaves();
     void altKeys_data();
     void altKeys();
+    void typedValues_data();
+    void typedValues();
+    void fileMenu_data();
+    void fileMenu();
+    void fileMenuExit();
     void barDirections_data();
     void barDirections();
     void focusedBarShowsFrame_data();
@@ -131,7 +137,8 @@ private slots:
     void helpOpensBesideWindow();
     void fileDialogsOfferAllFilesAndShowAllColumns_data();
     void fileDialogsOfferAllFilesAndShowAllColumns();
-    void fixedSizeOffersNoMaximise();
+    void suggestedNamesShownWhole();
+    void widthGoesToListAndNames();
     void exitWritesSettingsOnce();
     void startsWithNamedSource_data();
     void startsWithNamedSource();
@@ -167,8 +174,8 @@ void MainWindowTest::firstStartWithoutSettings()
     QVERIFY(form.findChild<QAction*>("HelpHints1")->isChecked());
     QVERIFY(form.HintsShown());
     QCOMPARE(QApplication::focusWidget(), Control<QLineEdit>("Edit1"));
-    QCOMPARE(form.centralWidget()->size(), QSize(516, 432));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QCOMPARE(form.centralWidget()->height(), 432);
+    QVERIFY(form.centralWidget()->width() >= 516);
     // Only the two suggested presets, which are built in.
     QCOMPARE(Control<QListWidget>("LbPresets")->count(), 2);
     QCOMPARE(form.Parameters().AtDefaults, true);
@@ -522,8 +529,8 @@ void MainWindowTest::defaultsFollowSourceRate_data()
     QTest::newRow("8000 Hz: floors")
         << 8000 << "54,9,80"
         << "10,3,65" << engine::PassParameters{54, 9, 80} << engine::PassParameters{5, 3, 65};
-    QTest::newRow("0 Hz: floors only")
-        << 0 << "5,3,80"
+    QTest::newRow("1 Hz: floors only")
+        << 1 << "5,3,80"
         << "5,3,65" << engine::PassParameters{5, 3, 80} << engine::PassParameters{5, 3, 65};
     // Beyond the bars: the shown pass's record takes the clamped positions, the others stay.
     QTest::newRow("192000 Hz") << 192000 << "1000,200,80"
@@ -828,8 +835,12 @@ void MainWindowTest::altKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("focused");
+    QTest::newRow("Alt+F: File menu") << int(Qt::Key_F) << "File1"
+                                      << "";
     QTest::newRow("Alt+O: Options menu") << int(Qt::Key_O) << "Options1"
                                          << "";
+    QTest::newRow("Alt+V: View menu") << int(Qt::Key_V) << "View1"
+                                      << "";
     QTest::newRow("Alt+H: Help menu") << int(Qt::Key_H) << "Help1"
                                       << "";
     QTest::newRow("Alt+U: shoulders") << int(Qt::Key_U) << ""
@@ -847,6 +858,8 @@ void MainWindowTest::altKeys()
     QFETCH(QString, focused);
     TForm1& form = harness_->Start();
     QTest::keyClick(Control<QLineEdit>("Edit1"), Qt::Key(key), Qt::AltModifier);
+    // Taken by the window, not typed into the box that had the focus.
+    QCOMPARE(Control<QLineEdit>("Edit1")->text(), QString());
     if (!menu.isEmpty()) {
         auto* opened = form.findChild<QMenu*>(menu);
         QVERIFY(opened != nullptr);
@@ -855,6 +868,119 @@ void MainWindowTest::altKeys()
     } else {
         QCOMPARE(QApplication::focusWidget(), Control<QWidget>(qPrintable(focused)));
     }
+}
+
+void MainWindowTest::typedValues_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("typed"); // after the box's text is selected
+    QTest::addColumn<QString>("taken"); // "Enter" or "leave"
+    QTest::addColumn<int>("value");
+    QTest::newRow("shoulders, Enter") << "Edit3"
+                                      << "ScrollBar1"
+                                      << "450"
+                                      << "Enter" << 450;
+    QTest::newRow("pop window, focus leaves") << "Edit4"
+                                              << "ScrollBar2"
+                                              << "35"
+                                              << "leave" << 35;
+    QTest::newRow("below the range") << "Edit4"
+                                     << "ScrollBar2"
+                                     << "1"
+                                     << "Enter" << 2;
+    QTest::newRow("above the range") << "Edit5"
+                                     << "ScrollBar3"
+                                     << "250"
+                                     << "leave" << 100;
+    QTest::newRow("letters are not taken") << "Edit3"
+                                           << "ScrollBar1"
+                                           << "4x5"
+                                           << "Enter" << 45;
+    QTest::newRow("emptied box keeps the value") << "Edit4"
+                                                 << "ScrollBar2"
+                                                 << ""
+                                                 << "Enter" << 50;
+}
+
+void MainWindowTest::typedValues()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, bar);
+    QFETCH(QString, typed);
+    QFETCH(QString, taken);
+    QFETCH(int, value);
+    TForm1& form = harness_->Start();
+    // With both names given, Enter elsewhere would start a job.
+    Control<QLineEdit>("Edit1")->setText(harness_->WriteWav("song.wav", 44100, 16));
+    Control<QLineEdit>("Edit2")->setText(harness_->FilePath("clean.wav"));
+    auto* edit = Control<QLineEdit>(qPrintable(box));
+    auto* scrollBar = Control<QScrollBar>(qPrintable(bar));
+    const int before = scrollBar->value();
+    QVERIFY(!edit->isReadOnly());
+
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, typed);
+    // Nothing is taken while the number is being typed.
+    QCOMPARE(scrollBar->value(), before);
+    if (taken == "Enter") {
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(Control<QLineEdit>("Edit1"), Qt::LeftButton);
+    }
+    QVERIFY(!form.JobRunning());
+    QCOMPARE(scrollBar->value(), value);
+    QCOMPARE(edit->text(), QString::number(value));
+    QCOMPARE(form.windowTitle().endsWith(QStringLiteral(" (modified)")), value != before);
+}
+
+void MainWindowTest::fileMenu_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("shortcut");
+    QTest::newRow("Open Source") << "OpenSource1"
+                                 << "Edit1"
+                                 << "Ctrl+O";
+    QTest::newRow("Choose Target") << "ChooseTarget1"
+                                   << "Edit2"
+                                   << "";
+}
+
+void MainWindowTest::fileMenu()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, named);
+    QFETCH(QString, shortcut);
+    TForm1& form = harness_->Start();
+    const QString file = harness_->WriteWav("song.wav", 44100, 16);
+    auto* item = form.findChild<QAction*>(action);
+    QVERIFY(item != nullptr);
+    QVERIFY(form.findChild<QMenu*>(QStringLiteral("File1"))->actions().contains(item));
+    QCOMPARE(item->shortcut(), QKeySequence(shortcut));
+
+    // The dialog of the button beside the name: what is chosen there names the file.
+    OnFileDialog([file](QFileDialog* dialog) {
+        QCOMPARE(dialog->nameFilters(), kFilters);
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    item->trigger();
+    QCOMPARE(Control<QLineEdit>(qPrintable(named))->text(), file);
+}
+
+void MainWindowTest::fileMenuExit()
+{
+    TForm1& form = harness_->Start();
+    auto* exit = form.findChild<QAction*>(QStringLiteral("Exit1"));
+    QVERIFY(exit != nullptr);
+    QCOMPARE(exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QVERIFY(exit->isEnabled());
+    exit->trigger();
+    QVERIFY(!form.isVisible());
 }
 
 void MainWindowTest::barDirections_data()
@@ -1069,7 +1195,20 @@ void MainWindowTest::fileDialogsOfferAllFilesAndShowAllColumns()
     QTest::mouseClick(Control<QPushButton>(qPrintable(button)), Qt::LeftButton);
 }
 
-void MainWindowTest::fixedSizeOffersNoMaximise()
+void MainWindowTest::suggestedNamesShownWhole()
+{
+    harness_->Start();
+    auto* list = Control<QListWidget>("LbPresets");
+    // Room for the longest, beside the scroll bar that a list of many presets shows.
+    const int room = list->viewport()->width() - list->verticalScrollBar()->sizeHint().width();
+    for (int row = 0; row < 2; ++row) {
+        QVERIFY(list->item(row)->font().italic());
+        QVERIFY2(list->sizeHintForIndex(list->model()->index(row, 0)).width() <= room,
+                 qPrintable(list->item(row)->text()));
+    }
+}
+
+void MainWindowTest::widthGoesToListAndNames()
 {
     TForm1& form = harness_->Start();
     const Qt::WindowFlags flags = form.windowFlags();
@@ -1077,9 +1216,35 @@ void MainWindowTest::fixedSizeOffersNoMaximise()
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
-    form.showMaximized();
-    QCOMPARE(form.centralWidget()->size(), QSize(516, 432));
+    // The height is the form's; it cannot be made narrower than it starts.
+    QCOMPARE(form.minimumHeight(), form.maximumHeight());
+    QCOMPARE(form.minimumWidth(), form.width());
+    QVERIFY(form.maximumWidth() > form.width());
+
+    const QStringList widened = {"LbPresets", "Edit8", "Edit1", "Edit2", "ProgressBar1"};
+    const QStringList moved = {
+        "BtnLoad", "BtnAdd", "Button1", "Button2", "BitBtn3", "PanelProgress"};
+    QMap<QString, QRect> before;
+    for (const QString& name : widened + moved) {
+        before[name] = Control<QWidget>(qPrintable(name))->geometry();
+    }
+    form.resize(form.width() + 100, form.height() + 100);
+    QTRY_COMPARE(form.centralWidget()->width(), form.minimumWidth() + 100);
+    QCOMPARE(form.centralWidget()->height(), 432);
+    for (const QString& name : widened) {
+        QCOMPARE(Control<QWidget>(qPrintable(name))->geometry(),
+                 before[name].adjusted(0, 0, 100, 0));
+    }
+    for (const QString& name : moved) {
+        QCOMPARE(Control<QWidget>(qPrintable(name))->geometry(), before[name].translated(100, 0));
+    }
+    // Every control stays inside the window.
+    for (auto* control : form.centralWidget()->findChildren<QWidget*>()) {
+        if (control->isVisibleTo(&form) && control->parentWidget() == form.centralWidget()) {
+            QVERIFY2(form.centralWidget()->rect().contains(control->geometry()),
+                     qPrintable(control->objectName()));
+        }
+    }
 }
 
 namespace {

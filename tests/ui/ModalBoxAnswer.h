@@ -17,6 +17,7 @@ struct SeenMessage
 {
     QString title;
     QString text;
+    QString detail; // the line under the text
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool shown = false;
 };
@@ -37,7 +38,7 @@ inline void AnswerNextMessageBox(SeenMessage& seen,
         timer->stop();
         timer->deleteLater();
         if (box != nullptr) {
-            seen = {box->windowTitle(), box->text(), box->icon(), true};
+            seen = {box->windowTitle(), box->text(), box->informativeText(), box->icon(), true};
             box->button(answer)->click();
         }
     });

@@ -230,6 +230,7 @@ void OptionsTest::missingDirectoryWarnsAndStaysOpen()
     QVERIFY(seen.shown);
     QCOMPARE(seen.title, QStringLiteral("Tamrel"));
     QCOMPARE(seen.text, QStringLiteral("The Directory does not exist."));
+    QCOMPARE(seen.detail, missing);
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QVERIFY(dialog->isVisible());
     QCOMPARE(Box(*dialog)->text(), missing);
@@ -244,6 +245,7 @@ void OptionsTest::missingDirectoryWarnsAndStaysOpen()
     AnswerNextMessageBox(again);
     QTest::keyClick(Box(*dialog), Qt::Key_Return);
     QCOMPARE(again.text, QStringLiteral("The Directory does not exist."));
+    QCOMPARE(again.detail, file.fileName());
     QVERIFY(dialog->isVisible());
 
     QTest::mouseClick(Button(*dialog, "Button1"), Qt::LeftButton);

@@ -74,7 +74,8 @@ private slots:
     void suggestedFollowTheSourceUntilModified();
     void suggestedNeverStoredButExitPresetKeepsThem();
     void suggestedSaveAsMakesTheUsersCopy();
-    void suggestedCannotBeDeletedButSavedOver();
+    void suggestedCannotBeDeletedOrSavedOver();
+    void usersOwnUnderSuggestedNameIsSavedOver();
 
 private:
     template <class Widget> Widget* Control(const char* name)
@@ -595,7 +596,7 @@ void PresetTest::suggestedSaveAsMakesTheUsersCopy()
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - My crackle"));
 }
 
-void PresetTest::suggestedCannotBeDeletedButSavedOver()
+void PresetTest::suggestedCannotBeDeletedOrSavedOver()
 {
     Store("Rock", kDefaultsValue);
     TForm1& form = harness_->Start();
@@ -603,26 +604,56 @@ void PresetTest::suggestedCannotBeDeletedButSavedOver()
     QVERIFY(Control<QPushButton>("BtnLoad")->isEnabled());
     QVERIFY(!Control<QPushButton>("BtnDelete")->isEnabled());
     QCOMPARE(NameField()->text(), QStringLiteral("Suggested: clicks"));
-    QCOMPARE(Add()->text(), QStringLiteral("S&ave"));
     ClickEntry("Rock");
     VerifyLoadAndDelete(true);
     ClickEntry("Suggested: crackle");
     QVERIFY(Control<QPushButton>("BtnLoad")->isEnabled());
     QVERIFY(!Control<QPushButton>("BtnDelete")->isEnabled());
 
-    // Saving under its name asks, as over any listed preset, and makes the user's own preset,
-    // listed in its place; deleting that one brings the suggested one back.
+    // Its name, in any letter case, offers Save As under a name of the user's own instead.
+    QCOMPARE(Add()->text(), QStringLiteral("S&ave As"));
+    NameField()->setText(QStringLiteral("suggested: CRACKLE"));
+    QCOMPARE(Add()->text(), QStringLiteral("S&ave As"));
+    QuestionWatch watch(QMessageBox::Yes);
+    QTest::mouseClick(Add(), Qt::LeftButton);
+    QVERIFY(watch.asked.isEmpty());
+    QCOMPARE(StoredNames(), std::vector<std::string>{"Rock"});
+    QCOMPARE(NameField()->text(), QStringLiteral("crackle"));
+    QCOMPARE(NameField()->selectedText(), QStringLiteral("crackle"));
+    QCOMPARE(QApplication::focusWidget(), NameField());
+
+    // Taken as offered, or typed over, it is saved as any new name is.
+    QTest::mouseClick(Add(), Qt::LeftButton);
+    QVERIFY(watch.asked.isEmpty());
+    QCOMPARE(Stored("crackle"), std::string(kDefaultsValue));
+    QCOMPARE(AllEntries(),
+             (QStringList{"*Suggested: clicks", "*Suggested: crackle", "crackle", "Rock"}));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - crackle"));
+    // The next offer is a name not taken yet.
+    ClickEntry("Suggested: crackle");
+    QTest::mouseClick(Add(), Qt::LeftButton);
+    QCOMPARE(NameField()->text(), QStringLiteral("crackle 2"));
+}
+
+void PresetTest::usersOwnUnderSuggestedNameIsSavedOver()
+{
+    // Stored under a suggested preset's name before that name was kept: the user's own, listed
+    // in its place, saved over after the question and deleted to bring the suggested one back.
+    Store("Suggested: crackle", "1,5,2,10,5,2,10,5,2,10");
+    TForm1& form = harness_->Start();
+    QCOMPARE(AllEntries(), (QStringList{"*Suggested: clicks", "Suggested: crackle"}));
+    ClickEntry("Suggested: crackle");
+    VerifyLoadAndDelete(true);
+    QCOMPARE(Add()->text(), QStringLiteral("S&ave"));
     QuestionWatch watch(QMessageBox::Yes);
     QTest::mouseClick(Add(), Qt::LeftButton);
     QCOMPARE(watch.asked.size(), 1);
     QCOMPARE(Stored("Suggested: crackle"), std::string(kDefaultsValue));
-    QCOMPARE(AllEntries(), (QStringList{"*Suggested: clicks", "Rock", "Suggested: crackle"}));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Suggested: crackle"));
     ClickEntry("Suggested: crackle");
-    VerifyLoadAndDelete(true);
     QTest::mouseClick(Control<QPushButton>("BtnDelete"), Qt::LeftButton);
-    QCOMPARE(AllEntries(), (QStringList{"*Suggested: clicks", "*Suggested: crackle", "Rock"}));
-    QVERIFY(StoredNames() == std::vector<std::string>{"Rock"});
+    QCOMPARE(AllEntries(), (QStringList{"*Suggested: clicks", "*Suggested: crackle"}));
+    QVERIFY(StoredNames().empty());
 }
 
 QTEST_MAIN(PresetTest)

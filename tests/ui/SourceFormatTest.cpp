@@ -97,8 +97,18 @@ QString SourceFormatTest::Make(const QString& kind)
         wav.Riff().Format(1, 2, 44100, 2, 8).Chunk("data", FourFrames());
     } else if (kind == "six-channel 24-bit") {
         wav.Riff().Format(1, 6, 48000, 18, 24).Chunk("data", FourFrames());
-    } else if (kind == "not PCM, stereo 16-bit") {
+    } else if (kind == "floating point, stereo 16-bit") {
         wav.Riff().Format(3, 2, 32000, 4, 16).Chunk("data", FourFrames());
+    } else if (kind == "compressed, stereo 16-bit") {
+        wav.Riff().Format(2, 2, 32000, 4, 16).Chunk("data", FourFrames());
+    } else if (kind == "extensible floating point, stereo 24-bit") {
+        wav.Riff().Extensible(2, 48000, 24, 0, 3).Chunk("data", FourFrames());
+    } else if (kind == "extensible, fewer valid bits") {
+        wav.Riff().Extensible(2, 48000, 24, 20).Chunk("data", FourFrames());
+    } else if (kind == "block alignment not the frame") {
+        wav.Riff().Format(1, 2, 32000, 8, 16).Chunk("data", FourFrames());
+    } else if (kind == "rate 0") {
+        wav.Riff().Format(1, 2, 0, 4, 16).Chunk("data", FourFrames());
     } else if (kind == "no RIFF header") {
         wav.Raw({'J', 'U', 'N', 'K', 0, 0, 0, 0, 'J', 'U', 'N', 'K'})
             .Format(1, 2, 32000, 4, 16)
@@ -155,9 +165,22 @@ void SourceFormatTest::formatLine_data()
     QTest::newRow("six channels, 24-bit")
         << "six-channel 24-bit"
         << " 48000 Hz, 24 bit, 6 Channels " << true << 44100 << defaults;
-    QTest::newRow("format tag not looked at")
-        << "not PCM, stereo 16-bit"
-        << " 32000 Hz, 16 bit, Stereo " << false << 32000 << "217,36,80";
+    // Every format that the job refuses, whatever its channels and bits.
+    QTest::newRow("floating point") << "floating point, stereo 16-bit"
+                                    << " 32000 Hz, 16 bit, Stereo " << true << 44100 << defaults;
+    QTest::newRow("compressed") << "compressed, stereo 16-bit"
+                                << " 32000 Hz, 16 bit, Stereo " << true << 44100 << defaults;
+    QTest::newRow("extensible floating point")
+        << "extensible floating point, stereo 24-bit"
+        << " 48000 Hz, 24 bit, Stereo " << true << 44100 << defaults;
+    QTest::newRow("extensible, fewer valid bits")
+        << "extensible, fewer valid bits"
+        << " 48000 Hz, 24 bit, Stereo " << true << 44100 << defaults;
+    QTest::newRow("block alignment not the frame")
+        << "block alignment not the frame"
+        << " 32000 Hz, 16 bit, Stereo " << true << 44100 << defaults;
+    QTest::newRow("rate 0") << "rate 0"
+                            << " 0 Hz, 16 bit, Stereo " << true << 44100 << defaults;
     QTest::newRow("file header not looked at")
         << "no RIFF header"
         << " 32000 Hz, 16 bit, Stereo " << false << 32000 << "217,36,80";

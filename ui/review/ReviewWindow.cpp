@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/review/ReviewWindow.h"
 
-#include "engine/FilterThread.h"
+#include "engine/FormatMessage.h"
 #include "engine/Messages.h"
 #include "platform/FileServices.h"
 #include "platform/Services.h"

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The demo recording at its default length, cleaned by tamrel-cli at its defaults, must come out
-# byte for byte as recorded here: any change to the filter's output, however small, fails this.
+# The demo recording at its default length, cleaned by tamrel-cli at the window's defaults, must
+# come out byte for byte as recorded here: any change to the filter's output, however small, fails
+# this.
 # Run with -DDEMO_WAV=... -DCLI=... -DWORK_DIR=...
 set(kDemoSha256 "a6edd8e40cab442236565d107863c0b18894365519d697b4139c297401e00452")
 set(kCleanedSha256 "d9b6362220ad0fabdece12138184cda945e82357fd2881d9c3922719c38b5d96")
@@ -19,7 +20,7 @@ if(NOT demoSha256 STREQUAL kDemoSha256)
     message(FATAL_ERROR "the demo recording changed: sha256 ${demoSha256}, not ${kDemoSha256}")
 endif()
 
-execute_process(COMMAND "${CLI}" -q --temp-dir "${WORK_DIR}" "${demo}" "${cleaned}"
+execute_process(COMMAND "${CLI}" -q --window-defaults --temp-dir "${WORK_DIR}" "${demo}" "${cleaned}"
                 RESULT_VARIABLE cleanedExit ERROR_VARIABLE errors)
 if(NOT cleanedExit EQUAL 0)
     message(FATAL_ERROR "tamrel-cli failed (${cleanedExit}): ${errors}")

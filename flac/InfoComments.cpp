@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "flac/InfoComments.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace flac {
+
+namespace {
+
+struct InfoName
+{
+    std::string_view id;
+    std::string_view vorbis;
+};
+
+// Only identifiers whose meaning is that of the Vorbis name.
+constexpr std::array<InfoName, 11> kNames = {{
+    {"INAM", "TITLE"},
+    {"IART", "ARTIST"},
+    {"IPRD", "ALBUM"},
+    {"ITRK", "TRACKNUMBER"},
+    {"ICRD", "DATE"},
+    {"IGNR", "GENRE"},
+    {"ICMT", "COMMENT"},
+    {"ICOP", "COPYRIGHT"},
+    {"ISBJ", "DESCRIPTION"},
+    {"ISFT", "ENCODER"},
+    {"ILNG", "LANGUAGE"},
+}};
+
+std::uint32_t ReadU32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// The length of the UTF-8 sequence that starts at text[i], 0 when none does (overlong forms,
+// surrogates and code points past U+10FFFF are not UTF-8).
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    std::uint32_t point = 0;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        point = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        point = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            return 0;
+        }
+        point = point << 6 | (byte(i + k) & 0x3F);
+    }
+    constexpr std::array<std::uint32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
+    const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
+    return point < kSmallest[length] || point > 0x10FFFF || surrogate ? 0 : length;
+}
+
+bool IsUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = Utf8SequenceAt(text, i);
+        if (n == 0) {
+            return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+std::string Utf8FromLatin1(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<InfoEntry> InfoEntries(std::span<const std::uint8_t> listData)
+{
+    std::vector<InfoEntry> entries;
+    if (listData.size() < 4 || !std::equal(listData.begin(), listData.begin() + 4, "INFO")) {
+        return entries;
+    }
+    std::size_t at = 4;
+    while (listData.size() - at >= 8) {
+        const std::uint8_t* header = listData.data() + at;
+        const std::uint32_t size = ReadU32(header + 4);
+        if (size > listData.size() - at - 8) {
+            break;
+        }
+        std::string text(reinterpret_cast<const char*>(header + 8), size);
+        // A C string: what follows its NUL is padding.
+        text.erase(std::min(text.find('\0'), text.size()));
+        entries.push_back({std::string(reinterpret_cast<const char*>(header), 4), std::move(text)});
+        // Sub-chunks of odd size are followed by a pad byte.
+        at += 8 + size + (size & 1);
+        at = std::min(at, listData.size());
+    }
+    return entries;
+}
+
+InfoComments VorbisCommentsFromInfo(std::span<const InfoEntry> entries)
+{
+    InfoComments out;
+    for (const InfoEntry& e : entries) {
+        const auto name = std::find_if(
+            kNames.begin(), kNames.end(), [&](const InfoName& n) { return n.id == e.id; });
+        if (name == kNames.end()) {
+            out.leftOut.push_back(e.id);
+        } else if (!e.text.empty()) {
+            out.comments.push_back(std::string(name->vorbis) + "=" +
+                                   (IsUtf8(e.text) ? e.text : Utf8FromLatin1(e.text)));
+        }
+    }
+    return out;
+}
+
+} // namespace flac
