@@ -49,7 +49,7 @@ bool RepairList::AnyTakenBack() const
 
 bool RepairList::AnyPending() const
 {
-    return !PendingKept().empty();
+    return std::find(pending_.begin(), pending_.end(), true) != pending_.end();
 }
 
 std::vector<Repair> RepairList::KeptRepairs() const

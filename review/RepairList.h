@@ -34,7 +34,8 @@ public:
     // The row of a pending repair; nullopt when there is none.
     std::optional<std::size_t> FindPending(const Repair& repair) const;
 
-    // Whether saving would change the result: a repair to take back or one to make.
+    // Whether saving would change the list or the result: a repair to take back, or a repair not
+    // yet written (to be made, or unticked and so to be dropped).
     bool AnyTakenBack() const;
     bool AnyPending() const;
 

@@ -51,6 +51,16 @@ TakeBackResult ReviewSession::Save()
     const std::vector<Repair> taken = list_.TakenBack();
     const std::vector<Repair> made = list_.PendingKept();
     if (taken.empty() && made.empty()) {
+        if (list_.AnyPending()) {
+            // Only repairs unticked before they were made: the list drops them, the result
+            // stays as it is.
+            Saving saving{list_, list_, {}, {}};
+            saving.after.DropTakenBack();
+            list_ = saving.after;
+            Step step;
+            step.saving = std::move(saving);
+            Push(std::move(step));
+        }
         return TakeBackResult::Saved;
     }
     const auto source = WavAudio::Open(job_.source);
@@ -98,7 +108,9 @@ TakeBackResult ReviewSession::Undo()
     }
     const Step& step = steps_[done_ - 1];
     if (step.saving) {
-        const TakeBackResult result = WriteSpanSamples(job_.result, step.saving->repaired);
+        const TakeBackResult result = step.saving->repaired.empty()
+                                          ? TakeBackResult::Saved
+                                          : WriteSpanSamples(job_.result, step.saving->repaired);
         if (result != TakeBackResult::Saved) {
             return result;
         }
@@ -121,7 +133,9 @@ TakeBackResult ReviewSession::Redo()
     }
     const Step& step = steps_[done_];
     if (step.saving) {
-        const TakeBackResult result = WriteSpanSamples(job_.result, step.saving->written);
+        const TakeBackResult result = step.saving->written.empty()
+                                          ? TakeBackResult::Saved
+                                          : WriteSpanSamples(job_.result, step.saving->written);
         if (result != TakeBackResult::Saved) {
             return result;
         }

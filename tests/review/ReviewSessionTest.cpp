@@ -136,6 +136,16 @@ TEST_F(ReviewSessionTest, AddedRepairIsWrittenBySaveAndUndone)
     ASSERT_EQ(review.Undo(), TakeBackResult::Saved);
     EXPECT_EQ(review.Repairs().Count(), sorted.size());
     EXPECT_FALSE(review.Unsaved());
+
+    // Added and unticked, it is never made: saving leaves it out of the list and the result
+    // as it is.
+    review.AddRepairs({manual});
+    review.SetKept({*review.Repairs().FindPending(manual)}, false);
+    EXPECT_TRUE(review.Unsaved());
+    ASSERT_EQ(review.Save(), TakeBackResult::Saved);
+    EXPECT_EQ(review.Repairs().Count(), sorted.size());
+    EXPECT_FALSE(review.Unsaved());
+    EXPECT_EQ(ReadFile(recording.result), repaired);
 }
 
 } // namespace

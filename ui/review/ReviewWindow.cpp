@@ -451,8 +451,8 @@ bool ReviewWindow::MayLeave()
     const auto answer = QMessageBox::question(
         this,
         tr("Tamrel"),
-        tr("Some repairs are unticked but not yet taken back from the result. Save the result "
-           "with them taken back?"),
+        tr("The review has changes the result does not hold yet: repairs unticked or "
+           "redrawn since the last save. Save them to the result?"),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
         QMessageBox::Save);
     if (answer == QMessageBox::Save) {

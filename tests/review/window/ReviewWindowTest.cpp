@@ -395,7 +395,7 @@ void ReviewWindowTest::CloseWithUnsavedChangesAsks()
     QString asked;
     AnswerNextQuestion(static_cast<QMessageBox::StandardButton>(answer), &asked);
     QTest::mouseClick(Control<QPushButton>("BtnClose"), Qt::LeftButton);
-    QVERIFY(asked.contains("not yet taken back"));
+    QVERIFY(asked.contains("changes the result does not hold yet"));
     QCOMPARE(window_->isVisible(), !closes);
     const auto source = testing_support::FramesOf(testing_support::ReadFile(recording_.source));
     QCOMPARE(testing_support::ReadFile(recording_.result),
