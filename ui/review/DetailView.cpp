@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/review/DetailView.h"
 
+#include "review/AsSaved.h"
 #include "ui/review/PassShades.h"
 
 #include <QKeyEvent>
@@ -137,28 +138,9 @@ DetailView::Visible DetailView::Read(std::uint64_t first, std::uint64_t count, s
     std::vector<review::Frame> r;
     std::vector<review::Frame> d;
 
-    // Repairs still to be made are drawn as saving will make them: their ends as they stand.
-    struct Line
-    {
-        review::Repair repair;
-        float before;
-        float atLast;
-    };
-
-    std::vector<Line> lines;
-    if (repairs_ != nullptr) {
-        for (const review::Repair& p : repairs_->PendingKept()) {
-            if (p.last > first && p.first - 1u < first + count) {
-                float review::Frame::*sample =
-                    p.channel == 1 ? &review::Frame::left : &review::Frame::right;
-                const auto ends = [&](std::uint64_t frame) {
-                    const auto read = result_->Read(frame, 1);
-                    return read.empty() ? 0.0f : read[0].*sample;
-                };
-                lines.push_back({p, p.first == 1 ? 0.0f : ends(p.first - 2), ends(p.last - 1)});
-            }
-        }
-    }
+    // Repairs still to be made are drawn as saving will make them.
+    const review::AsSaved asSaved(
+        takenBack_, repairs_ != nullptr ? repairs_->PendingKept() : std::vector<review::Repair>{});
     for (std::uint64_t done = 0; done < count;) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(kBlockFrames, count - done));
@@ -170,19 +152,7 @@ DetailView::Visible DetailView::Read(std::uint64_t first, std::uint64_t count, s
         }
         s.resize(got);
         r.resize(got);
-        takenBack_.Restore(first + done, s, r);
-        for (const Line& line : lines) {
-            float review::Frame::*sample =
-                line.repair.channel == 1 ? &review::Frame::left : &review::Frame::right;
-            const double n = line.repair.Length();
-            for (std::size_t i = 0; i < got; ++i) {
-                const double j = static_cast<double>(first + done + i) - (line.repair.first - 2.0);
-                if (j >= 1.0 && j <= n) {
-                    r[i].*sample =
-                        static_cast<float>(line.before + j * (line.atLast - line.before) / n);
-                }
-            }
-        }
+        asSaved.Apply(*result_, first + done, s, r);
         source.Add(s.data(), got);
         result.Add(r.data(), got);
         if (difference_) {

@@ -5,6 +5,7 @@
 #include "engine/Messages.h"
 #include "platform/FileServices.h"
 #include "platform/Services.h"
+#include "review/AsSaved.h"
 #include "review/Labels.h"
 #include "review/ListeningClip.h"
 #include "review/Messages.h"
@@ -374,7 +375,9 @@ void ReviewWindow::BtnPlayClick()
     }
     auto sourceFrames = source->Read(first, static_cast<std::size_t>(end - first));
     auto resultFrames = result->Read(first, static_cast<std::size_t>(end - first));
-    review::SpanSet(list_.TakenBack()).Restore(first, sourceFrames, resultFrames);
+    const review::SpanSet takenBack(list_.TakenBack());
+    review::AsSaved(takenBack, list_.PendingKept())
+        .Apply(*result, first, sourceFrames, resultFrames);
     if (result->Format().channels == 1) {
         // Restored on the one channel, which is heard on both sides.
         for (review::Frame& frame : resultFrames) {
