@@ -3,6 +3,7 @@
 
 #include "ui/review/PassShades.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,6 +24,7 @@ OverviewStrip::OverviewStrip(QWidget* parent)
 {
     setMinimumHeight(56);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void OverviewStrip::SetRecording(std::uint64_t totalFrames,
@@ -85,7 +87,8 @@ void OverviewStrip::paintEvent(QPaintEvent*)
                          tr("Reading the recording... %1%").arg(static_cast<int>(progress_ * 100)));
     }
     PaintTicks(painter);
-    painter.setPen(QPen(Qt::black, 1));
+    // A thicker box shows where the keys go.
+    painter.setPen(QPen(Qt::black, hasFocus() ? 2 : 1));
     painter.setBrush(QColor(0, 0, 0, 30));
     painter.drawRect(VisibleBox());
 }
@@ -165,6 +168,21 @@ void OverviewStrip::mousePressEvent(QMouseEvent* event)
     // Grabbing the box keeps the pointer where it took hold; elsewhere the box jumps there.
     grabOffset_ = box.contains(event->position()) ? FrameAt(box.center().x()) - FrameAt(x) : 0.0;
     emit CentreRequested(FrameAt(x) + grabOffset_);
+}
+
+void OverviewStrip::keyPressEvent(QKeyEvent* event)
+{
+    const double centre = visibleFirst_ + visibleFrames_ / 2;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        emit CentreRequested(centre - visibleFrames_);
+        break;
+    case Qt::Key_Right:
+        emit CentreRequested(centre + visibleFrames_);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void OverviewStrip::mouseMoveEvent(QMouseEvent* event)

@@ -14,7 +14,7 @@ namespace ui {
 // The whole recording at a glance: the envelope of each channel (left above right), a tick for
 // every repair in its pass's hue, and the stretch the detail view shows as a box. Clicking
 // centres the detail view there, or selects the repair whose tick is clicked; dragging the box
-// moves it. Until the envelope has been
+// moves it, and so do Left and Right, by the box's width. Until the envelope has been
 // computed, the strip shows how far that has come. GUI thread.
 class OverviewStrip : public QWidget
 {
@@ -45,6 +45,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     double FrameAt(double x) const;

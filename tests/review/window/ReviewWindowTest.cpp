@@ -779,10 +779,26 @@ void ReviewWindowTest::TabReachesEveryControl()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached.insert(QApplication::focusWidget()->objectName());
     }
-    for (const char* name :
-         {"RepairList", "DetailView1", "BtnSave", "BtnUndo", "BtnExport", "BtnClose"}) {
+    for (const char* name : {"OverviewStrip1",
+                             "RepairList",
+                             "DetailView1",
+                             "CbxPass",
+                             "CbxChannel",
+                             "BtnSave",
+                             "BtnUndo",
+                             "BtnExport",
+                             "CbDifferenceView",
+                             "BtnClose"}) {
         QVERIFY2(reached.contains(name), name);
     }
+    // The strip takes keys: Right shows the next stretch.
+    auto* view = Control<DetailView>("DetailView1");
+    view->SetView(1000.0, 4.0);
+    const double visible = view->VisibleFrames();
+    auto* strip = Control<ui::OverviewStrip>("OverviewStrip1");
+    strip->setFocus();
+    QTest::keyClick(strip, Qt::Key_Right);
+    QCOMPARE(view->FirstFrame(), 1000.0 + visible);
     // Every button has its mnemonic, none twice.
     QSet<QChar> mnemonics;
     for (QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
