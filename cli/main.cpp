@@ -11,6 +11,7 @@
 #include "cli/LabelsFile.h"
 #include "cli/Messages.h"
 #include "cli/PresetOption.h"
+#include "cli/Repair.h"
 #include "cli/Revert.h"
 #include "cli/ToolLine.h"
 #include "engine/FilterThread.h"
@@ -169,6 +170,9 @@ int main(int argc, char** argv)
     cli::CatchAbortSignals(files);
     if (options.revertLabels) {
         return cli::Revert(options);
+    }
+    if (options.repairLabels) {
+        return cli::Repair(options);
     }
     return options.outputDirectory ? cli::RunBatch(options) : Run(options);
 }
