@@ -123,9 +123,14 @@ int Run(const cli::Options& options)
     if (options.json) {
         std::fprintf(report, "%s\n", cli::JsonReport(outcome, figures, warnings, messages).c_str());
     } else if (!options.quiet) {
-        std::fputs(
-            cli::Summary(outcome, cli::StartingPoint(options), figures, passes, warnings).c_str(),
-            report);
+        std::fputs(cli::Summary(outcome,
+                                cli::StartingPoint(options),
+                                figures,
+                                passes,
+                                warnings,
+                                options.restoration.ThumpStrength)
+                       .c_str(),
+                   report);
     }
     return std::fflush(stdout) == 0 ? exitCode : cli::kExitError;
 }
