@@ -8,6 +8,14 @@ namespace review {
 // A repair made by hand in the review, not by a pass.
 inline constexpr int kManualPass = 0;
 
+// How a span is redrawn: the straight line a pass draws (LineRepair.h), or the samples an AR
+// model of the audio around it predicts (ModelFill.h).
+enum class Fill
+{
+    Line,
+    Model,
+};
+
 // One repair a job made: frames first..last (counted from 1, both included) of one channel
 // (1 left, 2 right) were redrawn by that pass (1 to 3, or kManualPass).
 struct Repair
@@ -16,14 +24,15 @@ struct Repair
     std::uint32_t last = 0;
     int channel = 1;
     int pass = 1;
+    Fill fill = Fill::Line;
 
     // Frames redrawn, at least 1.
     std::uint32_t Length() const { return last - first + 1; }
 
     friend bool operator==(const Repair&, const Repair&) = default;
 
-    // Ordered by time, then channel, then pass: the order a person reviews them in. (Written
-    // out: Qt's moc cannot read the standard header that a defaulted <=> needs.)
+    // Ordered by time, then channel, then pass (then fill): the order a person reviews them in.
+    // (Written out: Qt's moc cannot read the standard header that a defaulted <=> needs.)
     friend bool operator<(const Repair& a, const Repair& b)
     {
         if (a.first != b.first) {
@@ -32,7 +41,10 @@ struct Repair
         if (a.last != b.last) {
             return a.last < b.last;
         }
-        return a.channel != b.channel ? a.channel < b.channel : a.pass < b.pass;
+        if (a.channel != b.channel) {
+            return a.channel < b.channel;
+        }
+        return a.pass != b.pass ? a.pass < b.pass : a.fill < b.fill;
     }
 };
 

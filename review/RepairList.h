@@ -22,6 +22,10 @@ public:
 
     const Repair& At(std::size_t row) const { return repairs_[row]; }
 
+    // Every row's repair, kept, to be taken back or pending alike: the spans that are not the
+    // music's, which a model fill leaves out of its fit.
+    const std::vector<Repair>& All() const { return repairs_; }
+
     bool Kept(std::size_t row) const { return kept_[row]; }
 
     void SetKept(std::size_t row, bool kept) { kept_[row] = kept; }

@@ -78,8 +78,9 @@ TakeBackResult ReviewSession::Save()
     touched.insert(touched.end(), made.begin(), made.end());
     auto repaired = ReadSpanSamples(job_.result, touched);
     auto restored = ReadSpanSamples(job_.source, taken);
-    // Drawn from the result as it stands, as a pass draws from the audio it reads.
-    auto redrawn = RedrawnSamples(job_.result, made);
+    // Drawn from the result as it stands, as a pass draws from the audio it reads, and as the
+    // views show it before (AsSaved).
+    auto redrawn = RedrawnSamples(job_.result, made, SpanSet(list_.All()));
     if (!repaired || !redrawn) {
         return TakeBackResult::ResultUnreadable;
     }

@@ -65,6 +65,8 @@ void DetailView::RepairsChanged()
 {
     takenBack_ = review::SpanSet(repairs_ != nullptr ? repairs_->TakenBack()
                                                      : std::vector<review::Repair>{});
+    allRepairs_ =
+        review::SpanSet(repairs_ != nullptr ? repairs_->All() : std::vector<review::Repair>{});
     update();
 }
 
@@ -139,8 +141,10 @@ DetailView::Visible DetailView::Read(std::uint64_t first, std::uint64_t count, s
     std::vector<review::Frame> d;
 
     // Repairs still to be made are drawn as saving will make them.
-    const review::AsSaved asSaved(
-        takenBack_, repairs_ != nullptr ? repairs_->PendingKept() : std::vector<review::Repair>{});
+    const review::AsSaved asSaved(takenBack_,
+                                  repairs_ != nullptr ? repairs_->PendingKept()
+                                                      : std::vector<review::Repair>{},
+                                  allRepairs_);
     for (std::uint64_t done = 0; done < count;) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(kBlockFrames, count - done));

@@ -138,6 +138,7 @@ private:
     std::unique_ptr<review::WavAudio> result_;
     const review::RepairList* repairs_ = nullptr;
     review::SpanSet takenBack_{{}};
+    review::SpanSet allRepairs_{{}};
     double first_ = 0.0;
     double framesPerPixel_ = 8.0;
     double gain_ = 1.0;

@@ -95,7 +95,8 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     , frameCount_(result->FrameCount())
     , channels_(result->Format().channels)
     , bits_(result->Format().bitsPerSample)
-    , model_(new RepairTableModel(*session_, sampleRate_, result->Format().channels, this))
+    , model_(new RepairTableModel(
+          *session_, sampleRate_, result->Format().channels, result->FrameCount(), this))
     , filter_(new RepairFilter(this))
     , player_(new RepairPlayer(output, sampleRate_, this))
 {
@@ -240,8 +241,8 @@ bool ReviewWindow::RepairMarked()
     }
     const std::uint32_t frames = mark->last - mark->first + 1;
     if (frames * 1000.0 / sampleRate_ > kLongestManualMs) {
-        ShowFailure(tr("The marked span is %1 ms long. Only spans up to %2 ms are redrawn: a "
-                       "straight line over a longer one would take the music out with the fault.")
+        ShowFailure(tr("The marked span is %1 ms long. Only spans up to %2 ms are redrawn: "
+                       "redrawing a longer one would take the music out with the fault.")
                         .arg(frames * 1000.0 / sampleRate_, 0, 'f', 1)
                         .arg(kLongestManualMs)
                         .toStdString());
@@ -251,9 +252,12 @@ bool ReviewWindow::RepairMarked()
     // repair ends on, as a pass's repairs do; at the last frame, that frame is its own end.
     const auto last =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(mark->last + 1ull, frameCount_));
+    // The model by default: on clicks and crackle it comes far closer to the music.
+    const review::Fill fill =
+        CbxFill->currentIndex() == 0 ? review::Fill::Model : review::Fill::Line;
     std::vector<review::Repair> repairs;
     for (const int channel : mark->channels) {
-        repairs.push_back({mark->first, last, channel, review::kManualPass});
+        repairs.push_back({mark->first, last, channel, review::kManualPass, fill});
     }
     session_->AddRepairs(repairs);
     DetailView1->ClearMark();
@@ -376,7 +380,8 @@ void ReviewWindow::BtnPlayClick()
     auto sourceFrames = source->Read(first, static_cast<std::size_t>(end - first));
     auto resultFrames = result->Read(first, static_cast<std::size_t>(end - first));
     const review::SpanSet takenBack(list_.TakenBack());
-    review::AsSaved(takenBack, list_.PendingKept())
+    const review::SpanSet repaired(list_.All());
+    review::AsSaved(takenBack, list_.PendingKept(), repaired)
         .Apply(*result, first, sourceFrames, resultFrames);
     if (result->Format().channels == 1) {
         // Restored on the one channel, which is heard on both sides.
