@@ -30,6 +30,9 @@ public:
 
     void SetKept(std::size_t row, bool kept) { kept_[row] = kept; }
 
+    // Says the repair at row was (or is to be) redrawn by fill.
+    void SetFill(std::size_t row, Fill fill) { repairs_[row].fill = fill; }
+
     bool Pending(std::size_t row) const { return pending_[row]; }
 
     // Adds a repair not yet written, kept, in its place in time; returns its row.
