@@ -13,6 +13,8 @@ enum class JobStatus : std::int32_t
     Pass1 = 1,
     Pass2 = 2,
     Pass3 = 3,
+    Decoding = 94, // a FLAC source into a temporary WAV file, before pass 1
+    Encoding = 95, // the last pass's output into the FLAC target
     Saving = 96,
     Aborted = 97,
     Error = 98,

@@ -45,6 +45,18 @@ void JobStatusDisplay::ShowJobStatus(const JobProgress& progress)
             DoneRightPops += LastRightPops;
             view_.SetStageText(s == JobStatus::Pass2 ? "Pass 2" : "Pass 3");
             break;
+        case JobStatus::Decoding:
+        case JobStatus::Encoding:
+            // Each stage of a FLAC job fills the bar on its own, and the pops of the passes
+            // before stay shown.
+            DoneLeftPops += s == JobStatus::Encoding ? LastLeftPops : 0;
+            DoneRightPops += s == JobStatus::Encoding ? LastRightPops : 0;
+            DoneFrames = 0;
+            ProgressScale =
+                progress.FrameCount == 0 ? 0.0f : RoundToFloat(32767, progress.FrameCount);
+            view_.SetProgressMaximum(BarUnits(progress.FrameCount, ProgressScale));
+            view_.SetStageText(s == JobStatus::Decoding ? "Decoding" : "Encoding");
+            break;
         case JobStatus::Saving:
             view_.SetStageText("Saving");
             break;
