@@ -5,10 +5,10 @@
 #include "engine/Messages.h"
 #include "flac/FlacReader.h"
 #include "flac/FlacWriter.h"
+#include "flac/PcmBytes.h"
 #include "platform/FileServices.h"
 #include "wave/FormatChunk.h"
 #include "wave/FormatRule.h"
-#include "wave/Int24.h"
 #include "wave/Wave.h"
 
 #include <algorithm>
@@ -59,37 +59,6 @@ private:
     const std::uint64_t interval_;
     std::uint64_t next_ = 0;
 };
-
-void PackSamples(std::span<const std::int32_t> samples, unsigned bytesPerSample, std::uint8_t* out)
-{
-    if (bytesPerSample == 2) {
-        for (const std::int32_t sample : samples) {
-            const auto bits = static_cast<std::uint16_t>(sample);
-            *out++ = static_cast<std::uint8_t>(bits);
-            *out++ = static_cast<std::uint8_t>(bits >> 8);
-        }
-    } else {
-        for (const std::int32_t sample : samples) {
-            wave::WriteInt24(out, sample);
-            out += 3;
-        }
-    }
-}
-
-void UnpackSamples(const std::uint8_t* bytes, unsigned bytesPerSample, std::span<std::int32_t> out)
-{
-    if (bytesPerSample == 2) {
-        for (std::int32_t& sample : out) {
-            sample = static_cast<std::int16_t>(wave::ReadU16(bytes));
-            bytes += 2;
-        }
-    } else {
-        for (std::int32_t& sample : out) {
-            sample = wave::ReadInt24(bytes);
-            bytes += 3;
-        }
-    }
-}
 
 void ShowReadFault(PassHost& host, const std::string& path, const flac::ReadFault& fault)
 {
@@ -187,7 +156,7 @@ PassResult FlacDecodeStage::Run(const PassContext& context)
                 flac::ReadFault{flac::ReadFault::Kind::Damaged, messages::details::kFlacTooLong};
             break;
         }
-        PackSamples(
+        flac::PackSamples(
             std::span(samples).first(got.frames * format.channels), bytesPerSample, bytes.data());
         written = output->Write(bytes.data(), got.frames * frameBytes);
         done += got.frames;
@@ -259,7 +228,7 @@ PassResult FlacEncodeStage::Run(const PassContext& context)
         const std::size_t wanted = std::min<std::uint64_t>(kBlockFrames, frames - done);
         const std::size_t got = input->Read(bytes.data(), wanted * frameBytes) / frameBytes;
         const auto block = std::span(samples).first(got * layout->channels);
-        UnpackSamples(bytes.data(), layout->bytesPerSample, block);
+        flac::UnpackSamples(bytes.data(), layout->bytesPerSample, block);
         written = writer.Write(block);
         done += got;
         if (got < wanted) {

@@ -2,6 +2,8 @@
 #include "review/TakeBack.h"
 
 #include "engine/FormatMessage.h"
+#include "flac/FlacWriter.h"
+#include "flac/PcmBytes.h"
 #include "platform/FileServices.h"
 #include "review/Messages.h"
 
@@ -45,20 +47,19 @@ bool CopyRest(platform::ByteStream& in, platform::ByteStream& out)
     }
 }
 
-// The result's bytes with the spans' samples taken from the source, written to out; false as
-// well once stop is set.
-bool WriteRestored(WavAudio& source,
-                   WavAudio& result,
-                   platform::ByteStream& resultBytes,
+// Walks the result's frames in blocks: read(first, count, block) fills block with the result's
+// frames as a WAV file stores them, the spans' samples are put back from the source, and
+// put(block, count) takes them on. False when any step fails, or once stop is set.
+template <typename ReadBlock, typename PutBlock>
+bool RestoreBlocks(WavAudio& source,
+                   const WavAudio& result,
                    const SpanSet& spans,
-                   platform::ByteStream& out,
-                   const std::atomic<bool>* stop)
+                   const std::atomic<bool>* stop,
+                   ReadBlock read,
+                   PutBlock put)
 {
     const std::size_t frameBytes = result.Format().blockAlign;
     const std::size_t sampleBytes = frameBytes / result.Format().channels;
-    if (!CopyBytes(resultBytes, out, result.DataOffset())) {
-        return false;
-    }
     std::vector<std::uint8_t> block(kBlockFrames * frameBytes);
     std::vector<std::uint8_t> original(kBlockFrames * frameBytes);
     bool ok = true;
@@ -68,7 +69,7 @@ bool WriteRestored(WavAudio& source,
         }
         const auto count = static_cast<std::size_t>(
             std::min<std::uint64_t>(kBlockFrames, result.FrameCount() - first));
-        if (resultBytes.Read(block.data(), count * frameBytes) != count * frameBytes) {
+        if (!read(first, count, block.data())) {
             return false;
         }
         bool sourceRead = false;
@@ -83,9 +84,70 @@ bool WriteRestored(WavAudio& source,
                     &original[i * frameBytes + at], sampleBytes, &block[i * frameBytes + at]);
             }
         });
-        ok = ok && out.Write(block.data(), count * frameBytes);
+        ok = ok && put(block.data(), count);
     }
-    return ok && CopyRest(resultBytes, out);
+    return ok;
+}
+
+// The result's bytes with the spans' samples taken from the source, written to out; false as
+// well once stop is set.
+bool WriteRestored(WavAudio& source,
+                   WavAudio& result,
+                   platform::ByteStream& resultBytes,
+                   const SpanSet& spans,
+                   platform::ByteStream& out,
+                   const std::atomic<bool>* stop)
+{
+    const std::size_t frameBytes = result.Format().blockAlign;
+    if (!CopyBytes(resultBytes, out, result.DataOffset())) {
+        return false;
+    }
+    const bool restored = RestoreBlocks(
+        source,
+        result,
+        spans,
+        stop,
+        [&](std::uint64_t, std::size_t count, std::uint8_t* block) {
+            return resultBytes.Read(block, count * frameBytes) == count * frameBytes;
+        },
+        [&](const std::uint8_t* block, std::size_t count) {
+            return out.Write(block, count * frameBytes);
+        });
+    return restored && CopyRest(resultBytes, out);
+}
+
+// A FLAC result encoded anew: its samples with the spans' taken from the source, its comments
+// and pictures kept.
+bool WriteRestoredFlac(WavAudio& source,
+                       WavAudio& result,
+                       const SpanSet& spans,
+                       platform::ByteStream& out,
+                       const std::atomic<bool>* stop)
+{
+    const wave::FormatFields& format = result.Format();
+    flac::WriterOpenResult started = flac::Writer::Open(
+        out,
+        {format.channels, format.bitsPerSample, format.sampleRate, result.FrameCount()},
+        *result.FlacTags());
+    if (!started.writer) {
+        return false;
+    }
+    const unsigned sampleBytes = format.bitsPerSample / 8u;
+    std::vector<std::int32_t> samples(kBlockFrames * format.channels);
+    const bool restored = RestoreBlocks(
+        source,
+        result,
+        spans,
+        stop,
+        [&](std::uint64_t first, std::size_t count, std::uint8_t* block) {
+            return result.ReadBytes(first, count, block) == count;
+        },
+        [&](const std::uint8_t* block, std::size_t count) {
+            const auto some = std::span(samples).first(count * format.channels);
+            flac::UnpackSamples(block, sampleBytes, some);
+            return started.writer->Write(some);
+        });
+    return started.writer->Finish() && restored;
 }
 
 } // namespace
@@ -124,7 +186,9 @@ TakeBackResult TakeBack(const std::string& sourcePath,
     const bool saved = files.WriteWholeFile(
         resultPath,
         [&](platform::ByteStream& out) {
-            return WriteRestored(*source, *result, *resultBytes, spans, out, stop);
+            return result->FlacTags() != nullptr
+                       ? WriteRestoredFlac(*source, *result, spans, out, stop)
+                       : WriteRestored(*source, *result, *resultBytes, spans, out, stop);
         },
         platform::NewFileAccess::LikeReplaced);
     if (!saved) {
