@@ -6,6 +6,7 @@
 #include "engine/Pass.h"
 #include "engine/PassParameters.h"
 #include "engine/RepairObserver.h"
+#include "engine/RestorationPasses.h"
 #include "engine/StatusRoutine.h"
 #include "flac/FlacFormat.h"
 #include "platform/ByteStream.h"
@@ -88,6 +89,7 @@ public:
 
     std::array<PassParameters, kMaxPasses> Passes{};
     const std::int32_t PassCount;
+    const RestorationPasses Restoration; // the model-based passes, run before the others
     JobStatus Status = JobStatus::None;
     std::uint32_t FrameCount = 0;   // whole frames in the running pass's input
     std::uint32_t CurrentFrame = 0; // the frame the running pass is about to read
@@ -103,6 +105,8 @@ private:
     JobStatus RunJob();
     // The passes the job runs in order, one for each of the request's passes.
     std::vector<std::unique_ptr<Pass>> PassChain() const;
+    // The passes the job runs: its detection passes and the model-based ones asked for.
+    std::int32_t ChainLength() const;
     JobStatus Validate();
     // Validate's part for a source with the FLAC signature.
     JobStatus ValidateFlac(platform::ByteStream& source);

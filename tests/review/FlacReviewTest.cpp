@@ -3,6 +3,7 @@
 // order, as the WAV file of its samples would; a take-back on a FLAC result gives the FLAC file
 // of the samples a take-back on the WAV result gives, with its tags; a FLAC file that does not
 // state its length is not readable.
+#include "review/LineRepair.h"
 #include "review/TakeBack.h"
 #include "review/WavAudio.h"
 #include "tests/engine/EngineFixtures.h"
@@ -87,7 +88,9 @@ TEST_P(FlacReview, ATakeBackOnAFlacResultGivesTheWavTakeBacksSamplesAndKeepsItsT
     const Samples result = flac_testing::Signal(2, GetParam(), kFrames, 2);
     Write("source", source);
     Write("result", result, kTags);
-    const std::vector<Repair> spans{{1, 1, 1, 10}, {1, 2, 4000, 20000}, {2, 1, 49990, 50000}};
+    const std::vector<Repair> spans{{.first = 1, .last = 10, .channel = 1},
+                                    {.first = 4000, .last = 20000, .channel = 2},
+                                    {.first = 49990, .last = 50000, .channel = 1}};
     for (const char* sourceName : {"source.wav", "source.flac"}) {
         SCOPED_TRACE(sourceName);
         Write("result", result, kTags);
@@ -107,6 +110,30 @@ TEST_P(FlacReview, ATakeBackOnAFlacResultGivesTheWavTakeBacksSamplesAndKeepsItsT
         EXPECT_EQ(decoded.tags, kTags);
         EXPECT_EQ(decoded.format->totalFrames, kFrames);
     }
+}
+
+// Spans redrawn from a FLAC source into a target of either kind hold what the same redrawing
+// of the WAV source writes.
+TEST_P(FlacReview, RedrawnSpansOfAFlacSourceAreThoseOfTheWavSource)
+{
+    Write("source", flac_testing::Signal(2, GetParam(), kFrames), kTags);
+    const std::vector<Repair> spans{{.first = 100, .last = 180, .channel = 2},
+                                    {.first = 30000, .last = 30010, .channel = 1}};
+    ASSERT_EQ(review::RedrawSpans(dir.Path("source.wav"), dir.Path("wav.wav"), spans),
+              review::RedrawResult::Written);
+    const Samples expected =
+        testing_support::SamplesOf(ReadFile(dir.Path("wav.wav")), 44, GetParam() / 8);
+    for (const char* target : {"flac.flac", "flac.wav"}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(review::RedrawSpans(dir.Path("source.flac"), dir.Path(target), spans),
+                  review::RedrawResult::Written);
+    }
+    const auto decoded =
+        flac_testing::DecodeAll(flac_testing::AsBytes(ReadFile(dir.Path("flac.flac"))));
+    ASSERT_FALSE(decoded.fault);
+    EXPECT_EQ(decoded.samples, expected);
+    EXPECT_EQ(decoded.tags, kTags);
+    EXPECT_EQ(ReadFile(dir.Path("flac.wav")), ReadFile(dir.Path("wav.wav")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bits, FlacReview, testing::Values(16u, 24u));
