@@ -314,6 +314,61 @@ TEST_F(FlacJobs, AnAbortInEitherStageLeavesNothingBehind)
     }
 }
 
+// Every output after the first `sound` ones takes 1000 bytes, then fails each write.
+class FailsLaterOutputs : public FaultyFiles
+{
+public:
+    explicit FailsLaterOutputs(int sound)
+        : sound_(sound)
+    {}
+
+    std::unique_ptr<platform::ByteStream> OpenWrite(const std::string& path) override
+    {
+        auto stream = FaultyFiles::OpenWrite(path);
+        if (!stream || opened_++ < sound_) {
+            return stream;
+        }
+        return std::make_unique<platform::ByteStream>(
+            std::make_unique<FailingWriteBackend>(std::move(stream), 1000));
+    }
+
+private:
+    const int sound_;
+    int opened_ = 0;
+};
+
+// A FLAC target that can't be written, or a decoded source that can't, ends the job with the
+// write failure; nothing stands under the target's name and no temporary file is left.
+TEST_F(FlacJobs, AFailedWriteInEitherStageLeavesNoTarget)
+{
+    const Samples samples = Recording(2, 16);
+    WriteFile(dir.Path("in.flac"),
+              flac_testing::AsUint8(flac_testing::Encode({2, 16, kRate, kFrames}, samples)));
+    // Outputs in order: the decoded source, pass 1's output, the encoded result.
+    for (const int sound : {0, 2}) {
+        SCOPED_TRACE(sound);
+        services.shown.clear();
+        FailsLaterOutputs failing(sound);
+        Stages status;
+        EXPECT_EQ(Run(dir.Path("in.flac"), dir.Path("out.flac"), status, nullptr, 1),
+                  JobStatus::Error);
+        ASSERT_EQ(services.shown.size(), 1u);
+        EXPECT_EQ(
+            fnmatch(engine::FormatMessage(engine::messages::kWriteFailed, temp + "/*").c_str(),
+                    services.shown[0].text.c_str(),
+                    0),
+            0)
+            << services.shown[0].text;
+        // The stage that failed is the one whose output failed.
+        const std::vector<JobStatus> seen = status.Seen();
+        ASSERT_GE(seen.size(), 2u);
+        EXPECT_EQ(seen[seen.size() - 2], sound == 0 ? JobStatus::Decoding : JobStatus::Encoding);
+        EXPECT_EQ(seen.back(), JobStatus::Error);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("out.flac")));
+        EXPECT_TRUE(std::filesystem::is_empty(temp));
+    }
+}
+
 // The temporary WAV files of a FLAC source are as large as the source decoded, whatever the
 // size of the FLAC file: the free-space check counts them so.
 TEST_F(FlacJobs, TheSpaceCheckCountsTheSourceAsDecoded)
