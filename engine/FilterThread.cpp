@@ -408,7 +408,11 @@ JobStatus TFilterThread::Validate()
     // first, as always.
     const bool wavName = upper.find(".WAV") != std::string::npos;
     if (!wavName && !flac::HasFlacName(SourcePath)) {
-        auto source = platform::Files().OpenRead(SourcePath);
+        // Only a regular file is looked into here: opening a named pipe would wait for a writer.
+        auto& files = platform::Files();
+        auto source = files.KindOf(SourcePath) == platform::FileKind::Regular
+                          ? files.OpenRead(SourcePath)
+                          : nullptr;
         if (!source || !flac::HasFlacSignature(*source)) {
             Show(FormatMessage(messages::kNotWav, SourcePath), platform::MessageIcon::Error);
             return JobStatus::Error;
