@@ -21,8 +21,9 @@
 
 namespace engine {
 
-// One processing job: validates the source, runs its chain of one to three passes that hand the
-// audio on through temporary files, and puts the result in place under the target name. It
+// One processing job: validates the source, runs its chain of passes (a thump pass and a crackle
+// pass when asked for, then one to three detection passes) that hand the audio on through
+// temporary files, and puts the result in place under the target name. It
 // reports through the status routine and ends with exactly one final posting (Aborted, Error or
 // Complete). The progress fields below are the job's own, written on its thread; each posting
 // hands the status routine a copy of them.
@@ -82,7 +83,8 @@ public:
     std::string TempPath2;
 
     std::array<PassParameters, kMaxPasses> Passes{};
-    const std::int32_t PassCount;
+    const std::int32_t PassCount; // the detection passes
+    const RestorationPasses Restoration;
     JobStatus Status = JobStatus::None;
     std::uint32_t FrameCount = 0;   // whole frames in the running pass's input
     std::uint32_t CurrentFrame = 0; // the frame the running pass is about to read
@@ -95,9 +97,20 @@ protected:
 private:
     TFilterThread(bool start, JobRequest request, StatusRoutine& status, RepairObserver* repairs);
 
+    struct ChainedPass
+    {
+        JobStatus stage; // posted while it runs, and the tag of its repairs
+        std::unique_ptr<Pass> pass;
+    };
+
     JobStatus RunJob();
-    // The passes the job runs in order, one for each of the request's passes.
-    std::vector<std::unique_ptr<Pass>> PassChain() const;
+    // The passes the job runs in order: the crackle pass where asked for, then one for each
+    // detection pass. The model-based pass comes first: a detection pass's false repairs on
+    // onsets and transients would otherwise reach the crackle model as the music it fits.
+    std::vector<ChainedPass> PassChain() const;
+    // How many passes PassChain holds.
+    std::int32_t ChainLength() const;
+    bool CheckStrengths();
     JobStatus Validate();
     JobStatus CheckTarget();
     JobStatus CheckDiskSpace(std::uint64_t sourceSize);
