@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/Labels.h"
 
+#include "engine/JobStatus.h"
 #include "review/Messages.h"
 
 #include <charconv>
@@ -57,24 +58,37 @@ std::optional<std::uint64_t> FrameBoundary(std::string_view text, std::uint32_t 
     return seconds * rate + (nanos * rate + kNanosPerSecond / 2) / kNanosPerSecond;
 }
 
-// "pass N left" or "pass N right", N 1 to 3.
+// What a label calls the pass of a repair tag: "pass N" for the detection passes 1 to 3, the
+// model-based passes by their names.
+std::string PassName(int pass)
+{
+    switch (static_cast<engine::JobStatus>(pass)) {
+    case engine::JobStatus::Thumps:
+        return "thumps";
+    case engine::JobStatus::Crackle:
+        return "crackle";
+    default:
+        return "pass " + std::to_string(pass);
+    }
+}
+
+// A pass's name (PassName) and "left" or "right".
 bool ParseLabelText(std::string_view text, Repair& repair)
 {
-    constexpr std::string_view kPass = "pass ";
-    if (!text.starts_with(kPass) || text.size() < kPass.size() + 2) {
-        return false;
+    for (int pass = 1; pass <= engine::kLastPassStage; ++pass) {
+        const std::string name = PassName(pass);
+        if (!text.starts_with(name) || text.size() <= name.size() || text[name.size()] != ' ') {
+            continue;
+        }
+        const std::string_view side = text.substr(name.size() + 1);
+        if (side != "left" && side != "right") {
+            return false;
+        }
+        repair.pass = pass;
+        repair.channel = side == "left" ? 1 : 2;
+        return true;
     }
-    const char digit = text[kPass.size()];
-    if (digit < '1' || digit > '3' || text[kPass.size() + 1] != ' ') {
-        return false;
-    }
-    const std::string_view side = text.substr(kPass.size() + 2);
-    if (side != "left" && side != "right") {
-        return false;
-    }
-    repair.pass = digit - '0';
-    repair.channel = side == "left" ? 1 : 2;
-    return true;
+    return false;
 }
 
 // One line without its line end, or the reason it cannot be read.
@@ -110,7 +124,7 @@ std::string
 LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate)
 {
     return Seconds(first == 0 ? 0 : first - 1, sampleRate) + "\t" + Seconds(last, sampleRate) +
-           "\tpass " + std::to_string(pass) + (channel == 1 ? " left" : " right") + "\n";
+           "\t" + PassName(pass) + (channel == 1 ? " left" : " right") + "\n";
 }
 
 std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate)

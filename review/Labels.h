@@ -10,7 +10,8 @@
 
 namespace review {
 
-// The labels format: one line per repair, "start<TAB>end<TAB>pass N left|right", times in
+// The labels format: one line per repair, "start<TAB>end<TAB>pass N left|right" ("thumps" or
+// "crackle" in place of "pass N" for the model-based passes), times in
 // seconds with 6 decimals. Frames first..last (counted from 1) cover the time from
 // (first - 1) / rate to last / rate, e.g. "1.000000\t1.000907\tpass 1 left\n". Below 1 MHz a
 // microsecond is shorter than a frame, so reading a line back gives the very frames written.

@@ -6,7 +6,7 @@
 namespace review {
 
 // One repair a job made: frames first..last (counted from 1, both included) of one channel
-// (1 left, 2 right) were redrawn by that pass (1 to 3).
+// (1 left, 2 right) were redrawn by that pass (its tag: 1 to 3, or a model-based pass's stage).
 struct Repair
 {
     std::uint32_t first = 0;
