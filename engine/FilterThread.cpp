@@ -6,6 +6,7 @@
 #include "engine/FormatMessage.h"
 #include "engine/Messages.h"
 #include "engine/SourceCheck.h"
+#include "engine/ThumpPass.h"
 #include "platform/FileServices.h"
 
 #include <algorithm>
@@ -188,6 +189,10 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
 std::vector<TFilterThread::ChainedPass> TFilterThread::PassChain() const
 {
     std::vector<ChainedPass> chain;
+    if (Restoration.ThumpStrength != RestorationPasses::kOff) {
+        chain.push_back(
+            {JobStatus::Thumps, std::make_unique<ThumpPass>(Restoration.ThumpStrength)});
+    }
     if (Restoration.CrackleStrength != RestorationPasses::kOff) {
         chain.push_back(
             {JobStatus::Crackle, std::make_unique<CracklePass>(Restoration.CrackleStrength)});
@@ -201,7 +206,8 @@ std::vector<TFilterThread::ChainedPass> TFilterThread::PassChain() const
 std::int32_t TFilterThread::ChainLength() const
 {
     const auto on = [](std::int32_t strength) { return strength != RestorationPasses::kOff; };
-    return std::clamp(PassCount, 0, kMaxPasses) + on(Restoration.CrackleStrength);
+    return std::clamp(PassCount, 0, kMaxPasses) + on(Restoration.ThumpStrength) +
+           on(Restoration.CrackleStrength);
 }
 
 bool TFilterThread::CheckStrengths()

@@ -6,6 +6,7 @@
 #include "engine/Pass.h"
 #include "engine/PassParameters.h"
 #include "engine/RepairObserver.h"
+#include "engine/RestorationPasses.h"
 #include "engine/StatusRoutine.h"
 #include "platform/ByteStream.h"
 #include "platform/Services.h"
@@ -83,8 +84,8 @@ public:
     std::string TempPath2;
 
     std::array<PassParameters, kMaxPasses> Passes{};
-    const std::int32_t PassCount; // the detection passes
-    const RestorationPasses Restoration;
+    const std::int32_t PassCount;        // the detection passes
+    const RestorationPasses Restoration; // the model-based passes, run before the others
     JobStatus Status = JobStatus::None;
     std::uint32_t FrameCount = 0;   // whole frames in the running pass's input
     std::uint32_t CurrentFrame = 0; // the frame the running pass is about to read
@@ -104,9 +105,11 @@ private:
     };
 
     JobStatus RunJob();
-    // The passes the job runs in order: the crackle pass where asked for, then one for each
-    // detection pass. The model-based pass comes first: a detection pass's false repairs on
-    // onsets and transients would otherwise reach the crackle model as the music it fits.
+    // The passes the job runs in order: the thump pass and the crackle pass where asked for,
+    // then one for each detection pass. Thumps come first: a thump's onset is an impulse to the
+    // crackle model and to a detection pass, which would redraw it as a line and leave the body
+    // in place. Crackle comes before the detection passes, whose false repairs on onsets and
+    // transients would otherwise reach the crackle model as the music it fits.
     std::vector<ChainedPass> PassChain() const;
     // How many passes PassChain holds.
     std::int32_t ChainLength() const;
