@@ -3,7 +3,9 @@
 // against the samples that really changed, progress, abort and failing files.
 #include "EngineFixtures.h"
 #include "engine/CracklePass.h"
+#include "engine/FilterPass.h"
 #include "engine/Messages.h"
+#include "engine/ThumpPass.h"
 #include "platform/FileServices.h"
 #include "restoration/ArProcess.h"
 #include "wave/Wave.h"
@@ -47,6 +49,12 @@ PassKind Crackle()
     return {"Crackle", engine::JobStatus::Crackle, [] {
                 return std::make_unique<engine::CracklePass>(5);
             }};
+}
+
+PassKind Thumps()
+{
+    return {
+        "Thumps", engine::JobStatus::Thumps, [] { return std::make_unique<engine::ThumpPass>(5); }};
 }
 
 // Music-like material per channel (a strongly coloured AR process), with crackle (impulses of
@@ -267,9 +275,10 @@ TEST_P(EachPass, ShortDataComesOutWithTheFramesItHolds)
     EXPECT_EQ(wave::ReadU32(run.output.data() + 40), 4u * 20000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Passes, EachPass, testing::Values(Crackle()), [](const auto& info) {
-    return std::string(info.param.name);
-});
+INSTANTIATE_TEST_SUITE_P(Passes,
+                         EachPass,
+                         testing::Values(Crackle(), Thumps()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class ChainedJob : public JobRuns
 {
@@ -283,17 +292,20 @@ protected:
     }
 };
 
-// The model-based pass runs before the detection passes, as its own stage, its repairs tagged
-// with it; the result is what the passes give one after another.
-TEST_F(ChainedJob, RunsTheCracklePassBeforeTheDetectionPasses)
+// The model-based passes run before the detection passes, thumps first, each as its own stage,
+// their repairs tagged with it; the result is what the passes give one after another.
+TEST_F(ChainedJob, RunsThumpsThenCrackleThenTheDetectionPasses)
 {
     const Format f{"", 2, 2, 44100};
     testing_support::WriteFile(dir.Path("in.wav"), WavOf(f, Recording(f, 60000, false)));
     RecordingStatus status;
     RecordingRepairs repairs;
-    auto job = engine::TFilterThread::Prepare(Request(2, 5), status, &repairs);
+    engine::JobRequest request = Request(2, 5);
+    request.Restoration.ThumpStrength = 5;
+    auto job = engine::TFilterThread::Prepare(std::move(request), status, &repairs);
     job->RunHere();
     ASSERT_EQ(status.postings.back().status, engine::JobStatus::Complete);
+    EXPECT_EQ(job->Progress().PassCount, 4) << "the bar runs across all four passes";
 
     std::vector<engine::JobStatus> seen;
     for (const Posting& p : status.postings) {
@@ -302,25 +314,32 @@ TEST_F(ChainedJob, RunsTheCracklePassBeforeTheDetectionPasses)
         }
     }
     using S = engine::JobStatus;
-    EXPECT_EQ(seen, (std::vector<S>{S::Crackle, S::Pass1, S::Pass2, S::Saving, S::Complete}));
-    const auto firstDetection = std::find_if(repairs.repairs.begin(),
-                                             repairs.repairs.end(),
-                                             [](const Repair& r) { return r.pass != 5; });
-    ASSERT_NE(firstDetection, repairs.repairs.begin()) << "the crackle pass repaired";
-    EXPECT_TRUE(std::all_of(firstDetection, repairs.repairs.end(), [](const Repair& r) {
-        return r.pass == 1 || r.pass == 2;
+    const std::vector<S> chain{S::Thumps, S::Crackle, S::Pass1, S::Pass2};
+    std::vector<S> stages = chain;
+    stages.push_back(S::Saving);
+    stages.push_back(S::Complete);
+    EXPECT_EQ(seen, stages);
+    const auto place = [&](const Repair& r) {
+        return std::find(chain.begin(), chain.end(), static_cast<S>(r.pass)) - chain.begin();
+    };
+    EXPECT_TRUE(std::is_sorted(
+        repairs.repairs.begin(), repairs.repairs.end(), [&](const Repair& a, const Repair& b) {
+            return place(a) < place(b);
+        }));
+    EXPECT_TRUE(std::any_of(repairs.repairs.begin(), repairs.repairs.end(), [](const Repair& r) {
+        return r.pass == static_cast<int>(S::Crackle);
     }));
 
     RecordingStatus byHand;
     auto host = PrepareJob(1, {{150, 15, 75}}, "x", "y", byHand);
-    ASSERT_EQ(
-        engine::CracklePass(5).Run({dir.Path("in.wav"), dir.Path("a.wav"), 5, nullptr, *host}),
-        PassResult::Done);
-    ASSERT_EQ(host->FilterPass(dir.Path("a.wav"), dir.Path("b.wav"), {150, 15, 75}),
-              PassResult::Done);
-    ASSERT_EQ(host->FilterPass(dir.Path("b.wav"), dir.Path("c.wav"), {20, 6, 65}),
-              PassResult::Done);
-    EXPECT_EQ(ReadFile(dir.Path("out.wav")), ReadFile(dir.Path("c.wav")));
+    const auto run = [&](engine::Pass&& pass, const char* in, const char* out) {
+        return pass.Run({dir.Path(in), dir.Path(out), 1, nullptr, *host});
+    };
+    ASSERT_EQ(run(engine::ThumpPass(5), "in.wav", "a.wav"), PassResult::Done);
+    ASSERT_EQ(run(engine::CracklePass(5), "a.wav", "b.wav"), PassResult::Done);
+    ASSERT_EQ(run(engine::FilterPass({150, 15, 75}), "b.wav", "c.wav"), PassResult::Done);
+    ASSERT_EQ(run(engine::FilterPass({20, 6, 65}), "c.wav", "d.wav"), PassResult::Done);
+    EXPECT_EQ(ReadFile(dir.Path("out.wav")), ReadFile(dir.Path("d.wav")));
     EXPECT_TRUE(std::filesystem::is_empty(temp));
 }
 
