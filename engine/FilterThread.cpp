@@ -189,13 +189,13 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
 std::vector<TFilterThread::ChainedPass> TFilterThread::PassChain() const
 {
     std::vector<ChainedPass> chain;
-    if (Restoration.ThumpStrength != RestorationPasses::kOff) {
-        chain.push_back(
-            {JobStatus::Thumps, std::make_unique<ThumpPass>(Restoration.ThumpStrength)});
-    }
     if (Restoration.CrackleStrength != RestorationPasses::kOff) {
         chain.push_back(
             {JobStatus::Crackle, std::make_unique<CracklePass>(Restoration.CrackleStrength)});
+    }
+    if (Restoration.ThumpStrength != RestorationPasses::kOff) {
+        chain.push_back(
+            {JobStatus::Thumps, std::make_unique<ThumpPass>(Restoration.ThumpStrength)});
     }
     for (int pass = 1; pass <= PassCount; ++pass) {
         chain.push_back({PassStatus(pass), std::make_unique<engine::FilterPass>(Passes[pass - 1])});

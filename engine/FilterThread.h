@@ -22,7 +22,7 @@
 
 namespace engine {
 
-// One processing job: validates the source, runs its chain of passes (a thump pass and a crackle
+// One processing job: validates the source, runs its chain of passes (a crackle pass and a thump
 // pass when asked for, then one to three detection passes) that hand the audio on through
 // temporary files, and puts the result in place under the target name. It
 // reports through the status routine and ends with exactly one final posting (Aborted, Error or
@@ -105,11 +105,14 @@ private:
     };
 
     JobStatus RunJob();
-    // The passes the job runs in order: the thump pass and the crackle pass where asked for,
-    // then one for each detection pass. Thumps come first: a thump's onset is an impulse to the
-    // crackle model and to a detection pass, which would redraw it as a line and leave the body
-    // in place. Crackle comes before the detection passes, whose false repairs on onsets and
-    // transients would otherwise reach the crackle model as the music it fits.
+    // The passes the job runs in order: the crackle pass and the thump pass where asked for,
+    // then one for each detection pass. Both model-based passes come before the detection
+    // passes, as measured on real music with known damage: after them the crackle pass loses
+    // more than half its gain (their false repairs on onsets and transients reach its model as
+    // the music it fits) and the thump pass most of its own (a detection pass redraws a
+    // thump's onset as a line and leaves the body, which no longer has an onset to be found
+    // by). Crackle before thumps gained a little more on crackle and on mixed damage than the
+    // other way round, and lost as little on thumps.
     std::vector<ChainedPass> PassChain() const;
     // How many passes PassChain holds.
     std::int32_t ChainLength() const;

@@ -300,7 +300,7 @@ TEST_F(ToolTest, ModelPassesComeFirstAndAreNamedInTheReports)
         stages.push_back(p.pass);
         EXPECT_EQ(p.frames, report->passes.front().frames);
     }
-    EXPECT_EQ(stages, (std::vector<int>{4, 5, 1, 2}));
+    EXPECT_EQ(stages, (std::vector<int>{5, 4, 1, 2}));
     bool wellFormed = false;
     const auto labels = ReadLabels(Path("labels.txt"), wellFormed);
     EXPECT_TRUE(wellFormed) << Slurp(Path("labels.txt"));
@@ -319,8 +319,8 @@ TEST_F(ToolTest, ModelPassesComeFirstAndAreNamedInTheReports)
     ASSERT_NE(thumps, std::string::npos) << summary.out;
     ASSERT_NE(crackle, std::string::npos) << summary.out;
     ASSERT_NE(pass1, std::string::npos) << summary.out;
-    EXPECT_LT(thumps, crackle);
-    EXPECT_LT(crackle, pass1);
+    EXPECT_LT(crackle, thumps);
+    EXPECT_LT(thumps, pass1);
     EXPECT_NE(summary.out.find("  pass 2 (150,8,45): "), std::string::npos) << summary.out;
 }
 

@@ -292,9 +292,9 @@ protected:
     }
 };
 
-// The model-based passes run before the detection passes, thumps first, each as its own stage,
+// The model-based passes run before the detection passes, crackle first, each as its own stage,
 // their repairs tagged with it; the result is what the passes give one after another.
-TEST_F(ChainedJob, RunsThumpsThenCrackleThenTheDetectionPasses)
+TEST_F(ChainedJob, RunsCrackleThenThumpsThenTheDetectionPasses)
 {
     const Format f{"", 2, 2, 44100};
     testing_support::WriteFile(dir.Path("in.wav"), WavOf(f, Recording(f, 60000, false)));
@@ -314,7 +314,7 @@ TEST_F(ChainedJob, RunsThumpsThenCrackleThenTheDetectionPasses)
         }
     }
     using S = engine::JobStatus;
-    const std::vector<S> chain{S::Thumps, S::Crackle, S::Pass1, S::Pass2};
+    const std::vector<S> chain{S::Crackle, S::Thumps, S::Pass1, S::Pass2};
     std::vector<S> stages = chain;
     stages.push_back(S::Saving);
     stages.push_back(S::Complete);
@@ -335,8 +335,8 @@ TEST_F(ChainedJob, RunsThumpsThenCrackleThenTheDetectionPasses)
     const auto run = [&](engine::Pass&& pass, const char* in, const char* out) {
         return pass.Run({dir.Path(in), dir.Path(out), 1, nullptr, *host});
     };
-    ASSERT_EQ(run(engine::ThumpPass(5), "in.wav", "a.wav"), PassResult::Done);
-    ASSERT_EQ(run(engine::CracklePass(5), "a.wav", "b.wav"), PassResult::Done);
+    ASSERT_EQ(run(engine::CracklePass(5), "in.wav", "a.wav"), PassResult::Done);
+    ASSERT_EQ(run(engine::ThumpPass(5), "a.wav", "b.wav"), PassResult::Done);
     ASSERT_EQ(run(engine::FilterPass({150, 15, 75}), "b.wav", "c.wav"), PassResult::Done);
     ASSERT_EQ(run(engine::FilterPass({20, 6, 65}), "c.wav", "d.wav"), PassResult::Done);
     EXPECT_EQ(ReadFile(dir.Path("out.wav")), ReadFile(dir.Path("d.wav")));
