@@ -104,11 +104,11 @@ const BenchFolder& Folder()
     return folder;
 }
 
-void SetRates(benchmark::State& state, double pops)
+// Seconds of audio per second of wall time.
+void SetRealTimeFactor(benchmark::State& state)
 {
     const double seconds = kSeconds * static_cast<double>(state.iterations());
     state.counters["x_realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
-    state.counters["pops"] = pops;
 }
 
 // One pass from the source to a file of its own, the job only its host.
@@ -127,7 +127,8 @@ void OnePass(benchmark::State& state, std::function<std::unique_ptr<engine::Pass
             break;
         }
     }
-    SetRates(state, job->LeftPops + job->RightPops);
+    SetRealTimeFactor(state);
+    state.counters["pops"] = job->LeftPops + job->RightPops;
 }
 
 // A whole job of "Suggested: clicks", with the thump and crackle passes first when asked for.
@@ -151,7 +152,7 @@ void WholeJob(benchmark::State& state, engine::RestorationPasses restoration)
             break;
         }
     }
-    SetRates(state, 0);
+    SetRealTimeFactor(state);
 }
 
 const bool registered = [] {
