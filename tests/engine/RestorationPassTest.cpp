@@ -150,10 +150,8 @@ protected:
             job->Terminate();
         }
         const int number = static_cast<int>(kind.stage);
-        Outcome outcome{kind.make()->Run({in, out, number, &repairs, *job})};
-        outcome.output = ReadFile(out);
-        outcome.postings = status.postings;
-        outcome.repairs = repairs.repairs;
+        const PassResult result = kind.make()->Run({in, out, number, &repairs, *job});
+        Outcome outcome{result, ReadFile(out), status.postings, repairs.repairs};
         std::sort(
             outcome.repairs.begin(), outcome.repairs.end(), [](const Repair& x, const Repair& y) {
                 return std::tie(x.first, x.channel) < std::tie(y.first, y.channel);
