@@ -81,18 +81,20 @@ void JobRecorder::ShowJobStatus(const engine::JobProgress& progress)
 {
     const engine::JobStatus status = progress.Status;
     const int pass = static_cast<int>(status);
-    if (pass >= 1 && pass <= static_cast<int>(passes_.size())) {
-        // The frame the pass is about to read follows those it has processed.
-        const std::uint32_t processed = progress.CurrentFrame == 0 ? 0 : progress.CurrentFrame - 1;
-        passes_[static_cast<std::size_t>(pass - 1)] =
-            PassFigures{pass, processed, progress.LeftPops, progress.RightPops};
-        if (pass == 1) {
+    // Any later stage than the first pass's but the job's end shows that it read all it could.
+    if (!passes_.empty() && pass != passes_.front().pass && !engine::IsFinal(status)) {
+        firstPassEnded_ = true;
+    }
+    if (engine::IsPassStage(status)) {
+        if (passes_.empty() || passes_.back().pass != pass) {
+            passes_.push_back({pass});
+        }
+        if (passes_.size() == 1) {
             promised_ = progress.FrameCount;
         }
-    }
-    // Any later stage than pass 1 but the job's end shows that pass 1 read all it could.
-    if (passes_[0].pass != 0 && status != engine::JobStatus::Pass1 && !engine::IsFinal(status)) {
-        firstPassEnded_ = true;
+        // The frame the pass is about to read follows those it has processed.
+        const std::uint32_t processed = progress.CurrentFrame == 0 ? 0 : progress.CurrentFrame - 1;
+        passes_.back() = PassFigures{pass, processed, progress.LeftPops, progress.RightPops};
     }
     next_.ShowJobStatus(progress);
     if (engine::IsFinal(status)) {
@@ -106,13 +108,7 @@ void JobRecorder::ShowJobStatus(const engine::JobProgress& progress)
 
 std::vector<PassFigures> JobRecorder::Passes() const
 {
-    std::vector<PassFigures> passes;
-    for (const PassFigures& figures : passes_) {
-        if (figures.pass != 0) {
-            passes.push_back(figures);
-        }
-    }
-    return passes;
+    return passes_;
 }
 
 std::optional<SourceLength> JobRecorder::Length() const
@@ -207,26 +203,28 @@ std::string Summary(engine::JobStatus outcome,
                     const std::vector<PassFigures>& passes,
                     const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
                     const std::vector<std::string>& warnings,
-                    std::int32_t thumpStrength)
+                    const engine::RestorationPasses& restoration)
 {
     std::string text = OutcomeLine(outcome, passes) + '\n';
     if (!passes.empty()) {
         text += "  " + startingPoint + '\n';
     }
-    const int firstDetection = thumpStrength != engine::RestorationPasses::kOff ? 2 : 1;
     for (const PassFigures& p : passes) {
-        if (p.pass < firstDetection) {
-            text += messages::Format(messages::kThumpPassSummary,
-                                     {std::to_string(p.pass),
-                                      std::to_string(thumpStrength),
+        const auto stage = static_cast<engine::JobStatus>(p.pass);
+        if (stage == engine::JobStatus::Thumps || stage == engine::JobStatus::Crackle) {
+            const std::int32_t strength = stage == engine::JobStatus::Thumps
+                                              ? restoration.ThumpStrength
+                                              : restoration.CrackleStrength;
+            text += messages::Format(messages::kModelPassSummary,
+                                     {review::PassName(p.pass),
+                                      std::to_string(strength),
                                       std::to_string(p.frames),
                                       Pops(p.left),
                                       std::to_string(p.right)}) +
                     '\n';
             continue;
         }
-        const engine::PassParameters& q =
-            parameters[static_cast<std::size_t>(p.pass - firstDetection)];
+        const engine::PassParameters& q = parameters[static_cast<std::size_t>(p.pass - 1)];
         text += messages::Format(messages::kPassSummary,
                                  {std::to_string(p.pass),
                                   std::to_string(q.Shoulders),

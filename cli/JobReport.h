@@ -20,7 +20,7 @@ namespace cli {
 // What one pass last posted: the frames it has processed and its own pop counts.
 struct PassFigures
 {
-    int pass = 0;
+    int pass = 0; // its stage: 1 to 3 for a detection pass, JobStatus::Thumps or Crackle
     std::uint32_t frames = 0;
     std::uint32_t left = 0;
     std::uint32_t right = 0;
@@ -50,19 +50,20 @@ public:
 
     engine::JobStatus Outcome() const { return outcome_; }
 
-    // The passes that posted, in order.
+    // The passes that posted, in the order they ran (PassFigures::pass: the stage, 1 to 3 for
+    // the detection passes, then the model-based ones).
     std::vector<PassFigures> Passes() const;
 
-    // The frames the source's header promised and those pass 1 found, once pass 1 has run to
+    // The frames the source's header promised and those the first pass found, once it has run to
     // its end (a later stage has posted); nullopt before.
     std::optional<SourceLength> Length() const;
 
 private:
     engine::StatusRoutine& next_;
     std::function<void(engine::JobStatus)> shown_;
-    // The detection passes, and the thump pass before them when the job runs it.
-    std::array<PassFigures, engine::kMaxPasses + 1> passes_{};
-    std::uint32_t promised_ = 0; // pass 1's frame count, from the source's header
+    // Every pass that posted, in the order they ran, tagged with its stage.
+    std::vector<PassFigures> passes_;
+    std::uint32_t promised_ = 0; // the first pass's frame count, from the source's header
     bool firstPassEnded_ = false;
     bool finished_ = false;
     engine::JobStatus outcome_ = engine::JobStatus::None;
@@ -126,13 +127,12 @@ std::string Pops(std::uint64_t n);
 
 // A few lines for a person: the outcome with the pops of all passes, then when a pass ran the
 // line startingPoint (what the passes start from) and one line per pass, then one line per
-// warning. With a thump strength (not RestorationPasses::kOff) the job's pass 1 was the thump
-// pass and its detection passes follow it.
+// warning. A model-based pass's line gives its strength from restoration.
 std::string Summary(engine::JobStatus outcome,
                     const std::string& startingPoint,
                     const std::vector<PassFigures>& passes,
                     const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
                     const std::vector<std::string>& warnings,
-                    std::int32_t thumpStrength = engine::RestorationPasses::kOff);
+                    const engine::RestorationPasses& restoration = {});
 
 } // namespace cli

@@ -41,7 +41,7 @@ inline constexpr const char* kMissingSources = "missing SOURCE: -o DIR needs one
 inline constexpr const char* kJobsNeedBatch =
     "option -j runs several files at once; it needs -o DIR";
 inline constexpr const char* kBadJobs = "option %s must be a whole number from 1 to %s, not '%s'";
-inline constexpr const char* kBadThumps = "option %s takes a strength from 1 to 10, not '%s'";
+inline constexpr const char* kBadStrength = "option %s takes a strength from 1 to 10, not '%s'";
 inline constexpr const char* kOutputDirNeedsName = "option -o needs a folder name";
 inline constexpr const char* kLabelsInBatch =
     "--labels writes the labels of one job; it can't be used with -o DIR";
@@ -122,8 +122,8 @@ inline constexpr const char* kFromWindowDefaults =
     "from the window's defaults for the source's sample rate";
 inline constexpr const char* kBatchFrom = "All files: %s";
 inline constexpr const char* kPassSummary = "  pass %s (%s,%s,%s): %s frames, %s left, %s right";
-inline constexpr const char* kThumpPassSummary =
-    "  pass %s (thumps, strength %s): %s frames, %s left, %s right";
+// A model-based pass's line: its name (as its labels give it) and strength.
+inline constexpr const char* kModelPassSummary = "  %s (strength %s): %s frames, %s left, %s right";
 inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";
 
@@ -195,7 +195,11 @@ inline constexpr const char* kHelp =
     "                     Defaults): 2 passes of the defaults for the source's\n"
     "                     sample rate (300,50,80 / 60,20,65 / 20,6,65 at 44100 Hz)\n"
     "  --list-presets     list the presets and their values at 44100 Hz, and exit\n"
-    "  --thumps[=S]       first remove thumps (wide pops: a sharp onset and a swing\n"
+    "  --crackle[=S]      remove crackle (impulses of 1 to 3 samples, hundreds a\n"
+    "                     second on a worn record) against a model of the music, S\n"
+    "                     from 1 (only the clearest) to 10 (faint ones too), default\n"
+    "                     5; crackle, then thumps, run before the filter passes\n"
+    "  --thumps[=S]       remove thumps (wide pops: a sharp onset and a swing\n"
     "                     of up to 8 ms that dies away), strength S from 1 (only the\n"
     "                     loudest, plainest) to 10 (quieter, less certain ones too),\n"
     "                     default 5; each step is 3 dB on the loudness it needs\n"

@@ -128,7 +128,7 @@ int Run(const cli::Options& options)
                                 figures,
                                 passes,
                                 warnings,
-                                options.restoration.ThumpStrength)
+                                options.restoration)
                        .c_str(),
                    report);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/Labels.h"
 
+#include "engine/JobStatus.h"
 #include "platform/FileServices.h"
 #include "review/Messages.h"
 
@@ -87,32 +88,23 @@ std::optional<std::uint64_t> FrameBoundary(std::string_view text, std::uint32_t 
     return seconds * rate + static_cast<std::uint64_t>((units * rate + scale / 2) / scale);
 }
 
-constexpr std::string_view kManual = "manual ";
-
-// "pass N left" or "pass N right", N 1 to 3, or "manual left" or "manual right".
+// A pass's name (PassName) and "left" or "right".
 bool ParseLabelText(std::string_view text, Repair& repair)
 {
-    constexpr std::string_view kPass = "pass ";
-    std::string_view side;
-    if (text.starts_with(kManual)) {
-        repair.pass = kManualPass;
-        side = text.substr(kManual.size());
-    } else {
-        if (!text.starts_with(kPass) || text.size() < kPass.size() + 2) {
+    for (int pass = kManualPass; pass <= engine::kLastPassStage; ++pass) {
+        const std::string name = PassName(pass);
+        if (!text.starts_with(name) || text.size() <= name.size() || text[name.size()] != ' ') {
+            continue;
+        }
+        const std::string_view side = text.substr(name.size() + 1);
+        if (side != "left" && side != "right") {
             return false;
         }
-        const char digit = text[kPass.size()];
-        if (digit < '1' || digit > '3' || text[kPass.size() + 1] != ' ') {
-            return false;
-        }
-        repair.pass = digit - '0';
-        side = text.substr(kPass.size() + 2);
+        repair.pass = pass;
+        repair.channel = side == "left" ? 1 : 2;
+        return true;
     }
-    if (side != "left" && side != "right") {
-        return false;
-    }
-    repair.channel = side == "left" ? 1 : 2;
-    return true;
+    return false;
 }
 
 // One line without its line end, or the reason it cannot be read.
@@ -154,13 +146,26 @@ std::string ParseLine(std::string_view line,
 
 } // namespace
 
+std::string PassName(int pass)
+{
+    if (pass == kManualPass) {
+        return "manual";
+    }
+    switch (static_cast<engine::JobStatus>(pass)) {
+    case engine::JobStatus::Thumps:
+        return "thumps";
+    case engine::JobStatus::Crackle:
+        return "crackle";
+    default:
+        return "pass " + std::to_string(pass);
+    }
+}
+
 std::string
 LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate)
 {
-    const std::string by =
-        pass == kManualPass ? std::string(kManual) : "pass " + std::to_string(pass) + " ";
     return Seconds(first == 0 ? 0 : first - 1, sampleRate) + "\t" + Seconds(last, sampleRate) +
-           "\t" + by + (channel == 1 ? "left" : "right") + "\n";
+           "\t" + PassName(pass) + (channel == 1 ? " left" : " right") + "\n";
 }
 
 std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate)

@@ -11,12 +11,16 @@
 
 namespace review {
 
-// The labels format: one line per repair, "start<TAB>end<TAB>pass N left|right" ("manual
-// left|right" for a repair made in the review), times in
-// seconds with 6 decimals, and one more for each power of ten the rate reaches from 1 MHz on, so
-// that a last digit is always shorter than a frame and reading a line back gives the very
-// frames written. Frames first..last (counted from 1) cover the time from (first - 1) / rate to
-// last / rate, e.g. "1.000000\t1.000907\tpass 1 left\n".
+// The labels format: one line per repair, "start<TAB>end<TAB>pass N left|right" ("thumps" or
+// "crackle" in place of "pass N" for the model-based passes, "manual" for a repair made in the
+// review), times in seconds with 6 decimals, and one more for each power of ten the rate
+// reaches from 1 MHz on, so that a last digit is always shorter than a frame and reading a line
+// back gives the very frames written. Frames first..last (counted from 1) cover the time from
+// (first - 1) / rate to last / rate, e.g. "1.000000\t1.000907\tpass 1 left\n".
+// What a label calls the pass of a repair tag: "pass N" for the detection passes 1 to 3,
+// "thumps" and "crackle" for the model-based passes, "manual" for a repair made in the review.
+std::string PassName(int pass);
+
 std::string
 LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate);
 

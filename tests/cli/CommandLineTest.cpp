@@ -133,6 +133,15 @@ const ParseCase kParseCases[] = {
     {"ThumpsStrength", {"in.wav", "--thumps=10", "out.wav"}, Expected([](Options& o) {
          o.restoration.ThumpStrength = 10;
      })},
+    {"Crackle", {"--crackle", "in.wav", "out.wav"}, Expected([](Options& o) {
+         o.restoration.CrackleStrength = engine::RestorationPasses::kDefault;
+     })},
+    {"CrackleStrengthAndThumps",
+     {"--crackle=+1", "--thumps=3", "in.wav", "out.wav"},
+     Expected([](Options& o) {
+         o.restoration.CrackleStrength = 1;
+         o.restoration.ThumpStrength = 3;
+     })},
 };
 
 class ParseTest : public testing::TestWithParam<ParseCase>
@@ -281,6 +290,12 @@ const UsageErrorCase kUsageErrors[] = {
     {"ThumpsText",
      {"--thumps=hard", "a", "b"},
      "option --thumps takes a strength from 1 to 10, not 'hard'"},
+    {"CrackleEleven",
+     {"--crackle=11", "a", "b"},
+     "option --crackle takes a strength from 1 to 10, not '11'"},
+    {"CrackleNegative",
+     {"--crackle=-5", "a", "b"},
+     "option --crackle takes a strength from 1 to 10, not '-5'"},
     {"ThumpsEmpty",
      {"--thumps=", "a", "b"},
      "option --thumps takes a strength from 1 to 10, not ''"},

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                 return std::vector<std::string>{"--revert", r.LabelsPath(), r.Source(), r.Result()};
             },
             "tamrel-cli: the labels file \"DIR/labels.txt\", line 2: the label must be \"pass 1 "
-            "left\" or the like (pass 1 to 3, left or right)\n"},
+            "left\" or the like (pass 1 to 3, thumps or crackle; left or right)\n"},
         Refusal{
             "PastTheEnd",
             [](Revert& t) {

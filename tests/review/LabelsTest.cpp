@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RoundTrip{"FirstFrameOfTheFile", {1, 25, 1, 1}, 44100},
                     RoundTrip{"OneFrame", {44101, 44101, 2, 1}, 44100},
                     RoundTrip{"Pass3Right", {1000001, 1000040, 2, 3}, 48000},
+                    RoundTrip{"ThumpsLeft", {501, 700, 1, 4}, 44100},
+                    RoundTrip{"CrackleRight", {9, 10, 2, 5}, 44100},
                     RoundTrip{"HighRate", {7654321, 7654400, 1, 2}, 192000},
                     RoundTrip{"NearMegahertz", {999983, 1000100, 1, 2}, 999999},
                     RoundTrip{"OddRate", {12345, 12399, 2, 1}, 11025},
@@ -114,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         Edited{"RoundedToTheNearestFrame", "0.1004\t0.1996\tpass 1 left\n", {{101, 200, 1, 1}}},
         Edited{
             "MoreDecimalsThanNanoseconds", "0.0009999999999\t0.002\tpass 1 left\n", {{2, 2, 1, 1}}},
+        Edited{"ModelPasses",
+               "0.1\t0.2\tcrackle left\n0.3\t0.4\tthumps right\n",
+               {{101, 200, 1, 5}, {301, 400, 2, 4}}},
         Edited{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -138,36 +143,37 @@ TEST_P(LabelsThatCannotBeRead, NameTheLineAndTheReason)
 INSTANTIATE_TEST_SUITE_P(
     Lines,
     LabelsThatCannotBeRead,
-    testing::Values(
-        Broken{"SpacesForTabs",
-               "0.1 0.2 pass 1 left\n",
-               "line 1: expected start, end and label separated by tabs"},
-        Broken{"NegativeTime",
-               "0.1\t0.2\tpass 1 left\n-0.1\t0.2\tpass 1 left\n",
-               "line 2: the times must be seconds such as 1.000907"},
-        Broken{"TextForTime",
-               "\n\nabc\t0.2\tpass 1 left\n",
-               "line 3: the times must be seconds such as 1.000907"},
-        Broken{"JustAPoint",
-               ".\t0.2\tpass 1 left\n",
-               "line 1: the times must be seconds such as 1.000907"},
-        Broken{
-            "NoChannel",
-            "0.1\t0.2\tpass 1\n",
-            "line 1: the label must be \"pass 1 left\" or the like (pass 1 to 3, left or right)"},
-        Broken{
-            "PassFour",
-            "0.1\t0.2\tpass 4 left\n",
-            "line 1: the label must be \"pass 1 left\" or the like (pass 1 to 3, left or right)"},
-        Broken{"Backwards",
-               "0.3\t0.2\tpass 1 left\n",
-               "line 1: the span ends before a whole frame has begun"},
-        Broken{"ShorterThanAFrame",
-               "0.1001\t0.1003\tpass 1 left\n",
-               "line 1: the span ends before a whole frame has begun"},
-        Broken{"PastAnyFile",
-               "0.1\t4294968\tpass 1 left\n",
-               "line 1: the span lies beyond the end of any WAV file"}),
+    testing::Values(Broken{"SpacesForTabs",
+                           "0.1 0.2 pass 1 left\n",
+                           "line 1: expected start, end and label separated by tabs"},
+                    Broken{"NegativeTime",
+                           "0.1\t0.2\tpass 1 left\n-0.1\t0.2\tpass 1 left\n",
+                           "line 2: the times must be seconds such as 1.000907"},
+                    Broken{"TextForTime",
+                           "\n\nabc\t0.2\tpass 1 left\n",
+                           "line 3: the times must be seconds such as 1.000907"},
+                    Broken{"JustAPoint",
+                           ".\t0.2\tpass 1 left\n",
+                           "line 1: the times must be seconds such as 1.000907"},
+                    Broken{"NoChannel",
+                           "0.1\t0.2\tpass 1\n",
+                           "line 1: the label must be \"pass 1 left\" or the like (pass 1 to 3, "
+                           "thumps or crackle; left "
+                           "or right)"},
+                    Broken{"PassFour",
+                           "0.1\t0.2\tpass 4 left\n",
+                           "line 1: the label must be \"pass 1 left\" or the like (pass 1 to 3, "
+                           "thumps or crackle; left "
+                           "or right)"},
+                    Broken{"Backwards",
+                           "0.3\t0.2\tpass 1 left\n",
+                           "line 1: the span ends before a whole frame has begun"},
+                    Broken{"ShorterThanAFrame",
+                           "0.1001\t0.1003\tpass 1 left\n",
+                           "line 1: the span ends before a whole frame has begun"},
+                    Broken{"PastAnyFile",
+                           "0.1\t4294968\tpass 1 left\n",
+                           "line 1: the span lies beyond the end of any WAV file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
