@@ -123,14 +123,15 @@ std::optional<SourceLength> JobRecorder::Length() const
     return SourceLength{promised_, passes_[0].frames};
 }
 
-LabelWriter::LabelWriter(std::FILE* out, std::uint32_t sampleRate)
+LabelWriter::LabelWriter(std::FILE* out, std::uint32_t sampleRate, int channels)
     : out_(out)
     , sampleRate_(sampleRate)
+    , channels_(channels)
 {}
 
 void LabelWriter::Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last)
 {
-    const std::string line = LabelLine(pass, channel, first, last, sampleRate_);
+    const std::string line = LabelLine(pass, channel, first, last, sampleRate_, channels_);
     if (error_ == 0 && std::fputs(line.c_str(), out_) < 0) {
         error_ = errno != 0 ? errno : EIO;
     }

@@ -74,7 +74,8 @@ using review::LabelLine;
 class LabelWriter : public engine::RepairObserver
 {
 public:
-    LabelWriter(std::FILE* out, std::uint32_t sampleRate);
+    // channels: the source's, so that a mono source's labels name its one channel "mono".
+    LabelWriter(std::FILE* out, std::uint32_t sampleRate, int channels);
 
     void Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last) override;
 
@@ -86,6 +87,7 @@ public:
 private:
     std::FILE* out_;
     std::uint32_t sampleRate_;
+    int channels_;
     int error_ = 0;
 };
 

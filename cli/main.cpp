@@ -59,7 +59,8 @@ int Run(const cli::Options& options)
     cli::JobSetup setup = cli::SetUpJob(options, options.source, options.target);
     const auto& passes = setup.passes;
     cli::LabelWriter labelWriter(labels ? labels->Stream() : nullptr,
-                                 static_cast<std::uint32_t>(setup.sampleRate));
+                                 static_cast<std::uint32_t>(setup.sampleRate),
+                                 setup.channels);
 
     cli::Console console(stderr);
     const cli::QuestionPolicy policy = options.assumeYes        ? cli::QuestionPolicy::AnswerYes

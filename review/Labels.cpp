@@ -88,15 +88,19 @@ std::optional<std::uint64_t> FrameBoundary(std::string_view text, std::uint32_t 
 }
 
 constexpr std::string_view kManual = "manual ";
+constexpr std::string_view kLeft = "left";
+constexpr std::string_view kRight = "right";
+constexpr std::string_view kMono = "mono";
 
-// "pass N left" or "pass N right", N 1 to 3, or "manual left" or "manual right".
-bool ParseLabelText(std::string_view text, Repair& repair)
+// "pass N CHANNEL", N 1 to 3, or "manual CHANNEL"; CHANNEL "left", "right" or "mono" (channel
+// 1, which only a recording of one channel may name so).
+bool ParseLabelText(std::string_view text, Repair& repair, bool& mono)
 {
     constexpr std::string_view kPass = "pass ";
-    std::string_view side;
+    std::string_view name;
     if (text.starts_with(kManual)) {
         repair.pass = kManualPass;
-        side = text.substr(kManual.size());
+        name = text.substr(kManual.size());
     } else {
         if (!text.starts_with(kPass) || text.size() < kPass.size() + 2) {
             return false;
@@ -106,12 +110,13 @@ bool ParseLabelText(std::string_view text, Repair& repair)
             return false;
         }
         repair.pass = digit - '0';
-        side = text.substr(kPass.size() + 2);
+        name = text.substr(kPass.size() + 2);
     }
-    if (side != "left" && side != "right") {
+    if (name != kLeft && name != kRight && name != kMono) {
         return false;
     }
-    repair.channel = side == "left" ? 1 : 2;
+    repair.channel = name == kRight ? 2 : 1;
+    mono = name == kMono;
     return true;
 }
 
@@ -132,11 +137,15 @@ std::string ParseLine(std::string_view line,
     if (!start || !end) {
         return messages::labels::kBadTimes;
     }
-    if (!ParseLabelText(line.substr(tab2 + 1), repair)) {
+    bool mono = false;
+    if (!ParseLabelText(line.substr(tab2 + 1), repair, mono)) {
         return messages::labels::kBadLabel;
     }
     if (repair.channel > channels) {
         return messages::labels::kNoSuchChannel;
+    }
+    if (mono && channels != 1) {
+        return messages::labels::kNoMonoChannel;
     }
     if (*end <= *start) {
         return messages::labels::kEmptySpan;
@@ -154,20 +163,25 @@ std::string ParseLine(std::string_view line,
 
 } // namespace
 
-std::string
-LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate)
+std::string LabelLine(int pass,
+                      int channel,
+                      std::uint32_t first,
+                      std::uint32_t last,
+                      std::uint32_t sampleRate,
+                      int channels)
 {
     const std::string by =
         pass == kManualPass ? std::string(kManual) : "pass " + std::to_string(pass) + " ";
+    const std::string_view name = channels == 1 ? kMono : channel == 1 ? kLeft : kRight;
     return Seconds(first == 0 ? 0 : first - 1, sampleRate) + "\t" + Seconds(last, sampleRate) +
-           "\t" + by + (channel == 1 ? "left" : "right") + "\n";
+           "\t" + by + std::string(name) + "\n";
 }
 
-std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate)
+std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate, int channels)
 {
     std::string text;
     for (const Repair& r : repairs) {
-        text += LabelLine(r.pass, r.channel, r.first, r.last, sampleRate);
+        text += LabelLine(r.pass, r.channel, r.first, r.last, sampleRate, channels);
     }
     return text;
 }
