@@ -215,6 +215,9 @@ private:
             if (auto value = Value(name, attached)) {
                 Jobs(name, *value);
             }
+        } else if (name == "--thumps") {
+            // The strength only attached: a bare --thumps must not take the next argument.
+            Thumps(name, attached.value_or(std::to_string(engine::RestorationPasses::kDefault)));
         } else if (name == "--labels") {
             FileOption(name, attached, text::kLabelsNeedName, result_.options.labelsPath);
         } else if (name == "--revert") {
@@ -292,6 +295,17 @@ private:
         }
         result_.options.passCount = static_cast<int>(*n);
         result_.options.passCountGiven = true;
+    }
+
+    void Thumps(const std::string& option, const std::string& value)
+    {
+        const auto n = ParseNumber(value);
+        if (!n || *n < engine::RestorationPasses::kWeakest ||
+            *n > engine::RestorationPasses::kStrongest) {
+            Fail(text::Format(text::kBadThumps, {option, value}));
+            return;
+        }
+        result_.options.restoration.ThumpStrength = static_cast<std::int32_t>(*n);
     }
 
     void Jobs(const std::string& option, const std::string& value)

@@ -41,6 +41,7 @@ inline constexpr const char* kMissingSources = "missing SOURCE: -o DIR needs one
 inline constexpr const char* kJobsNeedBatch =
     "option -j runs several files at once; it needs -o DIR";
 inline constexpr const char* kBadJobs = "option %s must be a whole number from 1 to %s, not '%s'";
+inline constexpr const char* kBadThumps = "option %s takes a strength from 1 to 10, not '%s'";
 inline constexpr const char* kOutputDirNeedsName = "option -o needs a folder name";
 inline constexpr const char* kLabelsInBatch =
     "--labels writes the labels of one job; it can't be used with -o DIR";
@@ -127,6 +128,7 @@ inline constexpr const char* kFromWindowDefaults =
 inline constexpr const char* kBatchFrom = "All files: %s";
 // The last "%s": the pass's pops, as kPassStereoPops or, for a mono source, one count.
 inline constexpr const char* kPassSummary = "  pass %s (%s,%s,%s): %s frames, %s";
+inline constexpr const char* kThumpPassSummary = "  pass %s (thumps, strength %s): %s frames, %s";
 inline constexpr const char* kPassStereoPops = "%s left, %s right";
 inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";
@@ -194,6 +196,10 @@ inline constexpr const char* kHelp =
     "                     Defaults): 2 passes of the defaults for the source's\n"
     "                     sample rate (300,50,80 / 60,20,65 / 20,6,65 at 44100 Hz)\n"
     "  --list-presets     list the presets and their values at 44100 Hz, and exit\n"
+    "  --thumps[=S]       first remove thumps (wide pops: a sharp onset and a swing\n"
+    "                     of up to 8 ms that dies away), strength S from 1 (only the\n"
+    "                     loudest, plainest) to 10 (quieter, less certain ones too),\n"
+    "                     default 5; each step is 3 dB on the loudness it needs\n"
     "  --temp-dir DIR     directory for the temporary files (default: $TMP, $TMPDIR\n"
     "                     or /tmp)\n"
     "  -y, --yes          agree to overwrite the source when TARGET names it\n"

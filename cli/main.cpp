@@ -127,10 +127,15 @@ int Run(const cli::Options& options)
         std::fprintf(
             report, "%s\n", cli::JsonReport(outcome, figures, mono, warnings, messages).c_str());
     } else if (!options.quiet) {
-        std::fputs(
-            cli::Summary(outcome, cli::StartingPoint(options), figures, mono, passes, warnings)
-                .c_str(),
-            report);
+        std::fputs(cli::Summary(outcome,
+                                cli::StartingPoint(options),
+                                figures,
+                                mono,
+                                passes,
+                                warnings,
+                                options.restoration.ThumpStrength)
+                       .c_str(),
+                   report);
     }
     return std::fflush(stdout) == 0 ? exitCode : cli::kExitError;
 }

@@ -64,6 +64,15 @@ TEST_F(MonoTool, SummaryAndJsonGiveOneCount)
     EXPECT_EQ(summary.out.find("right"), std::string::npos) << summary.out;
     EXPECT_EQ(summary.out.find("left"), std::string::npos) << summary.out;
 
+    // The thump pass before the detection pass counts the one channel too.
+    const auto thumps = Run({"--thumps", mono, dir.Path("out.wav")});
+    ASSERT_EQ(thumps.exitCode, 0) << thumps.err;
+    EXPECT_NE(thumps.out.find("  pass 1 (thumps, strength 5): 30000 frames, "), std::string::npos)
+        << thumps.out;
+    EXPECT_NE(thumps.out.find("  pass 2 (150,15,75): 30000 frames, "), std::string::npos)
+        << thumps.out;
+    EXPECT_EQ(thumps.out.find("right"), std::string::npos) << thumps.out;
+
     const auto json = Run({"--json", mono, dir.Path("out.wav")});
     ASSERT_EQ(json.exitCode, 0) << json.err;
     EXPECT_EQ(json.out,
