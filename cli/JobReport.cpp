@@ -119,14 +119,15 @@ std::optional<SourceLength> JobRecorder::Length() const
     return SourceLength{promised_, passes_[0].frames};
 }
 
-LabelWriter::LabelWriter(std::FILE* out, std::uint32_t sampleRate)
+LabelWriter::LabelWriter(std::FILE* out, std::uint32_t sampleRate, int channels)
     : out_(out)
     , sampleRate_(sampleRate)
+    , channels_(channels)
 {}
 
 void LabelWriter::Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last)
 {
-    const std::string line = LabelLine(pass, channel, first, last, sampleRate_);
+    const std::string line = LabelLine(pass, channel, first, last, sampleRate_, channels_);
     if (error_ == 0 && std::fputs(line.c_str(), out_) < 0) {
         error_ = errno != 0 ? errno : EIO;
     }
@@ -152,6 +153,7 @@ std::string ShortSourceWarning(const SourceLength& length)
 
 std::string JsonOutcome(engine::JobStatus outcome,
                         const std::vector<PassFigures>& passes,
+                        bool mono,
                         const std::vector<std::string>& warnings,
                         const std::vector<std::string>& messages)
 {
@@ -159,9 +161,11 @@ std::string JsonOutcome(engine::JobStatus outcome,
     for (std::size_t i = 0; i < passes.size(); ++i) {
         const PassFigures& p = passes[i];
         json += (i == 0 ? "" : ",");
-        json += "{\"pass\":" + std::to_string(p.pass) + ",\"frames\":" + std::to_string(p.frames) +
-                ",\"left\":" + std::to_string(p.left) + ",\"right\":" + std::to_string(p.right) +
-                "}";
+        json += "{\"pass\":" + std::to_string(p.pass) + ",\"frames\":" + std::to_string(p.frames);
+        json +=
+            mono ? ",\"mono\":" + std::to_string(p.left)
+                 : ",\"left\":" + std::to_string(p.left) + ",\"right\":" + std::to_string(p.right);
+        json += "}";
     }
     return json + "],\"warnings\":" + JsonStrings(warnings) +
            ",\"messages\":" + JsonStrings(messages);
@@ -169,13 +173,25 @@ std::string JsonOutcome(engine::JobStatus outcome,
 
 std::string JsonReport(engine::JobStatus outcome,
                        const std::vector<PassFigures>& passes,
+                       bool mono,
                        const std::vector<std::string>& warnings,
                        const std::vector<std::string>& messages)
 {
-    return "{" + JsonOutcome(outcome, passes, warnings, messages) + "}";
+    return "{" + JsonOutcome(outcome, passes, mono, warnings, messages) + "}";
 }
 
-std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes)
+std::string StereoPops(std::uint64_t left, std::uint64_t right)
+{
+    return messages::Format(messages::kStereoPops, {Pops(left), std::to_string(right)});
+}
+
+std::string MonoPops(std::uint64_t pops)
+{
+    return messages::Format(messages::kMonoPops, {Pops(pops)});
+}
+
+std::string
+OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes, bool mono)
 {
     std::uint64_t left = 0;
     std::uint64_t right = 0;
@@ -186,7 +202,9 @@ std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures
     std::string text;
     switch (outcome) {
     case engine::JobStatus::Complete:
-        text = messages::Format(messages::kCompleteSummary, {Pops(left), std::to_string(right)});
+        // The one channel of a mono source is counted as the left one.
+        text = messages::Format(messages::kCompleteSummary,
+                                {mono ? MonoPops(left) : StereoPops(left, right)});
         break;
     case engine::JobStatus::Aborted:
         text = messages::kAbortedSummary;
@@ -201,15 +219,19 @@ std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures
 std::string Summary(engine::JobStatus outcome,
                     const std::string& startingPoint,
                     const std::vector<PassFigures>& passes,
+                    bool mono,
                     const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
                     const std::vector<std::string>& warnings,
                     const engine::RestorationPasses& restoration)
 {
-    std::string text = OutcomeLine(outcome, passes) + '\n';
+    std::string text = OutcomeLine(outcome, passes, mono) + '\n';
     if (!passes.empty()) {
         text += "  " + startingPoint + '\n';
     }
     for (const PassFigures& p : passes) {
+        const std::string pops = mono ? Pops(p.left)
+                                      : messages::Format(messages::kPassStereoPops,
+                                                         {Pops(p.left), std::to_string(p.right)});
         const auto stage = static_cast<engine::JobStatus>(p.pass);
         if (stage == engine::JobStatus::Thumps || stage == engine::JobStatus::Crackle) {
             const std::int32_t strength = stage == engine::JobStatus::Thumps
@@ -219,8 +241,7 @@ std::string Summary(engine::JobStatus outcome,
                                      {review::PassName(p.pass),
                                       std::to_string(strength),
                                       std::to_string(p.frames),
-                                      Pops(p.left),
-                                      std::to_string(p.right)}) +
+                                      pops}) +
                     '\n';
             continue;
         }
@@ -231,8 +252,7 @@ std::string Summary(engine::JobStatus outcome,
                                   std::to_string(q.PopWindow),
                                   std::to_string(q.Sensitivity),
                                   std::to_string(p.frames),
-                                  Pops(p.left),
-                                  std::to_string(p.right)}) +
+                                  pops}) +
                 '\n';
     }
     for (const std::string& warning : warnings) {

@@ -77,7 +77,8 @@ using review::LabelLine;
 class LabelWriter : public engine::RepairObserver
 {
 public:
-    LabelWriter(std::FILE* out, std::uint32_t sampleRate);
+    // channels: the source's, so that a mono source's labels name its one channel "mono".
+    LabelWriter(std::FILE* out, std::uint32_t sampleRate, int channels);
 
     void Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last) override;
 
@@ -89,6 +90,7 @@ public:
 private:
     std::FILE* out_;
     std::uint32_t sampleRate_;
+    int channels_;
     int error_ = 0;
 };
 
@@ -107,30 +109,43 @@ std::string JsonStrings(const std::vector<std::string>& texts);
 // The members of a job's JSON report without the braces, the same for a single job and for
 // each file of a batch: "status":"complete","passes":[{"pass":1,"frames":F,"left":L,"right":R},
 // ...],"warnings":[...],"messages":[...] (messages: every line shown on standard error for it).
+// A mono source's passes have one count, "mono":M, in place of "left" and "right".
 std::string JsonOutcome(engine::JobStatus outcome,
                         const std::vector<PassFigures>& passes,
+                        bool mono,
                         const std::vector<std::string>& warnings,
                         const std::vector<std::string>& messages);
 
 // {JsonOutcome}: a single job's report.
 std::string JsonReport(engine::JobStatus outcome,
                        const std::vector<PassFigures>& passes,
+                       bool mono,
                        const std::vector<std::string>& warnings,
                        const std::vector<std::string>& messages);
 
 // The outcome with the pops of all passes, without a line break, e.g. "Complete: 3 pops found in
-// the left channel, 2 in the right."
-std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes);
+// the left channel, 2 in the right." or, for a mono source, "Complete: 3 pops found in the mono
+// channel."
+std::string
+OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes, bool mono);
 
 // "1 pop", "2 pops".
 std::string Pops(std::uint64_t n);
 
+// "3 pops found in the left channel, 2 in the right."
+std::string StereoPops(std::uint64_t left, std::uint64_t right);
+
+// "3 pops found in the mono channel."
+std::string MonoPops(std::uint64_t pops);
+
 // A few lines for a person: the outcome with the pops of all passes, then when a pass ran the
-// line startingPoint (what the passes start from) and one line per pass, then one line per
-// warning. A model-based pass's line gives its strength from restoration.
+// line startingPoint (what the passes start from) and one line per pass (with one count for a
+// mono source), then one line per warning. A model-based pass's line gives its strength from
+// restoration.
 std::string Summary(engine::JobStatus outcome,
                     const std::string& startingPoint,
                     const std::vector<PassFigures>& passes,
+                    bool mono,
                     const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
                     const std::vector<std::string>& warnings,
                     const engine::RestorationPasses& restoration = {});

@@ -88,8 +88,13 @@ std::optional<std::uint64_t> FrameBoundary(std::string_view text, std::uint32_t 
     return seconds * rate + static_cast<std::uint64_t>((units * rate + scale / 2) / scale);
 }
 
-// A pass's name (PassName) and "left" or "right".
-bool ParseLabelText(std::string_view text, Repair& repair)
+constexpr std::string_view kLeft = "left";
+constexpr std::string_view kRight = "right";
+constexpr std::string_view kMono = "mono";
+
+// A pass's name (PassName) and a channel: "left", "right" or "mono" (channel 1, which only a
+// recording of one channel may name so).
+bool ParseLabelText(std::string_view text, Repair& repair, bool& mono)
 {
     for (int pass = kManualPass; pass <= engine::kLastPassStage; ++pass) {
         const std::string name = PassName(pass);
@@ -97,11 +102,12 @@ bool ParseLabelText(std::string_view text, Repair& repair)
             continue;
         }
         const std::string_view side = text.substr(name.size() + 1);
-        if (side != "left" && side != "right") {
+        if (side != kLeft && side != kRight && side != kMono) {
             return false;
         }
         repair.pass = pass;
-        repair.channel = side == "left" ? 1 : 2;
+        repair.channel = side == kRight ? 2 : 1;
+        mono = side == kMono;
         return true;
     }
     return false;
@@ -124,11 +130,15 @@ std::string ParseLine(std::string_view line,
     if (!start || !end) {
         return messages::labels::kBadTimes;
     }
-    if (!ParseLabelText(line.substr(tab2 + 1), repair)) {
+    bool mono = false;
+    if (!ParseLabelText(line.substr(tab2 + 1), repair, mono)) {
         return messages::labels::kBadLabel;
     }
     if (repair.channel > channels) {
         return messages::labels::kNoSuchChannel;
+    }
+    if (mono && channels != 1) {
+        return messages::labels::kNoMonoChannel;
     }
     if (*end <= *start) {
         return messages::labels::kEmptySpan;
@@ -161,18 +171,23 @@ std::string PassName(int pass)
     }
 }
 
-std::string
-LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate)
+std::string LabelLine(int pass,
+                      int channel,
+                      std::uint32_t first,
+                      std::uint32_t last,
+                      std::uint32_t sampleRate,
+                      int channels)
 {
+    const std::string_view name = channels == 1 ? kMono : channel == 1 ? kLeft : kRight;
     return Seconds(first == 0 ? 0 : first - 1, sampleRate) + "\t" + Seconds(last, sampleRate) +
-           "\t" + PassName(pass) + (channel == 1 ? " left" : " right") + "\n";
+           "\t" + PassName(pass) + " " + std::string(name) + "\n";
 }
 
-std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate)
+std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate, int channels)
 {
     std::string text;
     for (const Repair& r : repairs) {
-        text += LabelLine(r.pass, r.channel, r.first, r.last, sampleRate);
+        text += LabelLine(r.pass, r.channel, r.first, r.last, sampleRate, channels);
     }
     return text;
 }
