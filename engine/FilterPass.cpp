@@ -2,6 +2,7 @@
 #include "engine/FilterPass.h"
 
 #include "engine/ExactScale.h"
+#include "engine/FloatBlockFilter.h"
 #include "engine/FormatMessage.h"
 #include "engine/Messages.h"
 #include "engine/PatchedCopy.h"
@@ -12,6 +13,7 @@
 #include "wave/FormatChunk.h"
 #include "wave/FormatRule.h"
 #include "wave/Wave.h"
+#include "wave/WrittenLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +39,7 @@ struct PassHeader
     std::uint8_t riff[wave::kRiffHeaderSize];
     wave::FormatChunk format;
     wave::SampleLayout layout;
-    std::uint32_t dataSize = 0;
+    std::uint64_t dataSize = 0;
 };
 
 // Reads the input's RIFF header, format chunk and data chunk header, leaving the stream at the
@@ -184,7 +186,7 @@ private:
     PassHeader header_;
     std::uint32_t frameBytes_ = 0;
     std::uint32_t frameCount_ = 0;
-    std::vector<std::uint8_t> formatBytes_;
+    wave::WrittenLayout written_;
     RedrawnFrames redrawn_;
     // A thread of its own copies each stretch of finished frames straight from the input into
     // the output and writes the redrawn frames over it, so that the copying overlaps the
@@ -215,15 +217,17 @@ bool FilterRun::Open()
 bool FilterRun::WriteHeader(std::uint32_t frames)
 {
     const std::vector<std::uint8_t> bytes =
-        wave::WrittenHeader(header_.riff, formatBytes_, frames * frameBytes_);
+        wave::WrittenHeader(written_, std::uint64_t{frames} * frameBytes_, frames);
     return output_->Write(bytes.data(), bytes.size());
 }
 
 bool FilterRun::StartOutput()
 {
-    frameCount_ = header_.dataSize / frameBytes_;
+    frameCount_ = static_cast<std::uint32_t>(header_.dataSize / frameBytes_);
     host_.SetFrameCount(frameCount_);
-    formatBytes_ = header_.format.WrittenBytes();
+    std::copy_n(header_.riff + 8, 4, written_.form.begin());
+    written_.formatBytes = header_.format.WrittenBytes();
+    written_.fact = header_.layout.NeedsFact();
     if (!WriteHeader(frameCount_) || !output_->Flush()) {
         return false;
     }
@@ -327,14 +331,17 @@ PassResult FilterPass::Run(const PassContext& context)
     if (!run.Open()) {
         return PassResult::Failed;
     }
-    // 16-bit stereo goes through the kernels made for it; every other layout through the
-    // portable filter.
+    // 16-bit stereo goes through the kernels made for it, floating point through its own
+    // storage; every other layout through the portable filter.
     std::optional<StereoBlockFilter> stereo16;
     std::optional<SampleBlockFilter> samples;
+    std::optional<FloatBlockFilter> floats;
     try {
         const ExactScale f = PopFactor(parameters_);
         if (run.Layout().IsStereo16()) {
             stereo16.emplace(parameters_, f, PassKernel(), run.Repairs(), context.number);
+        } else if (run.Layout().floatingPoint) {
+            floats.emplace(parameters_, f, run.Layout(), run.Repairs(), context.number);
         } else {
             samples.emplace(parameters_, f, run.Layout(), run.Repairs(), context.number);
         }
@@ -343,10 +350,12 @@ PassResult FilterPass::Run(const PassContext& context)
         return PassResult::Failed;
     }
     const bool outputStarted = run.StartOutput();
-    const LoopEnd end =
-        stereo16 ? run.Stream(*stereo16, outputStarted) : run.Stream(*samples, outputStarted);
+    const LoopEnd end = stereo16 ? run.Stream(*stereo16, outputStarted)
+                        : floats ? run.Stream(*floats, outputStarted)
+                                 : run.Stream(*samples, outputStarted);
     stereo16.reset();
     samples.reset();
+    floats.reset();
     return run.Finish(end);
 }
 

@@ -6,6 +6,8 @@
 #include "wave/Int24.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace review {
@@ -25,6 +27,13 @@ float Sample24(const std::uint8_t* p)
     return static_cast<float>(wave::ReadInt24(p)) * kInt24Scale;
 }
 
+// Non-finite samples are drawn as silence: a waveform has no place for them.
+float SampleFloat(const std::uint8_t* p)
+{
+    const float value = std::bit_cast<float>(wave::ReadU32(p));
+    return std::isfinite(value) ? value : 0.0f;
+}
+
 } // namespace
 
 bool IsReadable(const wave::FormatChunk& format)
@@ -38,7 +47,9 @@ void DecodeFrames(const wave::FormatFields& format,
                   Frame* out)
 {
     const unsigned sampleBytes = format.bitsPerSample / 8u;
-    float (*const sample)(const std::uint8_t*) = sampleBytes == 3 ? Sample24 : Sample16;
+    float (*const sample)(const std::uint8_t*) = sampleBytes == 4   ? SampleFloat
+                                                 : sampleBytes == 3 ? Sample24
+                                                                    : Sample16;
     const std::size_t frameBytes = format.blockAlign;
     const std::size_t right = format.channels == 2 ? sampleBytes : 0; // mono: heard on both sides
     for (std::size_t i = 0; i < count; ++i, bytes += frameBytes) {

@@ -41,10 +41,12 @@ SourceFormatSummary SummariseSource(const std::string& name)
     }
     const wave::FormatFields& format = chunk->fields;
     const auto rate = static_cast<std::int32_t>(format.sampleRate);
+    const std::optional<wave::SampleLayout> layout = wave::DecideFormat(*chunk).layout;
+    const char* bits = layout && layout->floatingPoint ? texts::kFloatBits : " bit";
     summary.Text = " " + std::to_string(rate) + " Hz, " + std::to_string(format.bitsPerSample) +
-                   " bit, " + ChannelWord(format.channels) + " ";
+                   bits + ", " + ChannelWord(format.channels) + " ";
     summary.Mono = format.channels == 1;
-    if (wave::DecideFormat(*chunk).layout) {
+    if (layout) {
         summary.SampleRate = rate;
     } else {
         summary.Flagged = true;

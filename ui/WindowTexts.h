@@ -56,6 +56,7 @@ inline constexpr const char* kDefaultExtension = "wav";
 // The format line under the source name.
 inline constexpr const char* kNotValidWave = " Not a valid WAVE file ";
 inline constexpr const char* kMono = "Mono";
+inline constexpr const char* kFloatBits = " bit float"; // after the bits of floating-point samples
 inline constexpr const char* kStereo = "Stereo";
 inline constexpr const char* kChannels = " Channels"; // after any other channel count
 

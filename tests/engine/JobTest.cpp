@@ -255,17 +255,17 @@ const FailureRow kRows[] = {
      [](JobEnv& env) { WriteSource(env, WavBuilder().Riff().ChunkHeader("fmt ", 16).Bytes()); },
      NotCompatible("a format chunk cut short"),
      JobStatus::Error},
-    {"FloatingPoint",
+    {"DoubleFloatingPoint",
      [](JobEnv& env) {
-         WriteSource(env, WavBuilder().Riff().Format(3, 2, 44100, 8, 32).Data({}).Bytes());
+         WriteSource(env, WavBuilder().Riff().Format(3, 2, 44100, 16, 64).Data({}).Bytes());
      },
-     NotCompatible("floating-point samples"),
+     NotCompatible("64-bit floating-point samples; 32-bit ones are needed"),
      JobStatus::Error},
-    {"ExtensibleFloatingPoint",
+    {"ExtensibleHalfFloatingPoint",
      [](JobEnv& env) {
-         WriteSource(env, WavBuilder().Riff().Extensible(2, 44100, 32, 0, 3).Data({}).Bytes());
+         WriteSource(env, WavBuilder().Riff().Extensible(2, 44100, 16, 0, 3).Data({}).Bytes());
      },
-     NotCompatible("floating-point samples"),
+     NotCompatible("16-bit floating-point samples; 32-bit ones are needed"),
      JobStatus::Error},
     {"ExtensibleCompressed",
      [](JobEnv& env) {

@@ -189,6 +189,11 @@ ReferenceSamples(const std::uint8_t* data, std::uint64_t frames, wave::SampleLay
     const std::uint64_t count = frames * layout.channels;
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint8_t* p = data + i * layout.bytesPerSample;
+        if (layout.floatingPoint) {
+            samples.push_back(static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
+                                                        (std::uint32_t{p[3]} << 24)));
+            continue;
+        }
         std::int32_t value = layout.bytesPerSample == 2
                                  ? static_cast<std::int16_t>(p[0] | (p[1] << 8))
                                  : p[0] | (p[1] << 8) | (p[2] << 16);

@@ -98,7 +98,8 @@ std::int64_t ReferenceChunk(const std::uint8_t* data, std::size_t size, const ch
 std::optional<wave::FormatChunk>
 ReferenceFormat(const std::uint8_t* data, std::size_t size, std::int64_t fmt);
 
-// The interleaved samples of `frames` frames of the layout at data, read the plain way.
+// The interleaved samples of `frames` frames of the layout at data, read the plain way; the bits
+// of each floating-point one.
 std::vector<std::int32_t>
 ReferenceSamples(const std::uint8_t* data, std::uint64_t frames, wave::SampleLayout layout);
 
