@@ -4,12 +4,14 @@
 #include "engine/ExactScale.h"
 #include "engine/FloatBlockFilter.h"
 #include "engine/FormatMessage.h"
+#include "engine/JobProgress.h"
 #include "engine/Messages.h"
 #include "engine/PatchedCopy.h"
 #include "engine/SampleBlockFilter.h"
 #include "engine/StereoBlockFilter.h"
 #include "engine/kernels/KernelChoice.h"
 #include "platform/FileServices.h"
+#include "wave/ChunkList.h"
 #include "wave/FormatChunk.h"
 #include "wave/FormatRule.h"
 #include "wave/Wave.h"
@@ -42,9 +44,10 @@ struct PassHeader
     std::uint64_t dataSize = 0;
 };
 
-// Reads the input's RIFF header, format chunk and data chunk header, leaving the stream at the
-// first sample frame. False unless the input is a processable file: the job has validated the
-// source, but the file may have changed since, and nothing else guards the frame size.
+// Reads the input's RIFF header, format chunk and data chunk header (its size from ds64 in an RF64
+// or BW64 file), leaving the stream at the first sample frame. False unless the input is a
+// processable file of at most kMaxFrames frames: the job has validated the source, but the file
+// may have changed since, and nothing else guards the frame size.
 bool ReadPassHeader(platform::ByteStream& in, PassHeader& header)
 {
     in.Read(header.riff, sizeof header.riff);
@@ -53,7 +56,7 @@ bool ReadPassHeader(platform::ByteStream& in, PassHeader& header)
         return false;
     }
     header.format = std::move(*format);
-    const std::optional<std::uint32_t> dataSize = wave::FindChunk(in, "data");
+    const std::optional<std::uint64_t> dataSize = wave::FindSizedChunk(in, "data");
     if (!dataSize) {
         return false;
     }
@@ -63,7 +66,7 @@ bool ReadPassHeader(platform::ByteStream& in, PassHeader& header)
         return false;
     }
     header.layout = *layout;
-    return true;
+    return header.dataSize / layout->FrameBytes() <= kMaxFrames;
 }
 
 // How the frame loop ended.
@@ -187,6 +190,7 @@ private:
     std::uint32_t frameBytes_ = 0;
     std::uint32_t frameCount_ = 0;
     wave::WrittenLayout written_;
+    bool rf64_ = false; // the header written for the promised frames needs 64-bit sizes
     RedrawnFrames redrawn_;
     // A thread of its own copies each stretch of finished frames straight from the input into
     // the output and writes the redrawn frames over it, so that the copying overlaps the
@@ -217,7 +221,7 @@ bool FilterRun::Open()
 bool FilterRun::WriteHeader(std::uint32_t frames)
 {
     const std::vector<std::uint8_t> bytes =
-        wave::WrittenHeader(written_, std::uint64_t{frames} * frameBytes_, frames);
+        wave::WrittenHeader(written_, std::uint64_t{frames} * frameBytes_, frames, rf64_);
     return output_->Write(bytes.data(), bytes.size());
 }
 
@@ -228,6 +232,15 @@ bool FilterRun::StartOutput()
     std::copy_n(header_.riff + 8, 4, written_.form.begin());
     written_.formatBytes = header_.format.WrittenBytes();
     written_.fact = header_.layout.NeedsFact();
+    // A header rewritten for fewer frames keeps its form, and with it its size; so the form
+    // follows the frames the input holds, not those its header promises (a recorder that never
+    // finished its file promises 4 GiB).
+    const std::uint64_t start = input_->Position();
+    const std::uint64_t held = !inputSize_           ? header_.dataSize
+                               : *inputSize_ > start ? *inputSize_ - start
+                                                     : 0;
+    rf64_ = wave::NeedsRf64(written_,
+                            std::min<std::uint64_t>(frameCount_, held / frameBytes_) * frameBytes_);
     if (!WriteHeader(frameCount_) || !output_->Flush()) {
         return false;
     }

@@ -43,10 +43,12 @@ namespace details {
 
 inline constexpr const char* kEmptyFile = "an empty file";
 inline constexpr const char* kNotRiffWave = "not a RIFF WAVE file";
-inline constexpr const char* kRf64 = "an RF64 file";
+inline constexpr const char* kNoDs64 = "an RF64 or BW64 file without its ds64 chunk";
 inline constexpr const char* kNoFormatChunk = "no format chunk";
 inline constexpr const char* kFormatCutShort = "a format chunk cut short";
 inline constexpr const char* kNoDataChunk = "no data chunk";
+inline constexpr const char* kTooManyFrames =
+    "more than 4294967294 sample frames, the most a job counts";
 
 inline constexpr const char* kPipe = "It is a named pipe.";
 inline constexpr const char* kCharacterDevice = "It is a character device.";

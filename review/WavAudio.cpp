@@ -2,6 +2,7 @@
 #include "review/WavAudio.h"
 
 #include "platform/FileServices.h"
+#include "wave/ChunkList.h"
 #include "wave/FormatRule.h"
 #include "wave/Int24.h"
 
@@ -70,8 +71,9 @@ std::unique_ptr<WavAudio> WavAudio::Open(const std::string& path, OpenError* why
         return fail(OpenError::CannotOpen);
     }
     std::uint8_t riff[wave::kRiffHeaderSize];
-    if (stream->Read(riff, sizeof riff) != sizeof riff || std::memcmp(riff, "RIFF", 4) != 0 ||
-        std::memcmp(riff + 8, "WAVE", 4) != 0) {
+    const auto form = [&riff](const char* id) { return std::memcmp(riff, id, 4) == 0; };
+    if (stream->Read(riff, sizeof riff) != sizeof riff ||
+        !(form("RIFF") || form("RF64") || form("BW64")) || std::memcmp(riff + 8, "WAVE", 4) != 0) {
         return fail(OpenError::NotWave);
     }
     const auto chunk = wave::ReadFormatChunk(*stream);
@@ -82,7 +84,7 @@ std::unique_ptr<WavAudio> WavAudio::Open(const std::string& path, OpenError* why
         return fail(OpenError::FormatNotReadable);
     }
     const wave::FormatFields* format = &chunk->fields;
-    const std::optional<std::uint32_t> dataSize = wave::FindChunk(*stream, "data");
+    const std::optional<std::uint64_t> dataSize = wave::FindSizedChunk(*stream, "data");
     if (!dataSize) {
         return fail(OpenError::NotWave);
     }

@@ -2,6 +2,7 @@
 #include "EngineFixtures.h"
 #include "ReferenceFilter.h"
 #include "platform/TempDirectory.h"
+#include "wave/Ds64Chunk.h"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +238,21 @@ const FailureRow kRows[] = {
      [](JobEnv& env) {
          WriteSource(env, WavBuilder().Riff("RF64").StereoPcm16().Data({}).Bytes());
      },
-     NotCompatible("an RF64 file"),
+     NotCompatible("an RF64 or BW64 file without its ds64 chunk"),
+     JobStatus::Error},
+    {"Rf64OfMoreFramesThanAJobCounts",
+     [](JobEnv& env) {
+         wave::Ds64 sizes;
+         sizes.dataSize = 4 * (std::uint64_t{wave::kSizeInDs64}); // 2^32 - 1 frames of 4 bytes
+         WriteSource(env,
+                     WavBuilder()
+                         .Riff("BW64")
+                         .Raw(wave::Ds64ChunkBytes(sizes))
+                         .StereoPcm16()
+                         .ChunkHeader("data", wave::kSizeInDs64)
+                         .Bytes());
+     },
+     NotCompatible("more than 4294967294 sample frames, the most a job counts"),
      JobStatus::Error},
     {"TooShortForTheRiffHeader",
      [](JobEnv& env) {

@@ -6,6 +6,7 @@
 
 #include "MemoryFiles.h"
 #include "engine/FloatBlockFilter.h"
+#include "engine/JobProgress.h"
 #include "engine/kernels/KernelChoice.h"
 #include "tests/engine/ReferenceFilter.h"
 #include "wave/FormatChunk.h"
@@ -101,13 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<wave::FormatChunk> format = fuzz::ReferenceFormat(data, size, fmt);
     const std::optional<wave::SampleLayout> layout =
         format ? wave::DecideFormat(*format).layout : std::nullopt;
-    const bool processable = layout && dat >= 0;
     const std::uint32_t frameBytes = layout ? layout->FrameBytes() : 1;
+    const bool wide =
+        size >= 4 && (std::memcmp(data, "RF64", 4) == 0 || std::memcmp(data, "BW64", 4) == 0);
+    const bool processable =
+        layout && dat >= 0 && (!wide || fuzz::ReferenceHeader(data, size)) &&
+        fuzz::ReferenceDataSize(data, size, dat) / frameBytes <= engine::kMaxFrames;
     std::uint64_t frames = 0;
     std::vector<std::int32_t> source;
     engine_test::ReferenceSamples expected;
     if (processable) {
-        frames = std::min<std::uint64_t>(fuzz::U32(data + dat - 4) / frameBytes,
+        frames = std::min<std::uint64_t>(fuzz::ReferenceDataSize(data, size, dat) / frameBytes,
                                          (size - dat) / frameBytes);
         source = fuzz::ReferenceSamples(data + dat, frames, *layout);
         expected =
@@ -136,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
 
-        const std::uint32_t stated = fuzz::U32(data + dat - 4);
+        const std::uint64_t stated = fuzz::ReferenceDataSize(data, size, dat);
         fuzz::Check(job->FrameCount == stated / frameBytes,
                     "FrameCount follows the data chunk's size");
         // PCM keeps its 16 format bytes, floating point 18; the extensible form all 40. Floating
