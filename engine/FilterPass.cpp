@@ -14,6 +14,7 @@
 #include "wave/ChunkList.h"
 #include "wave/FormatChunk.h"
 #include "wave/FormatRule.h"
+#include "wave/KeptChunks.h"
 #include "wave/Wave.h"
 #include "wave/WrittenLayout.h"
 
@@ -154,7 +155,8 @@ public:
         , redrawn_(context.repairs)
     {}
 
-    // Opens both files and reads the input's header; false when the message has been shown.
+    // Opens both files and reads the input's header, and the chunks to keep where asked; false
+    // when the message has been shown.
     bool Open();
 
     const wave::SampleLayout& Layout() const { return header_.layout; }
@@ -175,6 +177,7 @@ public:
     PassResult Finish(const LoopEnd& end);
 
 private:
+    bool ReadKeptChunks();
     bool WriteHeader(std::uint32_t frames);
     bool Put(std::span<const std::byte> bytes);
     // The data's pad byte and true length after the copy ended as copied; false when a write
@@ -190,7 +193,8 @@ private:
     std::uint32_t frameBytes_ = 0;
     std::uint32_t frameCount_ = 0;
     wave::WrittenLayout written_;
-    bool rf64_ = false; // the header written for the promised frames needs 64-bit sizes
+    bool rf64_ = false;     // the header written for the promised frames needs 64-bit sizes
+    bool keptFact_ = false; // the kept chunks' source has a fact chunk, stated afresh
     RedrawnFrames redrawn_;
     // A thread of its own copies each stretch of finished frames straight from the input into
     // the output and writes the redrawn frames over it, so that the copying overlaps the
@@ -215,6 +219,25 @@ bool FilterRun::Open()
         return false;
     }
     frameBytes_ = header_.layout.FrameBytes();
+    return context_.keptChunksFrom.empty() || ReadKeptChunks();
+}
+
+bool FilterRun::ReadKeptChunks()
+{
+    const std::string& path = context_.keptChunksFrom;
+    const auto source = host_.OpenFileOrReport(path, "rb", messages::kCantOpen);
+    if (!source) {
+        return false;
+    }
+    std::optional<wave::KeptChunks> kept =
+        wave::ReadKeptChunks(*source, platform::Files().FileSize(path).value_or(0));
+    if (!kept) {
+        host_.ShowFailure(FormatMessage(messages::kReadFailed, path));
+        return false;
+    }
+    written_.before = std::move(kept->before);
+    written_.after = std::move(kept->after);
+    keptFact_ = kept->fact;
     return true;
 }
 
@@ -231,7 +254,7 @@ bool FilterRun::StartOutput()
     host_.SetFrameCount(frameCount_);
     std::copy_n(header_.riff + 8, 4, written_.form.begin());
     written_.formatBytes = header_.format.WrittenBytes();
-    written_.fact = header_.layout.NeedsFact();
+    written_.fact = header_.layout.NeedsFact() || keptFact_;
     // A header rewritten for fewer frames keeps its form, and with it its size; so the form
     // follows the frames the input holds, not those its header promises (a recorder that never
     // finished its file promises 4 GiB).
@@ -303,6 +326,9 @@ bool FilterRun::CompleteOutput(const LoopEnd& end, PatchedCopy::End copied)
     if (!writeFailed && dataBytes % 2 != 0) {
         const std::uint8_t pad = 0;
         writeFailed = !output_->Write(&pad, 1);
+    }
+    if (!writeFailed && !written_.after.empty()) {
+        writeFailed = !output_->Write(written_.after.data(), written_.after.size());
     }
     // The header promises exactly the frames written, also for a short or odd-sized input.
     if (!writeFailed && end.framesWritten != frameCount_) {

@@ -69,6 +69,7 @@ TFilterThread::TFilterThread(bool start,
     , tempDirectory_(std::move(request.TempDirectory))
     , defaultsSampleRate_(request.DefaultsSampleRate)
     , passAtDefaults_(request.PassAtDefaults)
+    , keepChunks_(request.KeepChunks)
 {
     std::copy_n(request.Passes.begin(), std::clamp(PassCount, 0, kMaxPasses), Passes.begin());
     if (start) {
@@ -283,8 +284,11 @@ JobStatus TFilterThread::RunJob()
             return JobStatus::Error;
         }
         resultOutput_ = pass == passes && resultStaysHere ? output : std::string();
-        const PassResult result =
-            chain[static_cast<std::size_t>(pass - 1)]->Run({input, output, pass, repairs_, *this});
+        PassContext context{input, output, pass, repairs_, *this};
+        if (pass == passes && keepChunks_) {
+            context.keptChunksFrom = SourcePath;
+        }
+        const PassResult result = chain[static_cast<std::size_t>(pass - 1)]->Run(context);
         if (pass > 1) {
             RemoveTempInput(input);
         }

@@ -24,8 +24,9 @@ void PutChunkHeader(std::vector<std::uint8_t>& out, const char* id, std::uint32_
 std::uint64_t WrittenRiffSize(const WrittenLayout& layout, std::uint64_t dataSize)
 {
     const std::uint64_t chunks = 4 + kChunkHeaderSize + layout.formatBytes.size() +
-                                 (layout.fact ? kChunkHeaderSize + 4 : 0) + kChunkHeaderSize;
-    return chunks + dataSize + (dataSize & 1);
+                                 (layout.fact ? kChunkHeaderSize + 4 : 0) + layout.before.size() +
+                                 kChunkHeaderSize;
+    return chunks + dataSize + (dataSize & 1) + layout.after.size();
 }
 
 bool NeedsRf64(const WrittenLayout& layout, std::uint64_t dataSize)
@@ -61,6 +62,7 @@ WrittenHeader(const WrittenLayout& layout, std::uint64_t dataSize, std::uint64_t
         h.resize(h.size() + 4);
         WriteU32(h.data() + h.size() - 4, sized(frames));
     }
+    h.insert(h.end(), layout.before.begin(), layout.before.end());
     PutChunkHeader(h, "data", sized(dataSize));
     return h;
 }

@@ -18,10 +18,15 @@ struct WrittenLayout
     std::array<std::uint8_t, 4> form{'W', 'A', 'V', 'E'};
     std::vector<std::uint8_t> formatBytes;
     bool fact = false;
+    // Whole chunks kept from the source (KeptChunks): those before the data chunk stand between
+    // the fact chunk (or the format) and the data chunk, those after it follow the samples' pad
+    // byte, where the writer puts them.
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> after;
 };
 
 // The RIFF size of a file of that layout with dataSize bytes of samples: the pad byte that follows
-// odd-sized data (the writer adds it) counted, a ds64 chunk not.
+// odd-sized data (the writer adds it) and the chunks after it counted, a ds64 chunk not.
 std::uint64_t WrittenRiffSize(const WrittenLayout& layout, std::uint64_t dataSize);
 
 // Whether such a file must be RF64.

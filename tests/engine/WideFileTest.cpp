@@ -24,15 +24,9 @@ using testing_support::WavBuilder;
 class WideFile : public testing::TestWithParam<const char*>
 {
 protected:
-    // Runs a one-pass job on the source; the target's bytes.
     std::vector<std::uint8_t> Job(const std::vector<std::uint8_t>& source)
     {
-        testing_support::WriteFile(dir.Path("in.wav"), source);
-        RecordingStatus status;
-        auto job = PrepareJob(1, {{300, 50, 80}}, dir.Path("in.wav"), dir.Path("out.wav"), status);
-        job->RunHere();
-        EXPECT_EQ(status.postings.back().status, engine::JobStatus::Complete);
-        return testing_support::ReadFile(dir.Path("out.wav"));
+        return TargetOfJob(dir, source, 1);
     }
 
     TempDir dir;
