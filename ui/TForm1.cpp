@@ -2,6 +2,7 @@
 #include "TForm1.h"
 
 #include "engine/FilterThread.h"
+#include "platform/KeepChunks.h"
 #include "platform/TempDirectory.h"
 #include "platform/qt/QtServices.h"
 #include "ui/ControlStates.h"
@@ -291,6 +292,7 @@ void TForm1::StartJob()
     request.PassCount = state_.PassCount;
     request.Passes = state_.Passes;
     request.TempDirectory = platform::TempDirectory();
+    request.KeepChunks = platform::KeepChunks();
     engine::RepairObserver* repairs = review_.JobStarting(request.SourcePath, request.TargetPath);
     jobs_->Run(new engine::TFilterThread(std::move(request), *jobs_, repairs));
 }
