@@ -279,8 +279,8 @@ TEST_F(ToolTest, HelpAndVersionNeedNoOperands)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: tamrel-cli [options] SOURCE TARGET\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("Supported files: RIFF WAVE files of uncompressed PCM (plain or "
-                            "extensible), 1 or\n2 channels, 16 or 24 bits per sample, at any "
-                            "sample rate above 0 Hz"),
+                            "extensible), 1 or\n2 channels, 16 or 24 bits per sample, or of "
+                            "32-bit floating point, at any\nsample rate above 0 Hz"),
               std::string::npos)
         << help.out;
     EXPECT_NE(help.out.find("/share/doc/tamrel/help/index.html\n"), std::string::npos) << help.out;
