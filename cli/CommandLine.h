@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/PassParameters.h"
+#include "engine/RestorationPasses.h"
 #include "presets/PresetList.h"
 #include "version/Version.h"
 
@@ -45,10 +46,14 @@ struct Options
     std::optional<presets::PresetEntry> preset;
     bool windowDefaults = false; // --window-defaults, or --preset Defaults
     std::optional<std::string> tempDirectory;
+    engine::RestorationPasses restoration; // --thumps and its strength
     std::optional<std::string> labelsPath;
     // With --revert: no job; the spans listed in this labels file are restored in TARGET (the
     // result) from SOURCE.
     std::optional<std::string> revertLabels;
+    // With --repair: no job; TARGET is written as SOURCE with the spans listed in this labels
+    // file redrawn.
+    std::optional<std::string> repairLabels;
     bool assumeYes = false;
     bool quiet = false;
     bool json = false;

@@ -34,8 +34,6 @@ struct Layout
     bool floating = false; // 32-bit floating point, its samples given as their bits
 };
 
-constexpr Layout kStereo16{"Stereo16", 2, 2, false};
-
 // Interleaved samples of the frames in the layout: 24-bit ones are the 16-bit ones × 256, a mono
 // file holds the left channel.
 std::vector<std::int32_t> SamplesIn(const Frames& frames, const Layout& layout)
@@ -94,9 +92,11 @@ protected:
         auto job = PrepareJob(1, {p}, in, out, status, &repairs);
         job->Status = engine::JobStatus::Pass1;
         EXPECT_EQ(job->FilterPass(in, out, p), PassResult::Done);
+        PassRun run;
+        run.output = testing_support::ReadFile(out);
         // A floating-point file's format chunk is 18 bytes (or 40), and a fact chunk follows it.
         const std::size_t formatBytes = layout.extensible ? 40 : layout.floating ? 18 : 16;
-        PassRun run{testing_support::ReadFile(out), 28 + formatBytes + (layout.floating ? 12 : 0)};
+        run.headerSize = 28 + formatBytes + (layout.floating ? 12 : 0);
         run.samples = testing_support::SamplesOf(run.output, run.headerSize, layout.bytes);
         run.left = job->LeftPops;
         run.right = job->RightPops;
