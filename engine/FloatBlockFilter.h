@@ -6,20 +6,14 @@
 #include "wave/FormatChunk.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace engine {
 
-// The 24-bit value that detection sees for a floating-point sample x: x × 2^23 limited to the
-// 24-bit range, to the nearest integer (halves toward zero), and 0 for NaN. A float file that
-// holds a 24-bit file's samples ÷ 2^23 is thus detected exactly as that file; values beyond ±1.0
-// count as full scale.
-std::int32_t DetectedValue(float x);
-
 // Frames of 32-bit floating-point samples (1 or 2 channels) for BlockFilter, held as their bytes
-// on file. Detection runs on the 24-bit values of the samples (DetectedValue) through the 24-bit
-// layout's sums and tests; repairs are straight lines computed on the floats themselves, and never
-// drawn into or from a sample that is NaN or infinite.
+// on file. Detection runs on the 24-bit values of the samples (DetectedValue, in
+// kernels/FloatSample.h) through the sums and tests of LayoutFrames, exactly as on a 24-bit file
+// of those values; repairs are straight lines computed on the floats themselves, and never drawn
+// into or from a sample that is NaN or infinite.
 class FloatFrames
 {
 public:
@@ -47,7 +41,10 @@ public:
                 std::size_t at,
                 std::uint32_t frames,
                 bool first,
-                std::uint8_t* hits);
+                std::uint8_t* hits)
+    {
+        detected_.Detect(bytes, at, frames, first, hits);
+    }
 
     // Redraws channel from the frame after `from` through span frames on the line from the
     // sample at `from` to the one at `end`: v(j) = s + (e - s) × j / span in double precision,
@@ -57,9 +54,7 @@ public:
 
 private:
     const std::size_t lanes_;
-    LayoutFrames detected_;            // the sums and tests of the 24-bit values
-    std::vector<std::int32_t> values_; // a block's detected values
-    std::vector<std::uint8_t> block_;  // the same as 24-bit samples, one byte spare
+    LayoutFrames detected_; // the sums and tests, of the detected values
 };
 
 // The filter over frames of 32-bit floating-point samples.

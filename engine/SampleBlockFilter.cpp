@@ -2,6 +2,7 @@
 #include "engine/SampleBlockFilter.h"
 
 #include "engine/RegionSumBound.h"
+#include "engine/kernels/FloatSample.h"
 #include "engine/kernels/KernelChoice.h"
 #include "wave/Int24.h"
 #include "wave/Wave.h"
@@ -130,6 +131,9 @@ void LayoutFrames::WidenSums(std::size_t from, std::size_t to)
 std::int32_t LayoutFrames::Read(const std::uint8_t* frame, int channel) const
 {
     const std::uint8_t* p = frame + static_cast<std::size_t>(channel) * layout_.bytesPerSample;
+    if (layout_.floatingPoint) {
+        return DetectedValue(ReadFloatSample(p));
+    }
     return layout_.bytesPerSample == 3 ? wave::ReadInt24(p)
                                        : static_cast<std::int16_t>(wave::ReadU16(p));
 }

@@ -5,8 +5,8 @@
 // every kernel that the processor runs.
 
 #include "MemoryFiles.h"
-#include "engine/FloatBlockFilter.h"
 #include "engine/JobProgress.h"
+#include "engine/kernels/FloatSample.h"
 #include "engine/kernels/KernelChoice.h"
 #include "tests/engine/ReferenceFilter.h"
 #include "wave/FormatChunk.h"
