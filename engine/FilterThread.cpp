@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/FilterThread.h"
 
+#include "engine/CracklePass.h"
 #include "engine/FilterPass.h"
+#include "engine/FlacStages.h"
 #include "engine/FormatMessage.h"
 #include "engine/Messages.h"
 #include "engine/SourceCheck.h"
 #include "engine/ThumpPass.h"
+#include "flac/FlacReader.h"
 #include "platform/FileServices.h"
+#include "wave/Wave.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,6 +72,7 @@ TFilterThread::TFilterThread(bool start,
     , Restoration(request.Restoration)
     , status_(status)
     , repairs_(repairs)
+    , flacTarget_(flac::HasFlacName(TargetPath))
     , tempDirectory_(std::move(request.TempDirectory))
     , defaultsSampleRate_(request.DefaultsSampleRate)
     , passAtDefaults_(request.PassAtDefaults)
@@ -164,6 +169,11 @@ void TFilterThread::ShowFailure(const std::string& text)
     Show(text, platform::MessageIcon::Error);
 }
 
+void TFilterThread::ShowFailure(const std::string& text, const std::string& detail)
+{
+    Show(text, detail, platform::MessageIcon::Error);
+}
+
 std::unique_ptr<platform::ByteStream>
 TFilterThread::OpenFileOrReport(const std::string& path, const char* mode, const char* message)
 {
@@ -186,23 +196,41 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     return pass.Run({inputPath, outputPath, static_cast<int>(Status), repairs_, *this});
 }
 
-std::int32_t TFilterThread::ChainLength() const
+std::vector<TFilterThread::ChainedPass> TFilterThread::PassChain() const
 {
-    return PassCount + (Restoration.ThumpStrength != RestorationPasses::kOff ? 1 : 0);
-}
-
-std::vector<std::unique_ptr<Pass>> TFilterThread::PassChain() const
-{
-    std::vector<std::unique_ptr<Pass>> chain;
-    // Thumps first: a detection pass sees only a thump's onset, and would redraw it as a line
-    // and leave the body in place.
+    std::vector<ChainedPass> chain;
+    if (Restoration.CrackleStrength != RestorationPasses::kOff) {
+        chain.push_back(
+            {JobStatus::Crackle, std::make_unique<CracklePass>(Restoration.CrackleStrength)});
+    }
     if (Restoration.ThumpStrength != RestorationPasses::kOff) {
-        chain.push_back(std::make_unique<ThumpPass>(Restoration.ThumpStrength));
+        chain.push_back(
+            {JobStatus::Thumps, std::make_unique<ThumpPass>(Restoration.ThumpStrength)});
     }
     for (int pass = 1; pass <= PassCount; ++pass) {
-        chain.push_back(std::make_unique<engine::FilterPass>(Passes[pass - 1]));
+        chain.push_back({PassStatus(pass), std::make_unique<engine::FilterPass>(Passes[pass - 1])});
     }
     return chain;
+}
+
+std::int32_t TFilterThread::ChainLength() const
+{
+    const auto on = [](std::int32_t strength) { return strength != RestorationPasses::kOff; };
+    return std::clamp(PassCount, 0, kMaxPasses) + on(Restoration.ThumpStrength) +
+           on(Restoration.CrackleStrength);
+}
+
+bool TFilterThread::CheckStrengths()
+{
+    const auto valid = [](std::int32_t strength) {
+        return strength == RestorationPasses::kOff || (strength >= RestorationPasses::kWeakest &&
+                                                       strength <= RestorationPasses::kStrongest);
+    };
+    if (valid(Restoration.ThumpStrength) && valid(Restoration.CrackleStrength)) {
+        return true;
+    }
+    Show(messages::kBadStrength, platform::MessageIcon::Error);
+    return false;
 }
 
 void TFilterThread::Execute()
@@ -225,6 +253,7 @@ bool TFilterThread::NameTempFile(std::string& path)
 JobStatus TFilterThread::RunJob()
 {
     overwrite_ = false;
+    flacSource_.reset();
 
     if (PassCount < 1 || PassCount > kMaxPasses) {
         Show(messages::kBadPassCount, platform::MessageIcon::Error);
@@ -251,6 +280,9 @@ JobStatus TFilterThread::RunJob()
         }
         return JobStatus::Error;
     }
+    if (!CheckStrengths()) {
+        return JobStatus::Error;
+    }
 
     auto& files = platform::Files();
     if (SourcePath == TargetPath || files.SameFile(SourcePath, TargetPath)) {
@@ -270,12 +302,13 @@ JobStatus TFilterThread::RunJob()
     if (target != JobStatus::None) {
         return target;
     }
-    Status = JobStatus::Pass1;
+    const std::vector<ChainedPass> chain = PassChain();
+    Status = chain.front().stage;
 
     if (!NameTempFile(TempPath1)) {
         return JobStatus::Error;
     }
-    const JobStatus space = CheckDiskSpace(files.FileSize(SourcePath).value_or(0));
+    const JobStatus space = CheckDiskSpace(WavSizeOfSource());
     if (space != JobStatus::None) {
         files.Remove(TempPath1);
         return space;
@@ -284,24 +317,34 @@ JobStatus TFilterThread::RunJob()
     // Each pass reads the one before and the last output becomes the target. A pass's temporary
     // input goes once the pass has ended. Every output is a fresh file made exclusively: a name
     // used before may have been taken by someone else in a shared temporary directory since.
-    const std::vector<std::unique_ptr<Pass>> chain = PassChain();
     std::string input = SourcePath;
     const bool resultStaysHere = files.SameFileSystem(TempPath1, TargetPath).value_or(false);
+    flac::Tags tags;
+    if (flacSource_) {
+        const JobStatus decoded = DecodeSource(tags);
+        if (decoded != JobStatus::None) {
+            files.Remove(TempPath1);
+            return decoded;
+        }
+        input = DecodedPath;
+    }
     const auto passes = static_cast<int>(chain.size());
     for (int pass = 1; pass <= passes; ++pass) {
         std::string& output = pass % 2 == 1 ? TempPath1 : TempPath2;
-        Status = PassStatus(pass);
+        const ChainedPass& link = chain[static_cast<std::size_t>(pass - 1)];
+        Status = link.stage;
         if (pass > 1 && !NameTempFile(output)) {
             files.Remove(input);
             return JobStatus::Error;
         }
-        resultOutput_ = pass == passes && resultStaysHere ? output : std::string();
-        PassContext context{input, output, pass, repairs_, *this};
-        if (pass == passes && keepChunks_) {
+        resultOutput_ = pass == passes && resultStaysHere && !flacTarget_ ? output : std::string();
+        PassContext context{input, output, static_cast<int>(link.stage), repairs_, *this};
+        // A FLAC source has no chunks; its tags travel by the encoder's own way.
+        if (pass == passes && keepChunks_ && !flacSource_) {
             context.keptChunksFrom = SourcePath;
         }
-        const PassResult result = chain[static_cast<std::size_t>(pass - 1)]->Run(context);
-        if (pass > 1) {
+        const PassResult result = link.pass->Run(context);
+        if (input != SourcePath) {
             RemoveTempInput(input);
         }
         if (result != PassResult::Done) {
@@ -310,7 +353,62 @@ JobStatus TFilterThread::RunJob()
         }
         input = output;
     }
+    if (flacTarget_) {
+        const JobStatus encoded = EncodeResult(input, tags, resultStaysHere);
+        if (encoded != JobStatus::None) {
+            return encoded;
+        }
+        input = EncodedPath;
+    }
     return Save(input);
+}
+
+JobStatus TFilterThread::DecodeSource(flac::Tags& tags)
+{
+    auto& files = platform::Files();
+    Status = JobStatus::Decoding;
+    if (!NameTempFile(DecodedPath)) {
+        return JobStatus::Error;
+    }
+    resultOutput_.clear();
+    FlacDecodeStage stage;
+    const PassResult result = stage.Run({SourcePath, DecodedPath, 0, nullptr, *this});
+    if (result != PassResult::Done) {
+        files.Remove(DecodedPath);
+        return result == PassResult::Aborted ? JobStatus::Aborted : JobStatus::Error;
+    }
+    // A FLAC target carries the source's comments and pictures on.
+    tags = stage.Tags();
+    return JobStatus::None;
+}
+
+JobStatus
+TFilterThread::EncodeResult(const std::string& input, const flac::Tags& tags, bool resultStaysHere)
+{
+    auto& files = platform::Files();
+    Status = JobStatus::Encoding;
+    if (!NameTempFile(EncodedPath)) {
+        files.Remove(input);
+        return JobStatus::Error;
+    }
+    resultOutput_ = resultStaysHere ? EncodedPath : std::string();
+    FlacEncodeStage stage(tags);
+    const PassResult result = stage.Run({input, EncodedPath, 0, nullptr, *this});
+    RemoveTempInput(input);
+    if (result != PassResult::Done) {
+        files.Remove(EncodedPath);
+        return result == PassResult::Aborted ? JobStatus::Aborted : JobStatus::Error;
+    }
+    return JobStatus::None;
+}
+
+std::uint64_t TFilterThread::WavSizeOfSource() const
+{
+    if (!flacSource_) {
+        return platform::Files().FileSize(SourcePath).value_or(0);
+    }
+    const std::uint64_t frameBytes = flacSource_->channels * (flacSource_->bitsPerSample / 8);
+    return wave::kWrittenHeaderSize + flacSource_->totalFrames * frameBytes;
 }
 
 void TFilterThread::RemoveTempInput(const std::string& path)
@@ -334,12 +432,31 @@ JobStatus TFilterThread::Validate()
     std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
         return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     });
-    if (upper.find(".WAV") == std::string::npos) {
-        Show(FormatMessage(messages::kNotWav, SourcePath), platform::MessageIcon::Error);
-        return JobStatus::Error;
+    // A FLAC source is known by its signature, whatever its name; a WAV source by its name
+    // first, as always.
+    const bool wavName = upper.find(".WAV") != std::string::npos;
+    if (!wavName && !flac::HasFlacName(SourcePath)) {
+        // Only a regular file is looked into here: opening a named pipe would wait for a writer.
+        auto& files = platform::Files();
+        auto source = files.KindOf(SourcePath) == platform::FileKind::Regular
+                          ? files.OpenRead(SourcePath)
+                          : nullptr;
+        if (!source || !flac::HasFlacSignature(*source)) {
+            Show(FormatMessage(messages::kNotWav, SourcePath), platform::MessageIcon::Error);
+            return JobStatus::Error;
+        }
     }
     auto source = OpenFileOrReport(SourcePath, "rb", messages::kCantOpen);
     if (!source) {
+        return JobStatus::Error;
+    }
+    if (flac::HasFlacSignature(*source)) {
+        return ValidateFlac(*source);
+    }
+    if (!wavName) {
+        Show(FormatMessage(messages::kNotCompatible, SourcePath),
+             messages::details::kNotFlacSignature,
+             platform::MessageIcon::Error);
         return JobStatus::Error;
     }
     const std::string incompatibility = IncompatibilityOf(*source);
@@ -348,6 +465,35 @@ JobStatus TFilterThread::Validate()
         Show(FormatMessage(messages::kNotCompatible, SourcePath),
              incompatibility,
              platform::MessageIcon::Error);
+        return JobStatus::Error;
+    }
+    return JobStatus::None;
+}
+
+JobStatus TFilterThread::ValidateFlac(platform::ByteStream& source)
+{
+    const flac::OpenResult opened =
+        flac::Reader::Open(source, platform::Files().FileSize(SourcePath).value_or(0));
+    const char* refusal = nullptr;
+    std::string reason;
+    if (!opened.reader) {
+        refusal = opened.fault->kind == flac::ReadFault::Kind::ReadFailed
+                      ? messages::kReadFailed
+                      : messages::kNotCompatible;
+        reason = opened.fault->reason;
+    } else {
+        const flac::StreamFormat& format = opened.reader->Format();
+        const std::uint64_t frameBytes = format.channels * (format.bitsPerSample / 8);
+        if (format.totalFrames > wave::kMaxWrittenDataSize / frameBytes) {
+            refusal = messages::kNotCompatible;
+            reason = messages::details::kFlacTooLong;
+        }
+        flacSource_ = format;
+    }
+    source.Close();
+    if (refusal != nullptr) {
+        flacSource_.reset();
+        Show(FormatMessage(refusal, SourcePath), reason, platform::MessageIcon::Error);
         return JobStatus::Error;
     }
     return JobStatus::None;
@@ -378,7 +524,10 @@ JobStatus TFilterThread::CheckTarget()
 JobStatus TFilterThread::CheckDiskSpace(std::uint64_t sourceSize)
 {
     auto& files = platform::Files();
-    const std::uint64_t needed = ChainLength() == 1 ? sourceSize : 2 * sourceSize;
+    // A pass's input and output are the most temporary files that are ever there at once; a FLAC
+    // stage makes two as well, beside a single pass.
+    const bool oneAtATime = ChainLength() == 1 && !flacSource_ && !flacTarget_;
+    const std::uint64_t needed = oneAtATime ? sourceSize : 2 * sourceSize;
     // Where free space cannot be read, the check passes and write errors decide.
     const auto tempFree = files.FreeSpace(TempPath1);
     if (tempFree && *tempFree < needed) {

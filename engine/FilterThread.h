@@ -8,6 +8,7 @@
 #include "engine/RepairObserver.h"
 #include "engine/RestorationPasses.h"
 #include "engine/StatusRoutine.h"
+#include "flac/FlacFormat.h"
 #include "platform/ByteStream.h"
 #include "platform/Services.h"
 #include "platform/Thread.h"
@@ -17,13 +18,15 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-// One processing job: validates the source, runs its chain of one to three passes that hand the
-// audio on through temporary files, and puts the result in place under the target name. It
+// One processing job: validates the source, runs its chain of passes (a crackle pass and a thump
+// pass when asked for, then one to three detection passes) that hand the audio on through
+// temporary files, and puts the result in place under the target name. It
 // reports through the status routine and ends with exactly one final posting (Aborted, Error or
 // Complete). The progress fields below are the job's own, written on its thread; each posting
 // hands the status routine a copy of them.
@@ -61,6 +64,7 @@ public:
     bool AbortRequested() const override { return Terminated(); }
 
     void ShowFailure(const std::string& text) override;
+    void ShowFailure(const std::string& text, const std::string& detail) override;
 
     // Opens path for reading ("rb") or writing ("w+b"); when that fails, shows message (its
     // "%s" replaced by path) with the system's reason and the error icon, and returns null.
@@ -81,9 +85,11 @@ public:
     const std::string TargetPath;
     std::string TempPath1;
     std::string TempPath2;
+    std::string DecodedPath; // a FLAC source decoded for pass 1
+    std::string EncodedPath; // the FLAC result, encoded from the last pass's output
 
     std::array<PassParameters, kMaxPasses> Passes{};
-    const std::int32_t PassCount;
+    const std::int32_t PassCount;        // the detection passes
     const RestorationPasses Restoration; // the model-based passes, run before the others
     JobStatus Status = JobStatus::None;
     std::uint32_t FrameCount = 0;   // whole frames in the running pass's input
@@ -97,13 +103,36 @@ protected:
 private:
     TFilterThread(bool start, JobRequest request, StatusRoutine& status, RepairObserver* repairs);
 
+    struct ChainedPass
+    {
+        JobStatus stage; // posted while it runs, and the tag of its repairs
+        std::unique_ptr<Pass> pass;
+    };
+
     JobStatus RunJob();
-    // The passes the job runs in order, one for each of the request's passes.
-    std::vector<std::unique_ptr<Pass>> PassChain() const;
-    // The passes the job runs: its detection passes and the model-based ones asked for.
+    // The passes the job runs in order: the crackle pass and the thump pass where asked for,
+    // then one for each detection pass. Both model-based passes come before the detection
+    // passes, as measured on real music with known damage: after them the crackle pass loses
+    // more than half its gain (their false repairs on onsets and transients reach its model as
+    // the music it fits) and the thump pass most of its own (a detection pass redraws a
+    // thump's onset as a line and leaves the body, which no longer has an onset to be found
+    // by). Crackle before thumps gained a little more on crackle and on mixed damage than the
+    // other way round, and lost as little on thumps.
+    std::vector<ChainedPass> PassChain() const;
+    // How many passes PassChain holds.
     std::int32_t ChainLength() const;
+    bool CheckStrengths();
     JobStatus Validate();
+    // Validate's part for a source with the FLAC signature.
+    JobStatus ValidateFlac(platform::ByteStream& source);
+    // A FLAC source into DecodedPath; None when done, else the job's outcome.
+    JobStatus DecodeSource(flac::Tags& tags);
+    // The last pass's output into EncodedPath, which becomes the result; None when done.
+    JobStatus EncodeResult(const std::string& input, const flac::Tags& tags, bool resultStaysHere);
+    // What the source takes up as a WAV file: the passes' temporary files are as large.
+    std::uint64_t WavSizeOfSource() const;
     JobStatus CheckTarget();
+    // sourceSize: the source as a WAV file.
     JobStatus CheckDiskSpace(std::uint64_t sourceSize);
     JobStatus Save(const std::string& result);
     bool NameTempFile(std::string& path);
@@ -120,6 +149,9 @@ private:
     StatusRoutine& status_;
     RepairObserver* repairs_;
     bool overwrite_ = false; // the user agreed to replace the source
+    // Set once the source is validated: its format when it is a FLAC file.
+    std::optional<flac::StreamFormat> flacSource_;
+    const bool flacTarget_; // the target's name ends in ".flac", in any letter case
     // The running pass's output when it is the result and lies on the target's file system (a
     // result on another one is copied there, and the copy is written back early instead).
     std::string resultOutput_;

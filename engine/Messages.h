@@ -21,10 +21,12 @@ inline constexpr const char* kNoMemory =
 inline constexpr const char* kCantCreate = "\n Error creating file \"%s\"\n";
 inline constexpr const char* kWriteFailed = "Error writing file \"%s\".";
 inline constexpr const char* kReadFailed = "Error reading file \"%s\".";
-inline constexpr const char* kThumpsNeedPcm =
-    "The thump pass takes PCM samples only; \"%s\" holds floating-point ones.";
+inline constexpr const char* kRestorationNeedsPcm =
+    "The thump and crackle passes take PCM samples only; \"%s\" holds floating-point ones.";
 inline constexpr const char* kNoTempFile = "Can't create a temporary file in \"%s\".";
 inline constexpr const char* kBadPassCount = "The number of passes must be 1, 2 or 3.";
+inline constexpr const char* kBadStrength =
+    "The strengths of the thump and crackle passes must be 1 to 10, or 0 to leave the pass out.";
 inline constexpr const char* kBadParameters =
     "The parameters of pass %d are out of range: shoulders must be 5 to 32767, pop window 2 to "
     "32767 and sensitivity 10 to 100.";
@@ -49,6 +51,9 @@ inline constexpr const char* kNoDs64 = "an RF64 or BW64 file without its ds64 ch
 inline constexpr const char* kNoFormatChunk = "no format chunk";
 inline constexpr const char* kFormatCutShort = "a format chunk cut short";
 inline constexpr const char* kNoDataChunk = "no data chunk";
+inline constexpr const char* kFlacTooLong =
+    "a FLAC file longer than a WAV file holds (4 GiB of samples); the passes work on WAV files";
+inline constexpr const char* kNotFlacSignature = "not a FLAC file: no FLAC signature";
 inline constexpr const char* kTooManyFrames =
     "more than 4294967294 sample frames, the most a job counts";
 

@@ -2,10 +2,9 @@
 #include "engine/SampleBlockFilter.h"
 
 #include "engine/RegionSumBound.h"
+#include "engine/SampleCoding.h"
 #include "engine/kernels/FloatSample.h"
 #include "engine/kernels/KernelChoice.h"
-#include "wave/Int24.h"
-#include "wave/Wave.h"
 
 #include <algorithm>
 #include <cstring>
@@ -134,19 +133,14 @@ std::int32_t LayoutFrames::Read(const std::uint8_t* frame, int channel) const
     if (layout_.floatingPoint) {
         return DetectedValue(ReadFloatSample(p));
     }
-    return layout_.bytesPerSample == 3 ? wave::ReadInt24(p)
-                                       : static_cast<std::int16_t>(wave::ReadU16(p));
+    return ReadSample(p, layout_.bytesPerSample);
 }
 
 void LayoutFrames::Write(std::uint8_t* frame, int channel, std::int32_t value) const
 {
-    std::uint8_t* p = frame + static_cast<std::size_t>(channel) * layout_.bytesPerSample;
-    if (layout_.bytesPerSample == 3) {
-        wave::WriteInt24(p, value);
-    } else {
-        p[0] = static_cast<std::uint8_t>(value);
-        p[1] = static_cast<std::uint8_t>(value >> 8);
-    }
+    WriteSample(frame + static_cast<std::size_t>(channel) * layout_.bytesPerSample,
+                layout_.bytesPerSample,
+                value);
 }
 
 } // namespace engine

@@ -3,6 +3,9 @@
 
 #include "ui/WindowTexts.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace ui {
 
 namespace {
@@ -25,6 +28,11 @@ std::string FirstCharacters(const std::string& text, int characters)
 void PassParameterState::NameTitle(const std::string& name)
 {
     title_ = FirstCharacters(texts::kTitlePrefix + name, texts::kMaxTitleLength);
+}
+
+std::string PassParameterState::ShownName() const
+{
+    return title_.substr(std::min(title_.size(), std::strlen(texts::kTitlePrefix)));
 }
 
 void PassParameterState::MarkModified()
