@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/PassParameters.h"
+#include "engine/RestorationPasses.h"
 #include "presets/PresetList.h"
 #include "version/Version.h"
 
@@ -45,6 +46,7 @@ struct Options
     std::optional<presets::PresetEntry> preset;
     bool windowDefaults = false; // --window-defaults, or --preset Defaults
     std::optional<std::string> tempDirectory;
+    engine::RestorationPasses restoration; // --thumps and its strength
     std::optional<std::string> labelsPath;
     // With --revert: no job; the spans listed in this labels file are restored in TARGET (the
     // result) from SOURCE.

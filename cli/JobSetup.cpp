@@ -46,6 +46,7 @@ JobSetup SetUpJob(const Options& options, const std::string& source, const std::
     request.PassAtDefaults = PassesAtDefaults(options);
     request.DefaultsSampleRate = static_cast<std::uint32_t>(setup.sampleRate);
     request.TempDirectory = platform::TempDirectory();
+    request.Restoration = options.restoration;
     return setup;
 }
 

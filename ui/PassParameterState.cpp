@@ -3,6 +3,8 @@
 
 #include "ui/WindowTexts.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -48,6 +50,7 @@ void PassParameterState::LoadDefaults()
     for (std::int32_t pass = 1; pass <= engine::kMaxPasses; ++pass) {
         SetPassDefaults(pass);
     }
+    Restoration = {};
     NameTitle(texts::kDefaults);
     AtDefaults = true;
     AtSuggested = nullptr;
@@ -78,6 +81,21 @@ void PassParameterState::BarMoved(std::int32_t engine::PassParameters::*field, s
         AtDefaults = false;
         AtSuggested = nullptr;
     }
+}
+
+void PassParameterState::SetRestorationOn(
+    presets::RestorationChoice presets::RestorationChoices::*pass, bool on)
+{
+    (Restoration.*pass).On = on;
+    MarkModified();
+}
+
+void PassParameterState::SetRestorationStrength(
+    presets::RestorationChoice presets::RestorationChoices::*pass, std::int32_t strength)
+{
+    (Restoration.*pass).Strength = std::clamp(
+        strength, engine::RestorationPasses::kWeakest, engine::RestorationPasses::kStrongest);
+    MarkModified();
 }
 
 bool PassParameterState::AdoptSampleRate(std::int32_t rate)

@@ -176,8 +176,8 @@ void MainWindowTest::firstStartWithoutSettings()
     QCOMPARE(QApplication::focusWidget(), Control<QLineEdit>("Edit1"));
     QCOMPARE(form.centralWidget()->height(), 432);
     QVERIFY(form.centralWidget()->width() >= 516);
-    // Only the two suggested presets, which are built in.
-    QCOMPARE(Control<QListWidget>("LbPresets")->count(), 2);
+    // Only the three suggested presets, which are built in.
+    QCOMPARE(Control<QListWidget>("LbPresets")->count(), 3);
     QCOMPARE(form.Parameters().AtDefaults, true);
     QCOMPARE(form.Parameters().PassCount, 2);
 }
@@ -642,7 +642,7 @@ void MainWindowTest::exitWritesSettings()
     QCOMPARE(store.ReadString("Path", "Help Hints", ""), std::string("1"));
     QCOMPARE(store.ReadString("Path", "Last preset", ""), std::string("Defaults"));
     QCOMPARE(store.ReadString("Presets", "Last exit", ""),
-             std::string("2,300,50,80,60,20,65,20,6,65"));
+             std::string("2,300,50,80,60,20,65,20,6,65,0,5,0,5"));
 
     // And the next start takes the temporary directory back.
     platform::SetTempDirectory("");
@@ -820,11 +820,11 @@ void MainWindowTest::enterInPresetNameSaves()
 
     QVERIFY(!form.JobRunning());
     QVERIFY(edit->text().isEmpty());
-    // The two suggested presets stand first; the user's own follow.
+    // The three suggested presets stand first; the user's own follow.
     auto* list = Control<QListWidget>("LbPresets");
-    QCOMPARE(list->count(), name.isEmpty() ? 2 : 3);
+    QCOMPARE(list->count(), name.isEmpty() ? 3 : 4);
     if (!name.isEmpty()) {
-        QCOMPARE(list->item(2)->text(), name);
+        QCOMPARE(list->item(3)->text(), name);
         QCOMPARE(form.windowTitle(), "Tamrel - " + name);
     }
 }
@@ -1286,7 +1286,7 @@ void MainWindowTest::exitWritesSettingsOnce()
     QCOMPARE(store.ReadString("Path", "Version", ""), std::string("Version 1.03a"));
     QCOMPARE(store.ReadString("Path", "Last preset", ""), std::string("Defaults (modified)"));
     QCOMPARE(store.ReadString("Presets", "Last exit", ""),
-             std::string("2,301,50,80,60,20,65,20,6,65"));
+             std::string("2,301,50,80,60,20,65,20,6,65,0,5,0,5"));
 }
 
 void MainWindowTest::startsWithNamedSource_data()
