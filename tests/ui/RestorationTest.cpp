@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's group of model-based passes: each pass's switch and strength, what they do to
+// the title, the presets and the request a job is started with.
+
+#include "WindowHarness.h"
+#include "platform/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+using testing_support::WindowHarness;
+
+Q_DECLARE_METATYPE(engine::RestorationPasses)
+
+namespace engine {
+
+// How a failed comparison shows the strengths.
+char* toString(const RestorationPasses& passes)
+{
+    return QTest::toString(QStringLiteral("thumps %1, crackle %2")
+                               .arg(passes.ThumpStrength)
+                               .arg(passes.CrackleStrength));
+}
+
+} // namespace engine
+
+class RestorationTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void init() { harness_ = std::make_unique<WindowHarness>(); }
+
+    void cleanup() { harness_.reset(); }
+
+    void offAtFirstStart();
+    void switchEnablesItsStrength_data();
+    void switchEnablesItsStrength();
+    void strengthTypedOrScrolled_data();
+    void strengthTypedOrScrolled();
+    void savedLoadedAndDefaults();
+    void keptFromExitToStart();
+    void wornRecordPresetRunsBoth();
+
+private:
+    template <class Widget> Widget* Control(const char* name)
+    {
+        return harness_->Control<Widget>(name);
+    }
+
+    engine::RestorationPasses Requested() { return harness_->Form().Request().Restoration; }
+
+    // "on/strength" of both passes as the controls show them, thumps first.
+    QString Shown()
+    {
+        const auto pass = [this](const char* box, const char* bar, const char* edit) {
+            const QScrollBar* strength = Control<QScrollBar>(bar);
+            if (Control<QLineEdit>(edit)->text() != QString::number(strength->value())) {
+                return QStringLiteral("value box differs");
+            }
+            return QStringLiteral("%1/%2")
+                .arg(Control<QCheckBox>(box)->isChecked() ? "on" : "off")
+                .arg(strength->value());
+        };
+        return pass("CheckBox1", "ScrollBar4", "Edit9") + " " +
+               pass("CheckBox2", "ScrollBar5", "Edit10");
+    }
+
+    void LoadEntry(const QString& name)
+    {
+        auto* list = Control<QListWidget>("LbPresets");
+        const auto found = list->findItems(name, Qt::MatchExactly);
+        QVERIFY2(found.size() == 1, qPrintable(name));
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+        QTest::mouseClick(Control<QPushButton>("BtnLoad"), Qt::LeftButton);
+    }
+
+    void SaveAs(const QString& name)
+    {
+        Control<QLineEdit>("Edit8")->setText(name);
+        QTest::mouseClick(Control<QPushButton>("BtnAdd"), Qt::LeftButton);
+    }
+
+    std::unique_ptr<WindowHarness> harness_;
+};
+
+void RestorationTest::offAtFirstStart()
+{
+    TForm1& form = harness_->Start();
+    QCOMPARE(Shown(), QStringLiteral("off/5 off/5"));
+    for (const char* name : {"ScrollBar4", "Edit9", "ScrollBar5", "Edit10"}) {
+        QVERIFY2(!Control<QWidget>(name)->isEnabled(), name);
+    }
+    QCOMPARE(Requested(), engine::RestorationPasses{});
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));
+}
+
+void RestorationTest::switchEnablesItsStrength_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<engine::RestorationPasses>("requested");
+    QTest::newRow("thumps") << "CheckBox1"
+                            << "ScrollBar4"
+                            << "Edit9"
+                            << "ScrollBar5" << engine::RestorationPasses{5, 0};
+    QTest::newRow("crackle") << "CheckBox2"
+                             << "ScrollBar5"
+                             << "Edit10"
+                             << "ScrollBar4" << engine::RestorationPasses{0, 5};
+}
+
+void RestorationTest::switchEnablesItsStrength()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, bar);
+    QFETCH(QString, edit);
+    QFETCH(QString, other);
+    QFETCH(engine::RestorationPasses, requested);
+    TForm1& form = harness_->Start();
+    auto* check = Control<QCheckBox>(qPrintable(box));
+    QTest::mouseClick(check, Qt::LeftButton);
+    QVERIFY(check->isChecked());
+    QVERIFY(Control<QScrollBar>(qPrintable(bar))->isEnabled());
+    QVERIFY(Control<QLineEdit>(qPrintable(edit))->isEnabled());
+    QVERIFY(!Control<QScrollBar>(qPrintable(other))->isEnabled());
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults (modified)"));
+    QCOMPARE(Requested(), requested);
+    // Switched off again it asks for nothing, and the title keeps its one marker.
+    QTest::keyClick(check, Qt::Key_Space);
+    QVERIFY(!check->isChecked());
+    QVERIFY(!Control<QScrollBar>(qPrintable(bar))->isEnabled());
+    QCOMPARE(Requested(), engine::RestorationPasses{});
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults (modified)"));
+    // The widths still hold the defaults, so a source of another rate still recomputes them.
+    QVERIFY(form.Parameters().AtDefaults);
+}
+
+void RestorationTest::strengthTypedOrScrolled_data()
+{
+    switchEnablesItsStrength_data();
+}
+
+void RestorationTest::strengthTypedOrScrolled()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, bar);
+    QFETCH(QString, edit);
+    const bool thumps = box == QLatin1String("CheckBox1");
+    const auto strength = [this, thumps] {
+        const engine::RestorationPasses asked = Requested();
+        return thumps ? asked.ThumpStrength : asked.CrackleStrength;
+    };
+    harness_->Start();
+    QTest::mouseClick(Control<QCheckBox>(qPrintable(box)), Qt::LeftButton);
+    auto* scroll = Control<QScrollBar>(qPrintable(bar));
+    auto* value = Control<QLineEdit>(qPrintable(edit));
+
+    QTest::keyClick(scroll, Qt::Key_Right);
+    QCOMPARE(value->text(), QStringLiteral("6"));
+    QCOMPARE(strength(), 6);
+    QTest::keyClick(scroll, Qt::Key_PageDown);
+    QCOMPARE(value->text(), QStringLiteral("4"));
+    QTest::keyClick(scroll, Qt::Key_End);
+    QCOMPARE(strength(), 10);
+
+    // Typed values are taken at Enter, held to 1..10.
+    value->setFocus();
+    value->selectAll();
+    QTest::keyClicks(value, QStringLiteral("3"));
+    QCOMPARE(strength(), 10); // not while typing
+    QTest::keyClick(value, Qt::Key_Return);
+    QCOMPARE(scroll->value(), 3);
+    QCOMPARE(strength(), 3);
+    value->selectAll();
+    QTest::keyClicks(value, QStringLiteral("42"));
+    QTest::keyClick(value, Qt::Key_Return);
+    QCOMPARE(value->text(), QStringLiteral("10"));
+    QCOMPARE(strength(), 10);
+    value->selectAll();
+    QTest::keyClicks(value, QStringLiteral("0"));
+    QTest::keyClick(value, Qt::Key_Return);
+    QCOMPARE(value->text(), QStringLiteral("1"));
+    QCOMPARE(strength(), 1);
+}
+
+void RestorationTest::savedLoadedAndDefaults()
+{
+    TForm1& form = harness_->Start();
+    QTest::mouseClick(Control<QCheckBox>("CheckBox1"), Qt::LeftButton);
+    QTest::keyClick(Control<QScrollBar>("ScrollBar4"), Qt::Key_Home);
+    Control<QScrollBar>("ScrollBar5")->setValue(8); // remembered while the pass is off
+    QCOMPARE(Shown(), QStringLiteral("on/1 off/8"));
+    SaveAs(QStringLiteral("Worn"));
+    QCOMPARE(platform::SettingsStore(harness_->SettingsPath()).ReadString("Presets", "Worn", ""),
+             std::string("2,300,50,80,60,20,65,20,6,65,1,1,0,8"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Worn"));
+
+    QTest::mouseClick(Control<QPushButton>("BtnDefaults"), Qt::LeftButton);
+    QCOMPARE(Shown(), QStringLiteral("off/5 off/5"));
+    QCOMPARE(Requested(), engine::RestorationPasses{});
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults"));
+
+    LoadEntry(QStringLiteral("Worn"));
+    QCOMPARE(Shown(), QStringLiteral("on/1 off/8"));
+    QVERIFY(Control<QScrollBar>("ScrollBar4")->isEnabled());
+    QVERIFY(!Control<QScrollBar>("ScrollBar5")->isEnabled());
+    QCOMPARE(Requested(), (engine::RestorationPasses{1, 0}));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Worn"));
+}
+
+void RestorationTest::keptFromExitToStart()
+{
+    // A preset saved before the passes existed turns them off when loaded.
+    platform::SettingsStore(harness_->SettingsPath())
+        .WriteString("Presets", "Old", "3,100,20,50,70,21,66,30,7,60");
+    harness_->Start();
+    QTest::mouseClick(Control<QCheckBox>("CheckBox2"), Qt::LeftButton);
+    QTest::keyClick(Control<QScrollBar>("ScrollBar5"), Qt::Key_Left);
+    TForm1& form = harness_->Restart();
+    QCOMPARE(Shown(), QStringLiteral("off/5 on/4"));
+    QCOMPARE(Requested(), (engine::RestorationPasses{0, 4}));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults (modified)"));
+    LoadEntry(QStringLiteral("Old"));
+    QCOMPARE(Shown(), QStringLiteral("off/5 off/4"));
+    QCOMPARE(Requested(), engine::RestorationPasses{});
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Old"));
+}
+
+void RestorationTest::wornRecordPresetRunsBoth()
+{
+    TForm1& form = harness_->Start();
+    LoadEntry(QStringLiteral("Suggested: worn record"));
+    QCOMPARE(Shown(), QStringLiteral("on/5 on/5"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Suggested: worn record"));
+    const engine::JobRequest request = form.Request();
+    QCOMPARE(request.Restoration, (engine::RestorationPasses{5, 5}));
+    QCOMPARE(request.PassCount, 3);
+    QVERIFY((request.Passes[0] == engine::PassParameters{150, 5, 40}));
+    // Nothing of it is stored; the exit preset keeps it.
+    QVERIFY(platform::SettingsStore(harness_->SettingsPath()).ValueNames("Presets").empty());
+    harness_->Restart();
+    QCOMPARE(Shown(), QStringLiteral("on/5 on/5"));
+    QCOMPARE(harness_->Form().windowTitle(), QStringLiteral("Tamrel - Suggested: worn record"));
+}
+
+QTEST_MAIN(RestorationTest)
+#include "RestorationTest.moc"
