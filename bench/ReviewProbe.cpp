@@ -35,7 +35,8 @@ int main(int argc, char** argv)
     std::ifstream in(argv[3]);
     std::stringstream labels;
     labels << in.rdbuf();
-    const auto parsed = review::ParseLabels(labels.str(), audio->SampleRate());
+    const auto parsed =
+        review::ParseLabels(labels.str(), audio->SampleRate(), audio->Format().channels);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tamrel-review-probe: %s\n", parsed.error.c_str());
         return 1;
@@ -44,8 +45,10 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     QString error;
-    auto window = ui::ReviewWindow::Open(
-        {argv[1], argv[2], parsed.repairs}, QMediaDevices::defaultAudioOutput(), &error);
+    auto window = ui::ReviewWindow::Open(std::make_shared<review::ReviewSession>(
+                                             review::ReviewedJob{argv[1], argv[2], parsed.repairs}),
+                                         QMediaDevices::defaultAudioOutput(),
+                                         &error);
     if (!window) {
         std::fprintf(stderr, "tamrel-review-probe: %s\n", qPrintable(error));
         return 1;
@@ -68,8 +71,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 300; ++i) {
         QTest::keyClick(window.get(), Qt::Key_N);
         if (i % 10 == 0) {
-            list->setCurrentIndex(list->model()->index(list->currentIndex().row(), 5));
-            QTest::keyClick(list, Qt::Key_Space);
+            QTest::keyClick(list, Qt::Key_K);
         }
         view->repaint();
         QApplication::processEvents();

@@ -69,9 +69,15 @@ public:
         if (result_.options.windowDefaults && result_.options.presetName) {
             return Fail(text::kDefaultsOrPreset);
         }
-        // A revert runs no job: an option for one would silently do nothing.
+        // A revert or a repair runs no job: an option for one would silently do nothing.
+        if (result_.options.revertLabels && result_.options.repairLabels) {
+            return Fail(text::kRevertAndRepair);
+        }
         if (result_.options.revertLabels && notForRevert_ && !result_.options.outputDirectory) {
             return Fail(text::Format(text::kNotForRevert, {*notForRevert_}));
+        }
+        if (result_.options.repairLabels && notForRevert_ && !result_.options.outputDirectory) {
+            return Fail(text::Format(text::kNotForRepair, {*notForRevert_}));
         }
         if (result_.options.outputDirectory) {
             return Batch(std::move(operands));
@@ -104,6 +110,9 @@ private:
         if (result_.options.revertLabels) {
             return Fail(text::kRevertInBatch);
         }
+        if (result_.options.repairLabels) {
+            return Fail(text::kRepairInBatch);
+        }
         result_.action = Action::Run;
         result_.options.sources = std::move(sources);
         return result_;
@@ -117,7 +126,7 @@ private:
         return result_;
     }
 
-    // An option --revert has no use for, the first one given.
+    // An option --revert (and --repair) has no use for, the first one given.
     void NotForRevert(const std::string& option)
     {
         if (!notForRevert_) {
@@ -160,7 +169,8 @@ private:
             Fail(text::Format(text::kTakesNoValue, {name}));
             return;
         }
-        if (name != "--quiet" && name != "--revert" && name != "--output-dir" && name != "--jobs") {
+        if (name != "--quiet" && name != "--revert" && name != "--repair" &&
+            name != "--output-dir" && name != "--jobs") {
             NotForRevert(name);
         }
         if (name == "--yes") {
@@ -205,10 +215,15 @@ private:
             if (auto value = Value(name, attached)) {
                 Jobs(name, *value);
             }
+        } else if (name == "--thumps") {
+            // The strength only attached: a bare --thumps must not take the next argument.
+            Thumps(name, attached.value_or(std::to_string(engine::RestorationPasses::kDefault)));
         } else if (name == "--labels") {
             FileOption(name, attached, text::kLabelsNeedName, result_.options.labelsPath);
         } else if (name == "--revert") {
             FileOption(name, attached, text::kRevertNeedsName, result_.options.revertLabels);
+        } else if (name == "--repair") {
+            FileOption(name, attached, text::kRepairNeedsName, result_.options.repairLabels);
         } else {
             Fail(text::Format(text::kUnknownOption, {name}));
         }
@@ -280,6 +295,17 @@ private:
         }
         result_.options.passCount = static_cast<int>(*n);
         result_.options.passCountGiven = true;
+    }
+
+    void Thumps(const std::string& option, const std::string& value)
+    {
+        const auto n = ParseNumber(value);
+        if (!n || *n < engine::RestorationPasses::kWeakest ||
+            *n > engine::RestorationPasses::kStrongest) {
+            Fail(text::Format(text::kBadThumps, {option, value}));
+            return;
+        }
+        result_.options.restoration.ThumpStrength = static_cast<std::int32_t>(*n);
     }
 
     void Jobs(const std::string& option, const std::string& value)

@@ -51,6 +51,9 @@ struct Options
     // With --revert: no job; the spans listed in this labels file are restored in TARGET (the
     // result) from SOURCE.
     std::optional<std::string> revertLabels;
+    // With --repair: no job; TARGET is written as SOURCE with the spans listed in this labels
+    // file redrawn.
+    std::optional<std::string> repairLabels;
     bool assumeYes = false;
     bool quiet = false;
     bool json = false;

@@ -81,7 +81,7 @@ void JobRecorder::ShowJobStatus(const engine::JobProgress& progress)
 {
     const engine::JobStatus status = progress.Status;
     const int pass = static_cast<int>(status);
-    if (pass >= 1 && pass <= engine::kMaxPasses) {
+    if (pass >= 1 && pass <= static_cast<int>(passes_.size())) {
         // The frame the pass is about to read follows those it has processed.
         const std::uint32_t processed = progress.CurrentFrame == 0 ? 0 : progress.CurrentFrame - 1;
         passes_[static_cast<std::size_t>(pass - 1)] =
@@ -206,14 +206,27 @@ std::string Summary(engine::JobStatus outcome,
                     const std::string& startingPoint,
                     const std::vector<PassFigures>& passes,
                     const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
-                    const std::vector<std::string>& warnings)
+                    const std::vector<std::string>& warnings,
+                    std::int32_t thumpStrength)
 {
     std::string text = OutcomeLine(outcome, passes) + '\n';
     if (!passes.empty()) {
         text += "  " + startingPoint + '\n';
     }
+    const int firstDetection = thumpStrength != engine::RestorationPasses::kOff ? 2 : 1;
     for (const PassFigures& p : passes) {
-        const engine::PassParameters& q = parameters[static_cast<std::size_t>(p.pass - 1)];
+        if (p.pass < firstDetection) {
+            text += messages::Format(messages::kThumpPassSummary,
+                                     {std::to_string(p.pass),
+                                      std::to_string(thumpStrength),
+                                      std::to_string(p.frames),
+                                      Pops(p.left),
+                                      std::to_string(p.right)}) +
+                    '\n';
+            continue;
+        }
+        const engine::PassParameters& q =
+            parameters[static_cast<std::size_t>(p.pass - firstDetection)];
         text += messages::Format(messages::kPassSummary,
                                  {std::to_string(p.pass),
                                   std::to_string(q.Shoulders),

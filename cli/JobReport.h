@@ -3,6 +3,7 @@
 
 #include "engine/PassParameters.h"
 #include "engine/RepairObserver.h"
+#include "engine/RestorationPasses.h"
 #include "engine/StatusRoutine.h"
 #include "review/Labels.h"
 
@@ -59,7 +60,8 @@ public:
 private:
     engine::StatusRoutine& next_;
     std::function<void(engine::JobStatus)> shown_;
-    std::array<PassFigures, engine::kMaxPasses> passes_{};
+    // The detection passes, and the thump pass before them when the job runs it.
+    std::array<PassFigures, engine::kMaxPasses + 1> passes_{};
     std::uint32_t promised_ = 0; // pass 1's frame count, from the source's header
     bool firstPassEnded_ = false;
     bool finished_ = false;
@@ -124,11 +126,13 @@ std::string Pops(std::uint64_t n);
 
 // A few lines for a person: the outcome with the pops of all passes, then when a pass ran the
 // line startingPoint (what the passes start from) and one line per pass, then one line per
-// warning.
+// warning. With a thump strength (not RestorationPasses::kOff) the job's pass 1 was the thump
+// pass and its detection passes follow it.
 std::string Summary(engine::JobStatus outcome,
                     const std::string& startingPoint,
                     const std::vector<PassFigures>& passes,
                     const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
-                    const std::vector<std::string>& warnings);
+                    const std::vector<std::string>& warnings,
+                    std::int32_t thumpStrength = engine::RestorationPasses::kOff);
 
 } // namespace cli

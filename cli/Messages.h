@@ -22,6 +22,7 @@ inline constexpr const char* kNeedsValue = "option %s needs a value";
 inline constexpr const char* kTakesNoValue = "option %s takes no value";
 inline constexpr const char* kLabelsNeedName = "option --labels needs a file name";
 inline constexpr const char* kRevertNeedsName = "option --revert needs a labels file name";
+inline constexpr const char* kRepairNeedsName = "option --repair needs a labels file name";
 inline constexpr const char* kUnknownOption = "unknown option '%s'";
 inline constexpr const char* kBadPassCount = "option %s must be 1, 2 or 3, not '%s'";
 inline constexpr const char* kBadPassShape =
@@ -40,13 +41,19 @@ inline constexpr const char* kMissingSources = "missing SOURCE: -o DIR needs one
 inline constexpr const char* kJobsNeedBatch =
     "option -j runs several files at once; it needs -o DIR";
 inline constexpr const char* kBadJobs = "option %s must be a whole number from 1 to %s, not '%s'";
+inline constexpr const char* kBadThumps = "option %s takes a strength from 1 to 10, not '%s'";
 inline constexpr const char* kOutputDirNeedsName = "option -o needs a folder name";
 inline constexpr const char* kLabelsInBatch =
     "--labels writes the labels of one job; it can't be used with -o DIR";
 inline constexpr const char* kRevertInBatch =
     "--revert restores the spans of one result; it can't be used with -o DIR";
+inline constexpr const char* kRepairInBatch =
+    "--repair redraws the spans of one source; it can't be used with -o DIR";
 inline constexpr const char* kNotForRevert =
     "option %s has no use with --revert, which runs no job and takes only -q";
+inline constexpr const char* kNotForRepair =
+    "option %s has no use with --repair, which runs no job and takes only -q";
+inline constexpr const char* kRevertAndRepair = "--revert and --repair can't be used together";
 inline constexpr const char* kShoulders = "shoulders";
 inline constexpr const char* kPopWindow = "pop window";
 inline constexpr const char* kSensitivity = "sensitivity";
@@ -115,6 +122,8 @@ inline constexpr const char* kFromWindowDefaults =
     "from the window's defaults for the source's sample rate";
 inline constexpr const char* kBatchFrom = "All files: %s";
 inline constexpr const char* kPassSummary = "  pass %s (%s,%s,%s): %s frames, %s left, %s right";
+inline constexpr const char* kThumpPassSummary =
+    "  pass %s (thumps, strength %s): %s frames, %s left, %s right";
 inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";
 
@@ -154,6 +163,7 @@ inline constexpr const char* kHelp =
     "Usage: tamrel-cli [options] SOURCE TARGET\n"
     "       tamrel-cli [options] -o DIR SOURCE...\n"
     "       tamrel-cli --revert LABELS SOURCE RESULT\n"
+    "       tamrel-cli --repair LABELS SOURCE TARGET\n"
     "Removes clicks and pops from a PCM WAV file SOURCE and writes the repaired\n"
     "audio to TARGET; with -o, cleans each SOURCE into the folder DIR under its own\n"
     "file name.\n"
@@ -185,6 +195,10 @@ inline constexpr const char* kHelp =
     "                     Defaults): 2 passes of the defaults for the source's\n"
     "                     sample rate (300,50,80 / 60,20,65 / 20,6,65 at 44100 Hz)\n"
     "  --list-presets     list the presets and their values at 44100 Hz, and exit\n"
+    "  --thumps[=S]       first remove thumps (wide pops: a sharp onset and a swing\n"
+    "                     of up to 8 ms that dies away), strength S from 1 (only the\n"
+    "                     loudest, plainest) to 10 (quieter, less certain ones too),\n"
+    "                     default 5; each step is 3 dB on the loudness it needs\n"
     "  --temp-dir DIR     directory for the temporary files (default: $TMP, $TMPDIR\n"
     "                     or /tmp)\n"
     "  -y, --yes          agree to overwrite the source when TARGET names it\n"
@@ -202,9 +216,15 @@ inline constexpr const char* kHelp =
     "                     with one file name refuse the batch (--labels is refused)\n"
     "  -j, --jobs N       with -o, files cleaned at once, 1 to 1024 (default: one per\n"
     "                     processor); one line (or JSON object) per file, then a total\n"
-    "  --revert LABELS    run no job: restore in RESULT, from SOURCE, the spans that\n"
-    "                     the labels file LABELS lists (as --labels writes them);\n"
-    "                     of the other options it takes only -q\n"
+    "  --revert LABELS    run no job: restore, from SOURCE, the spans that the labels\n"
+    "                     file LABELS lists (as --labels writes them) in RESULT, an\n"
+    "                     existing file it edits in place; of the other options it\n"
+    "                     takes only -q\n"
+    "  --repair LABELS    run no job: write TARGET as SOURCE with each span LABELS\n"
+    "                     lists redrawn as a pass redraws a pop (a straight line from\n"
+    "                     the frame before the span to its last frame, the first good\n"
+    "                     one); a job's own labels give that job's repairs; of the\n"
+    "                     other options it takes only -q\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"

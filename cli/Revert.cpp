@@ -3,7 +3,6 @@
 
 #include "cli/AbortSignals.h"
 #include "cli/Messages.h"
-#include "platform/FileServices.h"
 #include "review/Labels.h"
 #include "review/TakeBack.h"
 #include "review/WavAudio.h"
@@ -49,30 +48,12 @@ std::string FailureText(review::TakeBackResult result, const Options& options)
     return review::TakeBackMessage(result, options.source, options.target);
 }
 
-// The whole labels file; nullopt when it cannot be read.
-std::optional<std::string> ReadText(const std::string& path)
-{
-    auto stream = platform::Files().OpenRead(path);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::string text;
-    char block[65536];
-    for (;;) {
-        const std::size_t n = stream->Read(block, sizeof block);
-        text.append(block, n);
-        if (n < sizeof block) {
-            return stream->Error() ? std::nullopt : std::optional(text);
-        }
-    }
-}
-
 } // namespace
 
 int Revert(const Options& options)
 {
     const std::string& labelsPath = *options.revertLabels;
-    const auto text = ReadText(labelsPath);
+    const auto text = review::ReadLabelsFile(labelsPath);
     if (!text) {
         return Fail(messages::Format(messages::kCantReadLabels, {labelsPath}));
     }
@@ -82,7 +63,7 @@ int Revert(const Options& options)
         return Fail(review::TakeBackMessage(
             review::TakeBackResult::SourceUnreadable, options.source, options.target));
     }
-    const auto labels = review::ParseLabels(*text, source->SampleRate());
+    const auto labels = review::ParseLabels(*text, source->SampleRate(), source->Format().channels);
     if (!labels.error.empty()) {
         return Fail(messages::Format(messages::kBadLabels, {labelsPath, labels.error}));
     }

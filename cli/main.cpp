@@ -11,6 +11,7 @@
 #include "cli/LabelsFile.h"
 #include "cli/Messages.h"
 #include "cli/PresetOption.h"
+#include "cli/Repair.h"
 #include "cli/Revert.h"
 #include "cli/ToolLine.h"
 #include "engine/FilterThread.h"
@@ -122,9 +123,14 @@ int Run(const cli::Options& options)
     if (options.json) {
         std::fprintf(report, "%s\n", cli::JsonReport(outcome, figures, warnings, messages).c_str());
     } else if (!options.quiet) {
-        std::fputs(
-            cli::Summary(outcome, cli::StartingPoint(options), figures, passes, warnings).c_str(),
-            report);
+        std::fputs(cli::Summary(outcome,
+                                cli::StartingPoint(options),
+                                figures,
+                                passes,
+                                warnings,
+                                options.restoration.ThumpStrength)
+                       .c_str(),
+                   report);
     }
     return std::fflush(stdout) == 0 ? exitCode : cli::kExitError;
 }
@@ -164,6 +170,9 @@ int main(int argc, char** argv)
     cli::CatchAbortSignals(files);
     if (options.revertLabels) {
         return cli::Revert(options);
+    }
+    if (options.repairLabels) {
+        return cli::Repair(options);
     }
     return options.outputDirectory ? cli::RunBatch(options) : Run(options);
 }

@@ -5,6 +5,7 @@
 #include "engine/FormatMessage.h"
 #include "engine/Messages.h"
 #include "engine/SourceCheck.h"
+#include "engine/ThumpPass.h"
 #include "platform/FileServices.h"
 
 #include <algorithm>
@@ -64,6 +65,7 @@ TFilterThread::TFilterThread(bool start,
     : SourcePath(std::move(request.SourcePath))
     , TargetPath(std::move(request.TargetPath))
     , PassCount(request.PassCount)
+    , Restoration(request.Restoration)
     , status_(status)
     , repairs_(repairs)
     , tempDirectory_(std::move(request.TempDirectory))
@@ -86,7 +88,7 @@ TFilterThread::Prepare(JobRequest request, StatusRoutine& status, RepairObserver
 
 JobProgress TFilterThread::Progress() const
 {
-    return {Status, PassCount, FrameCount, CurrentFrame, LeftPops, RightPops};
+    return {Status, ChainLength(), FrameCount, CurrentFrame, LeftPops, RightPops};
 }
 
 void TFilterThread::ShowStatus()
@@ -183,9 +185,19 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     return pass.Run({inputPath, outputPath, static_cast<int>(Status), repairs_, *this});
 }
 
+std::int32_t TFilterThread::ChainLength() const
+{
+    return PassCount + (Restoration.ThumpStrength != RestorationPasses::kOff ? 1 : 0);
+}
+
 std::vector<std::unique_ptr<Pass>> TFilterThread::PassChain() const
 {
     std::vector<std::unique_ptr<Pass>> chain;
+    // Thumps first: a detection pass sees only a thump's onset, and would redraw it as a line
+    // and leave the body in place.
+    if (Restoration.ThumpStrength != RestorationPasses::kOff) {
+        chain.push_back(std::make_unique<ThumpPass>(Restoration.ThumpStrength));
+    }
     for (int pass = 1; pass <= PassCount; ++pass) {
         chain.push_back(std::make_unique<engine::FilterPass>(Passes[pass - 1]));
     }
@@ -362,7 +374,7 @@ JobStatus TFilterThread::CheckTarget()
 JobStatus TFilterThread::CheckDiskSpace(std::uint64_t sourceSize)
 {
     auto& files = platform::Files();
-    const std::uint64_t needed = PassCount == 1 ? sourceSize : 2 * sourceSize;
+    const std::uint64_t needed = ChainLength() == 1 ? sourceSize : 2 * sourceSize;
     // Where free space cannot be read, the check passes and write errors decide.
     const auto tempFree = files.FreeSpace(TempPath1);
     if (tempFree && *tempFree < needed) {

@@ -6,6 +6,7 @@
 #include "engine/Pass.h"
 #include "engine/PassParameters.h"
 #include "engine/RepairObserver.h"
+#include "engine/RestorationPasses.h"
 #include "engine/StatusRoutine.h"
 #include "platform/ByteStream.h"
 #include "platform/Services.h"
@@ -83,6 +84,7 @@ public:
 
     std::array<PassParameters, kMaxPasses> Passes{};
     const std::int32_t PassCount;
+    const RestorationPasses Restoration; // the model-based passes, run before the others
     JobStatus Status = JobStatus::None;
     std::uint32_t FrameCount = 0;   // whole frames in the running pass's input
     std::uint32_t CurrentFrame = 0; // the frame the running pass is about to read
@@ -98,6 +100,8 @@ private:
     JobStatus RunJob();
     // The passes the job runs in order, one for each of the request's passes.
     std::vector<std::unique_ptr<Pass>> PassChain() const;
+    // The passes the job runs: its detection passes and the model-based ones asked for.
+    std::int32_t ChainLength() const;
     JobStatus Validate();
     JobStatus CheckTarget();
     JobStatus CheckDiskSpace(std::uint64_t sourceSize);

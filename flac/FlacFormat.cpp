@@ -81,10 +81,10 @@ wave::FormatChunk FormatChunkOf(const StreamFormat& format)
     const wave::FormatFields& f = chunk.fields;
     chunk.bytes.resize(wave::kFormatFieldsSize);
     std::uint8_t* b = chunk.bytes.data();
-    for (const auto [at, value] : {std::pair<int, std::uint16_t>{0, f.formatTag},
-                                   {2, f.channels},
-                                   {12, f.blockAlign},
-                                   {14, f.bitsPerSample}}) {
+    for (const auto& [at, value] : {std::pair<int, std::uint16_t>{0, f.formatTag},
+                                    {2, f.channels},
+                                    {12, f.blockAlign},
+                                    {14, f.bitsPerSample}}) {
         b[at] = static_cast<std::uint8_t>(value);
         b[at + 1] = static_cast<std::uint8_t>(value >> 8);
     }

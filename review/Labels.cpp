@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/Labels.h"
 
+#include "platform/FileServices.h"
 #include "review/Messages.h"
 
 #include <charconv>
@@ -12,22 +13,47 @@ namespace review {
 
 namespace {
 
-// Seconds with 6 decimals from frames / rate, rounded to the nearest microsecond in integers
-// so that every label is the same on every machine.
+__extension__ using Wide = unsigned __int128;
+
+// What labels of rates below 1 MHz have always been written with: microseconds.
+constexpr int kLeastDecimals = 6;
+// The most decimals a time is read with; more are cut off. Enough for every rate a WAV file can
+// state (below 2^32 Hz).
+constexpr int kMostDecimals = 12;
+
+int Decimals(std::uint32_t rate)
+{
+    int decimals = kLeastDecimals;
+    for (std::uint64_t unit = 1000000; unit <= rate; unit *= 10) {
+        ++decimals;
+    }
+    return decimals;
+}
+
+// Seconds from frames / rate with Decimals(rate) decimals, rounded to the nearest last digit in
+// integers so that every label is the same on every machine.
 std::string Seconds(std::uint64_t frames, std::uint32_t rate)
 {
     const std::uint64_t r = rate == 0 ? 1 : rate;
-    const std::uint64_t micros = (frames * 2000000 + r) / (2 * r);
-    char text[32];
-    std::snprintf(text, sizeof text, "%" PRIu64 ".%06" PRIu64, micros / 1000000, micros % 1000000);
+    const int decimals = Decimals(rate);
+    Wide scale = 1;
+    for (int i = 0; i < decimals; ++i) {
+        scale *= 10;
+    }
+    const Wide units = (Wide{frames} * scale * 2 + r) / (2 * r);
+    char text[48];
+    std::snprintf(text,
+                  sizeof text,
+                  "%" PRIu64 ".%0*" PRIu64,
+                  static_cast<std::uint64_t>(units / scale),
+                  decimals,
+                  static_cast<std::uint64_t>(units % scale));
     return text;
 }
 
-constexpr std::uint64_t kNanosPerSecond = 1000000000;
-
 // The frame boundary nearest to a time written as decimal seconds ("12", "12.5", "0.000907").
-// Integers only: whole seconds and up to nine decimals (more are cut off) are scaled apart, so
-// nothing is lost to binary fractions.
+// Integers only: whole seconds and up to kMostDecimals decimals are scaled apart, so nothing is
+// lost to binary fractions.
 std::optional<std::uint64_t> FrameBoundary(std::string_view text, std::uint32_t rate)
 {
     const std::size_t point = text.find('.');
@@ -45,40 +71,56 @@ std::optional<std::uint64_t> FrameBoundary(std::string_view text, std::uint32_t 
             return std::nullopt;
         }
     }
-    std::uint64_t nanos = 0;
-    std::uint64_t scale = kNanosPerSecond;
+    Wide units = 0; // of 10^-kMostDecimals seconds
+    Wide scale = 1;
+    for (int i = 0; i < kMostDecimals; ++i) {
+        scale *= 10;
+    }
+    Wide digit = scale;
     for (const char c : fraction) {
         if (c < '0' || c > '9') {
             return std::nullopt;
         }
-        scale /= 10;
-        nanos += static_cast<std::uint64_t>(c - '0') * scale;
+        digit /= 10;
+        units += static_cast<unsigned>(c - '0') * digit;
     }
-    return seconds * rate + (nanos * rate + kNanosPerSecond / 2) / kNanosPerSecond;
+    return seconds * rate + static_cast<std::uint64_t>((units * rate + scale / 2) / scale);
 }
 
-// "pass N left" or "pass N right", N 1 to 3.
+constexpr std::string_view kManual = "manual ";
+
+// "pass N left" or "pass N right", N 1 to 3, or "manual left" or "manual right".
 bool ParseLabelText(std::string_view text, Repair& repair)
 {
     constexpr std::string_view kPass = "pass ";
-    if (!text.starts_with(kPass) || text.size() < kPass.size() + 2) {
-        return false;
+    std::string_view side;
+    if (text.starts_with(kManual)) {
+        repair.pass = kManualPass;
+        side = text.substr(kManual.size());
+    } else {
+        if (!text.starts_with(kPass) || text.size() < kPass.size() + 2) {
+            return false;
+        }
+        const char digit = text[kPass.size()];
+        if (digit < '1' || digit > '3' || text[kPass.size() + 1] != ' ') {
+            return false;
+        }
+        repair.pass = digit - '0';
+        side = text.substr(kPass.size() + 2);
     }
-    const char digit = text[kPass.size()];
-    if (digit < '1' || digit > '3' || text[kPass.size() + 1] != ' ') {
-        return false;
-    }
-    const std::string_view side = text.substr(kPass.size() + 2);
     if (side != "left" && side != "right") {
         return false;
     }
-    repair.pass = digit - '0';
     repair.channel = side == "left" ? 1 : 2;
     return true;
 }
 
 // One line without its line end, or the reason it cannot be read.
-std::string ParseLine(std::string_view line, std::uint32_t rate, Repair& repair)
+std::string ParseLine(std::string_view line,
+                      std::uint32_t rate,
+                      int channels,
+                      std::uint64_t frameCount,
+                      Repair& repair)
 {
     const std::size_t tab1 = line.find('\t');
     const std::size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
@@ -93,11 +135,17 @@ std::string ParseLine(std::string_view line, std::uint32_t rate, Repair& repair)
     if (!ParseLabelText(line.substr(tab2 + 1), repair)) {
         return messages::labels::kBadLabel;
     }
+    if (repair.channel > channels) {
+        return messages::labels::kNoSuchChannel;
+    }
     if (*end <= *start) {
         return messages::labels::kEmptySpan;
     }
     if (*end > UINT32_MAX) {
         return messages::labels::kSpanTooFar;
+    }
+    if (*end > frameCount) {
+        return messages::labels::kPastTheEnd;
     }
     repair.first = static_cast<std::uint32_t>(*start + 1);
     repair.last = static_cast<std::uint32_t>(*end);
@@ -109,8 +157,10 @@ std::string ParseLine(std::string_view line, std::uint32_t rate, Repair& repair)
 std::string
 LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate)
 {
+    const std::string by =
+        pass == kManualPass ? std::string(kManual) : "pass " + std::to_string(pass) + " ";
     return Seconds(first == 0 ? 0 : first - 1, sampleRate) + "\t" + Seconds(last, sampleRate) +
-           "\tpass " + std::to_string(pass) + (channel == 1 ? " left" : " right") + "\n";
+           "\t" + by + (channel == 1 ? "left" : "right") + "\n";
 }
 
 std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate)
@@ -122,7 +172,8 @@ std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleR
     return text;
 }
 
-ParsedLabels ParseLabels(std::string_view text, std::uint32_t sampleRate)
+ParsedLabels
+ParseLabels(std::string_view text, std::uint32_t sampleRate, int channels, std::uint64_t frameCount)
 {
     ParsedLabels parsed;
     std::size_t lineNumber = 0;
@@ -138,13 +189,30 @@ ParsedLabels ParseLabels(std::string_view text, std::uint32_t sampleRate)
             continue;
         }
         Repair repair;
-        const std::string why = ParseLine(line, sampleRate, repair);
+        const std::string why = ParseLine(line, sampleRate, channels, frameCount, repair);
         if (!why.empty()) {
             return ParsedLabels{{}, "line " + std::to_string(lineNumber) + ": " + why};
         }
         parsed.repairs.push_back(repair);
     }
     return parsed;
+}
+
+std::optional<std::string> ReadLabelsFile(const std::string& path)
+{
+    auto stream = platform::Files().OpenRead(path);
+    if (!stream) {
+        return std::nullopt;
+    }
+    std::string text;
+    char block[65536];
+    for (;;) {
+        const std::size_t n = stream->Read(block, sizeof block);
+        text.append(block, n);
+        if (n < sizeof block) {
+            return stream->Error() ? std::nullopt : std::optional(text);
+        }
+    }
 }
 
 } // namespace review

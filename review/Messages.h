@@ -13,6 +13,8 @@ inline constexpr const char* kLayoutsDiffer =
     "can be taken back.";
 inline constexpr const char* kSpanOutside =
     "A repair to take back reaches past the end of the recording.";
+inline constexpr const char* kChannelMissing =
+    "A repair to take back is of a channel the recording does not have.";
 inline constexpr const char* kResultReadOnly = "\"%s\" is read-only; it was not changed.";
 inline constexpr const char* kWriteFailed =
     "Could not write \"%s\" (is the disk full?); it was not changed.";
@@ -29,6 +31,9 @@ inline constexpr const char* kBadLabel =
     "the label must be \"pass 1 left\" or the like (pass 1 to 3, left or right)";
 inline constexpr const char* kEmptySpan = "the span ends before a whole frame has begun";
 inline constexpr const char* kSpanTooFar = "the span lies beyond the end of any WAV file";
+inline constexpr const char* kPastTheEnd = "the span reaches past the end of the recording";
+inline constexpr const char* kNoSuchChannel =
+    "the recording has one channel (mono), so it has no right channel";
 
 } // namespace labels
 

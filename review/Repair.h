@@ -5,8 +5,11 @@
 
 namespace review {
 
+// A repair made by hand in the review, not by a pass.
+inline constexpr int kManualPass = 0;
+
 // One repair a job made: frames first..last (counted from 1, both included) of one channel
-// (1 left, 2 right) were redrawn by that pass (1 to 3).
+// (1 left, 2 right) were redrawn by that pass (1 to 3, or kManualPass).
 struct Repair
 {
     std::uint32_t first = 0;

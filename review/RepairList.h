@@ -10,7 +10,9 @@
 
 namespace review {
 
-// The repairs under review, in time order, each either kept or to be taken back. Main thread.
+// The repairs under review, in time order, each either kept or to be taken back. A repair made
+// in the review itself is pending until a save writes it: unticked, it is simply not made.
+// Main thread.
 class RepairList
 {
 public:
@@ -24,27 +26,42 @@ public:
 
     void SetKept(std::size_t row, bool kept) { kept_[row] = kept; }
 
-    // Whether any repair is to be taken back, so that saving would change the result.
+    bool Pending(std::size_t row) const { return pending_[row]; }
+
+    // Adds a repair not yet written, kept, in its place in time; returns its row.
+    std::size_t InsertPending(const Repair& repair);
+    void Erase(std::size_t row);
+    // The row of a pending repair; nullopt when there is none.
+    std::optional<std::size_t> FindPending(const Repair& repair) const;
+
+    // Whether saving would change the list or the result: a repair to take back, or a repair not
+    // yet written (to be made, or unticked and so to be dropped).
     bool AnyTakenBack() const;
+    bool AnyPending() const;
 
     std::vector<Repair> KeptRepairs() const;
+    // The repairs the result holds that are to be taken back from it.
     std::vector<Repair> TakenBack() const;
+    // The repairs to be made in the result.
+    std::vector<Repair> PendingKept() const;
 
-    // Once the taken-back repairs are saved, the result no longer holds them: only the kept
-    // ones stay in the list.
+    // Once saved, the result holds exactly the kept repairs: only those stay in the list, none
+    // pending.
     void DropTakenBack();
-
-    // The row after (forward) or before `row` in time; from no row, the first or the last.
-    // Nullopt past either end.
-    std::optional<std::size_t> Step(std::optional<std::size_t> row, bool forward) const;
 
 private:
     std::vector<Repair> repairs_;
     std::vector<bool> kept_;
+    std::vector<bool> pending_;
 };
 
-// How the list shows a repair: its start as h:mm:ss.mmm ("0:01:02.345", milliseconds rounded
-// down), and its length in milliseconds with two decimals ("0.57").
+// Of `count` rows, the one after (forward) or before `row`; from no row, the first or the last.
+// Nullopt past either end.
+std::optional<std::size_t> StepRow(std::size_t count, std::optional<std::size_t> row, bool forward);
+
+// How the list shows a repair: its start as h:mm:ss and tenths of a millisecond
+// ("0:01:02.3456", rounded to the nearest), and its length in milliseconds with two decimals
+// ("0.57").
 std::string TimeText(std::uint32_t firstFrame, std::uint32_t sampleRate);
 std::string MillisecondsText(std::uint32_t frames, std::uint32_t sampleRate);
 

@@ -19,6 +19,16 @@ void SpanSet::ForEachIn(std::uint64_t first,
                         std::uint64_t count,
                         const std::function<void(int, std::uint64_t, std::uint64_t)>& visit) const
 {
+    ForEachSpanIn(first, count, [&](std::size_t index, std::uint64_t offset, std::uint64_t length) {
+        visit(spans_[index].channel, offset, length);
+    });
+}
+
+void SpanSet::ForEachSpanIn(
+    std::uint64_t first,
+    std::uint64_t count,
+    const std::function<void(std::size_t, std::uint64_t, std::uint64_t)>& visit) const
+{
     const std::uint64_t end = first + count;
     // Sorted by their first frame and no longer than the longest, so only spans that begin at
     // most that far before the range can reach into it.
@@ -31,7 +41,7 @@ void SpanSet::ForEachIn(std::uint64_t first,
         const std::uint64_t from = std::max<std::uint64_t>(it->first - 1u, first);
         const std::uint64_t to = std::min<std::uint64_t>(it->last, end);
         if (from < to) {
-            visit(it->channel, from - first, to - from);
+            visit(static_cast<std::size_t>(it - spans_.begin()), from - first, to - from);
         }
     }
 }

@@ -25,6 +25,11 @@ public:
     void ForEachIn(std::uint64_t first,
                    std::uint64_t count,
                    const std::function<void(int, std::uint64_t, std::uint64_t)>& visit) const;
+    // The same, naming each span by its index in Spans() instead of by its channel.
+    void ForEachSpanIn(
+        std::uint64_t first,
+        std::uint64_t count,
+        const std::function<void(std::size_t, std::uint64_t, std::uint64_t)>& visit) const;
 
     // Puts the source's samples into result wherever a span lies; both hold the frames from
     // `first` on, result.size() of them.

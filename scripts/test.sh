@@ -48,27 +48,29 @@ run_ctest() {
 
 # The house format, checked before anything is built.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMREL_TESTS=ON -DTAMREL_BENCH=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMREL_TESTS=ON -DTAMREL_BENCH=ON \
+    -DTAMREL_WERROR=ON
 cmake --build build -j"$jobs"
 run_ctest --test-dir build
 
 # Sanitizers: what reads and writes the files (wave, platform, engine), the review's take-back
 # and frame reading, the tool's runs (tamrel-cli included), the whole jobs of the reliability
 # tests and the fuzz corpus. No window.
-sanitized_tests=(wave engine platform review cli reliability fuzz)
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+sanitized_tests=(wave flac chunks engine platform review cli reliability fuzz)
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMREL_WERROR=ON \
     -DTAMREL_SANITIZE=ON -DTAMREL_GUI=OFF -DTAMREL_BENCH=OFF
 cmake --build build-sanitize -j"$jobs" --target \
-    wave_tests engine_tests platform_tests review_tests cli_tests reliability_tests \
-    fuzz_byte_stream fuzz_chunks fuzz_filter_pass fuzz_job
+    wave_tests flac_tests chunk_tests engine_tests restoration_tests platform_tests review_tests \
+    cli_tests reliability_tests fuzz_byte_stream fuzz_chunks fuzz_filter_pass fuzz_job fuzz_flac
 for dir in "${sanitized_tests[@]}"; do
     run_ctest --test-dir "build-sanitize/tests/$dir"
 done
 
 # Fuzzing with libFuzzer (clang), under both sanitizers. A finding is saved as
 # build-fuzz/<target>-crash-* (or -timeout-, -oom-) and fails the run.
-fuzz_targets=(byte_stream chunks filter_pass job)
+fuzz_targets=(byte_stream chunks filter_pass job flac)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DTAMREL_WERROR=ON \
     -DTAMREL_FUZZ=ON -DTAMREL_SANITIZE=ON -DTAMREL_GUI=OFF -DTAMREL_BENCH=OFF
 cmake --build build-fuzz -j"$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
 corpus=$(mktemp -d)

@@ -43,6 +43,7 @@ TForm1::TForm1(const QString& source, QWidget* parent)
     // program was started.
     helpFile_ = QString::fromStdString(platform::HelpFileNameForCurrentDirectory());
     help_ = new ui::HelpViewer(this, helpFile_);
+    review_.SetHelp([this](const QString& topic) { help_->Topic(topic); });
     SetUpControls();
     ConnectHandlers();
     ShowHints(presets_.RestoreSettings());
@@ -293,7 +294,7 @@ void TForm1::ShowSourceFormat(const QString& name)
 void TForm1::BitBtn3Click()
 {
     // The status display's remembered values are shared by all jobs: one job at a time.
-    if (jobs_->Running()) {
+    if (jobs_->Running() || !review_.MayLeave()) {
         return;
     }
     // Nothing of the last job stays beside this one's outcome, even one refused at once.
@@ -332,6 +333,10 @@ void TForm1::BitBtn2Click()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (!review_.MayLeave()) {
+        event->ignore();
+        return;
+    }
     // The job's postings reach into the window, so it closes only once the job has ended.
     if (!jobs_->Running()) {
         return;

@@ -13,15 +13,16 @@ import concurrent.futures
 import hashlib
 import os
 import pathlib
-import shutil
 import struct
-import subprocess
 import sys
 import tempfile
-import time
-import wave
 
 import numpy as np
+
+from audio_files import read_wav
+import settings
+from settings import run_checked
+import targets
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
 
@@ -29,12 +30,13 @@ REPO = pathlib.Path(__file__).resolve().parents[2]
 # --- Clean recordings -------------------------------------------------------------------------
 
 class Excerpt:
-    def __init__(self, name, kind, rate, fetch, start):
-        self.name = name      # short name in the table
-        self.kind = kind      # what the material is
-        self.rate = rate      # Hz of the excerpt; sources are resampled to it
-        self.fetch = fetch    # function(cache) -> path of a file sox can read
-        self.start = start    # seconds into the source
+    def __init__(self, name, kind, rate, fetch, start, held_out=False):
+        self.name = name          # short name in the table
+        self.kind = kind          # what the material is
+        self.rate = rate          # Hz of the excerpt; sources are resampled to it
+        self.fetch = fetch        # function(cache) -> path of a file sox can read
+        self.start = start        # seconds into the source
+        self.held_out = held_out  # kept out of the tuning of the restoration prototypes
 
 
 def debian_file(package, member):
@@ -46,9 +48,9 @@ def debian_file(package, member):
             debs = cache / "debs"
             debs.mkdir(parents=True, exist_ok=True)
             if not list(debs.glob(package + "_*.deb")):
-                run(["apt-get", "download", package], cwd=debs)
+                run_checked(["apt-get", "download", package], cwd=debs)
             deb = sorted(debs.glob(package + "_*.deb"))[-1]
-            run(["dpkg-deb", "-x", str(deb), str(unpacked)])
+            run_checked(["dpkg-deb", "-x", str(deb), str(unpacked)])
         return path
     return fetch
 
@@ -102,7 +104,7 @@ def piano(cache):
     if not path.exists():
         midi = cache / "prelude.mid"
         midi.write_bytes(prelude_midi())
-        run(["fluidsynth", "-ni", "-q", "-g", "0.9", "-r", "44100", "-F", str(path),
+        run_checked(["fluidsynth", "-ni", "-q", "-g", "0.9", "-r", "44100", "-F", str(path),
              "/usr/share/sounds/sf2/FluidR3_GM.sf2", str(midi)])
     return path
 
@@ -124,13 +126,15 @@ def speech(cache):
         parts = []
         for i, sentence in enumerate(SENTENCES):
             spoken = cache / f"sentence{i}.wav"
-            run(["espeak-ng", "-v", "en-us" if i % 2 else "en", "-s", "150", "-w", str(spoken),
+            run_checked(["espeak-ng", "-v", "en-us" if i % 2 else "en", "-s", "150", "-w",
+                         str(spoken),
                  sentence])
             parts += [str(spoken), str(cache / "silence.wav")]
         # No dither, which would fill the silence with noise of one step.
-        run(["sox", "-D", "-n", "-r", "22050", "-c", "1", "-b", "16", str(cache / "silence.wav"),
+        run_checked(["sox", "-D", "-n", "-r", "22050", "-c", "1", "-b", "16",
+                     str(cache / "silence.wav"),
              "trim", "0", "1.0"])
-        run(["sox", "-D", *parts, str(path)])
+        run_checked(["sox", "-D", *parts, str(path)])
     return path
 
 
@@ -140,23 +144,17 @@ EXCERPTS = [
     Excerpt("orchestral", "orchestra (Wesnoth, The Dangerous Symphony)", 44100,
             debian_file("wesnoth-1.16-music", WESNOTH + "the_dangerous_symphony.ogg"), 60),
     Excerpt("folk", "acoustic folk (Wesnoth, Traveling Minstrels)", 44100,
-            debian_file("wesnoth-1.16-music", WESNOTH + "traveling_minstrels.ogg"), 30),
+            debian_file("wesnoth-1.16-music", WESNOTH + "traveling_minstrels.ogg"), 30,
+            held_out=True),
     Excerpt("electronic", "dense electronic (Endgame: Singularity, Aberrations)", 44100,
             debian_file("singularity-music", SINGULARITY + "Aberrations.ogg"), 90),
     Excerpt("piano", "solo piano (Bach BWV 846, fluidsynth)", 44100, piano, 0),
     Excerpt("speech", "synthetic speech with digital silence (espeak-ng)", 44100, speech, 0),
     Excerpt("ambient", "ambient at 48 kHz (Endgame: Singularity, Nebula)", 48000,
-            debian_file("singularity-music", SINGULARITY + "Nebula.ogg"), 40),
+            debian_file("singularity-music", SINGULARITY + "Nebula.ogg"), 40, held_out=True),
     Excerpt("choral", "choir at 96 kHz (Wesnoth, Nunc Dimittis)", 96000,
-            debian_file("wesnoth-1.16-music", WESNOTH + "nunc_dimittis.ogg"), 20),
+            debian_file("wesnoth-1.16-music", WESNOTH + "nunc_dimittis.ogg"), 20, held_out=True),
 ]
-
-
-def run(command, **kwargs):
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
-    if result.returncode != 0:
-        sys.exit(f"quality_bench: {' '.join(command)} failed:\n{result.stderr.decode()}")
-    return result
 
 
 def clean_excerpt(excerpt, cache, seconds):
@@ -166,23 +164,9 @@ def clean_excerpt(excerpt, cache, seconds):
         path.parent.mkdir(parents=True, exist_ok=True)
         source = excerpt.fetch(cache)
         # No dither: digital silence must stay exactly zero.
-        run(["sox", "-D", str(source), "-r", str(excerpt.rate), "-c", "2", "-b", "16",
+        run_checked(["sox", "-D", str(source), "-r", str(excerpt.rate), "-c", "2", "-b", "16",
              str(path), "trim", str(excerpt.start), str(seconds)])
     return read_wav(path)[0]
-
-
-def read_wav(path):
-    with wave.open(str(path), "rb") as w:
-        frames = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2")
-        return frames.reshape(-1, w.getnchannels()), w.getframerate()
-
-
-def write_wav(path, frames, rate):
-    with wave.open(str(path), "wb") as w:
-        w.setnchannels(2)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(frames.astype("<i2").tobytes())
 
 
 # --- Damage ------------------------------------------------------------------------------------
@@ -194,7 +178,9 @@ CONDITIONS = {
     "thumps": [("thump", 0.5, 50, 300, 2000, 10000)],
     "mixed": [("click", 1.0, 1, 10, 2000, 16000), ("crackle", 10.0, 1, 3, 150, 1200),
               ("thump", 0.25, 50, 300, 2000, 10000)],
+    "clean": [],
 }
+DAMAGED = [condition for condition, kinds in CONDITIONS.items() if kinds]
 GUARD = 64  # frames kept free between two impulses, so each stays a damage of its own
 
 
@@ -234,24 +220,7 @@ def damage(clean, rate, condition, seed):
 
 
 
-# --- Running the tool and measuring ------------------------------------------------------------
-
-def preset_args(tools, rate, setting):
-    result = run([str(tools / "tamrel-preset-args"), str(rate), setting])
-    return result.stdout.decode().split("\n")[:-1]
-
-
-def read_labels(path, rate, frames):
-    """Repaired spans as (channel, first frame, last frame), frames from 0."""
-    spans = []
-    for line in pathlib.Path(path).read_text().splitlines():
-        start, end, label = line.split("\t")
-        channel = 0 if label.endswith("left") else 1
-        first = int(round(float(start) * rate))
-        last = min(frames - 1, int(round(float(end) * rate)) - 1)
-        spans.append((channel, first, last))
-    return spans
-
+# --- Running the settings and measuring ------------------------------------------------------
 
 def snr(clean, other):
     noise = np.sum((other.astype(np.float64) - clean) ** 2)
@@ -259,24 +228,13 @@ def snr(clean, other):
     return 10 * np.log10(signal / max(noise, 1e-9))
 
 
-def measure(cli, tools, excerpt, clean, condition, setting, workdir):
+def measure(tools, excerpt, clean, condition, setting, steps, workdir):
     rate = excerpt.rate
     seed = int(hashlib.sha256(f"{excerpt.name}/{condition}".encode()).hexdigest()[:8], 16)
     damaged, impulses = damage(clean, rate, condition, seed)
     run_name = hashlib.sha256(f"{excerpt.name}/{condition}/{setting}".encode()).hexdigest()[:16]
-    source = workdir / f"{run_name}-in.wav"
-    target = workdir / f"{run_name}-out.wav"
-    labels = target.with_suffix(".txt")
-    write_wav(source, damaged, rate)
-    command = [str(cli), "-q", "-y", "--labels", str(labels),
-               *preset_args(tools, rate, setting), str(source), str(target)]
-    began = time.perf_counter()
-    run(command)
-    elapsed = time.perf_counter() - began
-    repaired, _ = read_wav(target)
-    spans = read_labels(labels, rate, len(clean))
-    for path in (source, target, labels):
-        path.unlink()
+    stem = workdir / run_name
+    repaired, spans, elapsed = settings.run_steps(steps, tools, damaged, rate, impulses, stem)
 
     damaged_mask = np.zeros(clean.shape, dtype=bool)
     for channel, first, length, _ in impulses:
@@ -286,22 +244,27 @@ def measure(cli, tools, excerpt, clean, condition, setting, workdir):
         repaired_mask[first:last + 1, channel] = True
 
     detected = removed = 0
-    for channel, first, length, _ in impulses:
+    kinds = {}  # kind: [impulses, removed]
+    for channel, first, length, kind in impulses:
         stretch = slice(first, first + length)
         if repaired_mask[stretch, channel].any():
             detected += 1
         before = np.sum((damaged[stretch, channel].astype(np.float64) - clean[stretch, channel]) ** 2)
         after = np.sum((repaired[stretch, channel].astype(np.float64) - clean[stretch, channel]) ** 2)
-        if after <= 0.1 * before:  # at least 10 dB of the impulse gone
-            removed += 1
+        gone = after <= 0.1 * before  # at least 10 dB of the impulse gone
+        removed += gone
+        tally = kinds.setdefault(kind, [0, 0])
+        tally[0] += 1
+        tally[1] += gone
     false_repairs = sum(1 for channel, first, last in spans
                         if not damaged_mask[first:last + 1, channel].any())
     untouched = ~damaged_mask
     return {
-        "gain": snr(clean, repaired) - snr(clean, damaged),
+        "gain": snr(clean, repaired) - snr(clean, damaged) if impulses else None,
         "impulses": len(impulses),
         "detected": detected,
         "removed": removed,
+        "kinds": kinds,
         "untouched": int(untouched.sum()),
         "changed": int((repaired[untouched] != clean[untouched]).sum()),
         "false": false_repairs,
@@ -311,44 +274,101 @@ def measure(cli, tools, excerpt, clean, condition, setting, workdir):
     }
 
 
+def summarize(results):
+    """The figures of one setting over the results {(excerpt, condition): result} given."""
+    damaged = {key: r for key, r in results.items() if key[1] in DAMAGED}
+    clean = [r for key, r in results.items() if key[1] == "clean"]
+
+    def share(part, whole):
+        return 100 * part / whole if whole else None
+
+    def kind_removed(condition, kind):
+        tallies = [r["kinds"].get(kind, [0, 0]) for (_, c), r in damaged.items() if c == condition]
+        return share(sum(t[1] for t in tallies), sum(t[0] for t in tallies))
+
+    mine = list(damaged.values())
+    return {
+        "gains": {c: np.mean([r["gain"] for (_, cc), r in damaged.items() if cc == c])
+                  for c in DAMAGED if any(cc == c for _, cc in damaged)},
+        "detected": share(sum(r["detected"] for r in mine), sum(r["impulses"] for r in mine)),
+        "removed": share(sum(r["removed"] for r in mine), sum(r["impulses"] for r in mine)),
+        "crackle removed": kind_removed("crackle", "crackle"),
+        "thump removed": kind_removed("thumps", "thump"),
+        "untouched changed": share(sum(r["changed"] for r in mine),
+                                   sum(r["untouched"] for r in mine)),
+        "worst untouched changed": max((share(r["changed"], r["untouched"]) for r in mine),
+                                       default=None),
+        "clean changed": share(sum(r["changed"] for r in clean),
+                               sum(r["untouched"] for r in clean)),
+        "worst clean changed": max((share(r["changed"], r["untouched"]) for r in clean),
+                                   default=None),
+        "false per minute": (sum(r["false"] for r in mine) / sum(r["minutes"] for r in mine)
+                             if mine else None),
+        "worse": sorted(key for key, r in damaged.items() if r["gain"] < 0),
+        "pairs": len(mine),
+        "speed": sum(r["seconds"] for r in results.values()) /
+                 max(1e-9, sum(r["elapsed"] for r in results.values())),
+    }
+
+
+def cell(value, form):
+    return "n/a" if value is None else form.format(value)
+
+
+def summary_row(label, summary):
+    return ([label] +
+            [cell(summary["gains"].get(c), "{:+.2f}") for c in DAMAGED] +
+            [cell(summary[k], "{:.1f} %") for k in ("detected", "removed", "crackle removed",
+                                                     "thump removed")] +
+            [cell(summary["untouched changed"], "{:.3f} %"),
+             cell(summary["clean changed"], "{:.4f} %"),
+             cell(summary["false per minute"], "{:.1f}"),
+             f"{len(summary['worse'])} of {summary['pairs']}", f"{summary['speed']:.0f}x"])
+
+
+SUMMARY_HEADER = (["settings"] + [f"{c} dB" for c in DAMAGED] +
+                  ["detected", "removed", "crackle removed", "thump removed", "untouched changed",
+                   "clean changed", "false repairs/min", "made worse", "speed"])
+
+
 def label_of(setting):
     return setting if setting != "defaults" else "defaults (300,50,80 / 60,20,65)"
 
 
-def print_table(settings, results, excerpts):
-    conditions = list(CONDITIONS)
-    header = (["settings"] + [f"{c} dB" for c in conditions] +
-              ["detected", "removed", "untouched changed", "false repairs/min", "made worse",
-               "speed"])
-    rows = []
-    for setting in settings:
-        cells = [label_of(setting)]
-        mine = [r for (s, _, _), r in results.items() if s == setting]
-        for condition in conditions:
-            gains = [r["gain"] for (s, _, c), r in results.items() if s == setting and c == condition]
-            cells.append(f"{np.mean(gains):+.2f}")
-        impulses = sum(r["impulses"] for r in mine)
-        cells.append(f"{100 * sum(r['detected'] for r in mine) / impulses:.1f} %")
-        cells.append(f"{100 * sum(r['removed'] for r in mine) / impulses:.1f} %")
-        cells.append(f"{100 * sum(r['changed'] for r in mine) / sum(r['untouched'] for r in mine):.3f} %")
-        cells.append(f"{sum(r['false'] for r in mine) / sum(r['minutes'] for r in mine):.1f}")
-        cells.append(f"{sum(1 for r in mine if r['gain'] < 0)} of {len(mine)}")
-        cells.append(f"{sum(r['seconds'] for r in mine) / sum(r['elapsed'] for r in mine):.0f}x")
-        rows.append(cells)
-    print_markdown(header, rows)
+def results_of(results, setting, excerpts):
+    names = {e.name for e in excerpts}
+    return {(e, c): r for (s, e, c), r in results.items() if s == setting and e in names}
 
 
-def print_detail(settings, results, excerpts):
-    header = ["settings", "excerpt"] + [f"{c} dB" for c in CONDITIONS] + ["untouched changed",
-                                                                        "false repairs/min"]
+def print_table(setting_names, results, excerpts, held_out):
     rows = []
-    for setting in settings:
+    for setting in setting_names:
+        rows.append(summary_row(label_of(setting),
+                                summarize(results_of(results, setting, excerpts))))
+        if held_out:
+            for group, label in ((False, "tuned"), (True, "held-out")):
+                chosen = [e for e in excerpts if e.held_out == group]
+                if chosen:
+                    rows.append(summary_row(f"  {label} ({', '.join(e.name for e in chosen)})",
+                                            summarize(results_of(results, setting, chosen))))
+    print_markdown(SUMMARY_HEADER, rows)
+
+
+def print_detail(setting_names, results, excerpts):
+    header = (["settings", "excerpt"] + [f"{c} dB" for c in DAMAGED] +
+              ["crackle removed", "thump removed", "untouched changed", "clean changed",
+               "false repairs/min"])
+    rows = []
+    for setting in setting_names:
         for excerpt in excerpts:
-            mine = [results[(setting, excerpt.name, c)] for c in CONDITIONS]
+            summary = summarize(results_of(results, setting, [excerpt]))
             rows.append([label_of(setting), excerpt.name] +
-                        [f"{r['gain']:+.2f}" for r in mine] +
-                        [f"{100 * sum(r['changed'] for r in mine) / sum(r['untouched'] for r in mine):.3f} %",
-                         f"{sum(r['false'] for r in mine) / sum(r['minutes'] for r in mine):.1f}"])
+                        [cell(summary["gains"].get(c), "{:+.2f}") for c in DAMAGED] +
+                        [cell(summary["crackle removed"], "{:.1f} %"),
+                         cell(summary["thump removed"], "{:.1f} %"),
+                         cell(summary["untouched changed"], "{:.3f} %"),
+                         cell(summary["clean changed"], "{:.4f} %"),
+                         cell(summary["false per minute"], "{:.1f}")])
     print_markdown(header, rows)
 
 
@@ -363,50 +383,83 @@ def print_markdown(header, rows):
 def main():
     parser = argparse.ArgumentParser(
         description="Measures tamrel-cli on real recordings with known added damage.",
-        epilog="SETTING: defaults, a suggested preset's name (\"Suggested: clicks\"), or a chain "
-               "H,W,S[/H,W,S[/H,W,S]] at 44100 Hz, scaled to each excerpt's rate.")
-    parser.add_argument("settings", nargs="*", metavar="SETTING",
-                        default=["defaults", "Suggested: clicks", "Suggested: crackle"])
+        epilog="SETTING: one step or several joined by ' + ', run in order: defaults, a "
+               "suggested preset's name or a chain H,W,S[/H,W,S[/H,W,S]] at 44100 Hz, each "
+               "optionally followed by tamrel-cli options (\"Suggested: clicks --crackle\"); "
+               "crackle.py or thump.py [OPTIONS] from --prototypes; oracle:line or "
+               "oracle:lsar[:ORDER]. See README.md.")
+    parser.add_argument("settings", nargs="*", metavar="SETTING")
     parser.add_argument("--build", default=str(REPO / "build"),
                         help="build directory holding cli/tamrel-cli and tools/ (default: build)")
     parser.add_argument("--cache", help="where downloads and excerpts are kept "
                         "(default: $XDG_CACHE_HOME/tamrel-quality or ~/.cache/tamrel-quality)")
+    parser.add_argument("--prototypes", metavar="DIR",
+                        help="folder holding crackle.py and thump.py, for settings that run them")
     parser.add_argument("--seconds", type=float, default=30.0, help="length of each excerpt (default 30)")
     parser.add_argument("--only", action="append", choices=[e.name for e in EXCERPTS],
                         help="use only this excerpt (may be repeated)")
+    parser.add_argument("--conditions", action="append", choices=list(CONDITIONS),
+                        help="use only this condition (may be repeated)")
     parser.add_argument("--detail", action="store_true", help="also print one row per excerpt")
+    parser.add_argument("--held-out", action="store_true",
+                        help="also show each setting's figures on the excerpts the prototypes "
+                             "were tuned on and on the three held out")
+    parser.add_argument("--check", nargs="?", action="append", const=targets.WORN_RECORD,
+                        metavar="SETTING",
+                        help="print PASS or FAIL for each quality target with SETTING as the "
+                             f"new worn-record setting (default \"{targets.WORN_RECORD}\"; may "
+                             "be repeated); measures every suggested preset as well")
     parser.add_argument("-j", "--jobs", type=int, default=4, help="runs at a time (default 4)")
     args = parser.parse_args()
 
-    build = pathlib.Path(args.build)
-    cli, tools = build / "cli" / "tamrel-cli", build / "tools"
-    for program in (cli, tools / "tamrel-preset-args"):
-        if not program.exists():
-            sys.exit(f"quality_bench: {program} is missing; build the project first")
     cache = pathlib.Path(args.cache or pathlib.Path(
         os.environ.get("XDG_CACHE_HOME") or pathlib.Path.home() / ".cache") / "tamrel-quality")
     cache.mkdir(parents=True, exist_ok=True)
     excerpts = [e for e in EXCERPTS if not args.only or e.name in args.only]
-    for setting in args.settings:
-        preset_args(tools, 44100, setting)  # an unknown setting stops here, before any work
+    conditions = args.conditions or list(CONDITIONS)
+    with tempfile.TemporaryDirectory(dir=cache) as work:
+        work = pathlib.Path(work)
+        (work / "config").mkdir()
+        tools = settings.Tools(pathlib.Path(args.build), args.prototypes, work / "config")
+        names = list(args.settings)
+        for setting in args.check or []:
+            names += targets.needed(setting, tools)
+        if not names:
+            names = ["defaults", "Suggested: clicks", "Suggested: crackle"]
+        names = list(dict.fromkeys(names))
+        parsed, unavailable = {}, {}
+        for name in names:  # a setting that cannot run is named here, before any work
+            try:
+                parsed[name] = settings.parse(name, tools)
+            except settings.Unavailable as reason:
+                unavailable[name] = str(reason)
+                print(f"quality_bench: not measured: \"{name}\": {reason}", file=sys.stderr)
 
-    cleans = {e.name: clean_excerpt(e, cache, args.seconds) for e in excerpts}
-    results = {}
-    with tempfile.TemporaryDirectory(dir=cache) as work, \
-            concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        futures = {
-            (setting, e.name, condition): pool.submit(measure, cli, tools, e, cleans[e.name],
-                                                      condition, setting, pathlib.Path(work))
-            for setting in args.settings for e in excerpts for condition in CONDITIONS}
-        for key, future in futures.items():
-            results[key] = future.result()
+        cleans = {e.name: clean_excerpt(e, cache, args.seconds) for e in excerpts}
+        results = {}
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            futures = {
+                (setting, e.name, condition): pool.submit(measure, tools, e, cleans[e.name],
+                                                          condition, setting, steps, work)
+                for setting, steps in parsed.items() for e in excerpts for condition in conditions}
+            for key, future in futures.items():
+                results[key] = future.result()
 
     print(f"{len(excerpts)} excerpts of {args.seconds:g} s: " +
-          ", ".join(f"{e.name} ({e.rate} Hz)" for e in excerpts))
-    print_table(args.settings, results, excerpts)
+          ", ".join(f"{e.name} ({e.rate} Hz{', held out' if e.held_out else ''})"
+                    for e in excerpts))
+    print_table(list(parsed), results, excerpts, args.held_out)
+    for name, reason in unavailable.items():
+        print(f"not measured: \"{name}\": {reason}")
     if args.detail:
         print()
-        print_detail(args.settings, results, excerpts)
+        print_detail(list(parsed), results, excerpts)
+    summaries = {name: summarize(results_of(results, name, excerpts)) for name in parsed}
+    passed = True
+    for setting in args.check or []:
+        print()
+        passed &= targets.check(setting, summaries, unavailable, tools)
+    sys.exit(0 if passed else 1)
 
 
 if __name__ == "__main__":

@@ -126,6 +126,13 @@ const ParseCase kParseCases[] = {
     {"BatchJobsLong", {"--jobs=1024", "-o", "out", "a.wav", "b.wav"}, Batch([](Options& o) {
          o.jobs = 1024;
      })},
+    // A bare --thumps takes the default strength and leaves the next argument an operand.
+    {"Thumps", {"--thumps", "in.wav", "out.wav"}, Expected([](Options& o) {
+         o.restoration.ThumpStrength = engine::RestorationPasses::kDefault;
+     })},
+    {"ThumpsStrength", {"in.wav", "--thumps=10", "out.wav"}, Expected([](Options& o) {
+         o.restoration.ThumpStrength = 10;
+     })},
 };
 
 class ParseTest : public testing::TestWithParam<ParseCase>
@@ -265,6 +272,18 @@ const UsageErrorCase kUsageErrors[] = {
      "--revert restores the spans of one result; it can't be used with -o DIR"},
     {"EmptyRevert", {"--revert=", "a", "b"}, "option --revert needs a labels file name"},
     {"RevertWithoutValue", {"a", "b", "--revert"}, "option --revert needs a value"},
+    {"ThumpsZero",
+     {"--thumps=0", "a", "b"},
+     "option --thumps takes a strength from 1 to 10, not '0'"},
+    {"ThumpsEleven",
+     {"--thumps=11", "a", "b"},
+     "option --thumps takes a strength from 1 to 10, not '11'"},
+    {"ThumpsText",
+     {"--thumps=hard", "a", "b"},
+     "option --thumps takes a strength from 1 to 10, not 'hard'"},
+    {"ThumpsEmpty",
+     {"--thumps=", "a", "b"},
+     "option --thumps takes a strength from 1 to 10, not ''"},
 };
 
 class UsageErrorTest : public testing::TestWithParam<UsageErrorCase>

@@ -62,7 +62,7 @@ protected:
 // of the file in both channels: exactly those spans hold the source again.
 TEST_F(Revert, RestoresTheSpansTheEditedLabelsList)
 {
-    const auto job = review::ParseLabels(Labels(), kRate);
+    const auto job = review::ParseLabels(Labels(), kRate, 2);
     ASSERT_EQ(job.error, "");
     ASSERT_GE(job.repairs.size(), 5u);
     std::vector<Repair> spans{

@@ -274,6 +274,21 @@ TEST_F(ToolTest, SummaryUsesTheWindowsDefaultsOfTheSourcesSampleRate)
     EXPECT_NE(job.out.find("  pass 2 (30,10,65): 22050 frames"), std::string::npos) << job.out;
 }
 
+TEST_F(ToolTest, ThumpPassComesFirstAndIsNamedInTheSummary)
+{
+    const std::string source = WriteMusic("music.wav");
+    const Outcome job = Tool({"--thumps=7", "-n", "2", "--json", source, Path("out.wav")});
+    ASSERT_EQ(job.exitCode, 0) << job.err;
+    const auto report = ParseReport(job.out);
+    ASSERT_TRUE(report && report->passes.size() == 3) << job.out;
+    const Outcome summary = Tool({"--thumps", "-n", "2", "-y", source, Path("out.wav")});
+    ASSERT_EQ(summary.exitCode, 0) << summary.err;
+    EXPECT_NE(summary.out.find("  pass 1 (thumps, strength 5): "), std::string::npos)
+        << summary.out;
+    EXPECT_NE(summary.out.find("  pass 2 (150,5,40): "), std::string::npos) << summary.out;
+    EXPECT_NE(summary.out.find("  pass 3 (150,8,45): "), std::string::npos) << summary.out;
+}
+
 TEST_F(ToolTest, LabelsCoverEveryRepairOfEveryPass)
 {
     const std::string source = WriteMusic("music.wav");

@@ -17,6 +17,8 @@ namespace engine_test {
 namespace {
 
 constexpr std::uint64_t k40 = std::uint64_t{1} << 40;
+// The reference scaling keeps the exact 128-bit product, as the engine's does.
+__extension__ using Wide = unsigned __int128;
 
 struct SumsCase
 {
@@ -156,8 +158,7 @@ TEST_P(WideDetect, IsTheExactPopTestOfBothShoulders)
         return (sums[j - to] - sums[j - from] + k40) % k40;
     };
     const auto scaled = [&](std::uint64_t s) {
-        return static_cast<std::uint64_t>((static_cast<unsigned __int128>(s) * f.Mantissa()) >>
-                                          f.Shift());
+        return static_cast<std::uint64_t>((static_cast<Wide>(s) * f.Mantissa()) >> f.Shift());
     };
     std::size_t found = 0;
     std::uint64_t largest = 0;

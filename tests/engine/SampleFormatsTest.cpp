@@ -30,8 +30,6 @@ struct Layout
     bool extensible;
 };
 
-constexpr Layout kStereo16{"Stereo16", 2, 2, false};
-
 // Interleaved samples of the frames in the layout: 24-bit ones are the 16-bit ones × 256, a mono
 // file holds the left channel.
 std::vector<std::int32_t> SamplesIn(const Frames& frames, const Layout& layout)
@@ -87,7 +85,9 @@ protected:
         auto job = PrepareJob(1, {p}, in, out, status, &repairs);
         job->Status = engine::JobStatus::Pass1;
         EXPECT_EQ(job->FilterPass(in, out, p), PassResult::Done);
-        PassRun run{testing_support::ReadFile(out), layout.extensible ? 68u : 44u};
+        PassRun run;
+        run.output = testing_support::ReadFile(out);
+        run.headerSize = layout.extensible ? 68u : 44u;
         run.samples = testing_support::SamplesOf(run.output, run.headerSize, layout.bytes);
         run.left = job->LeftPops;
         run.right = job->RightPops;

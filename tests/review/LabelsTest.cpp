@@ -25,7 +25,7 @@ TEST_P(LabelsRoundTrip, ReadsBackTheFramesWritten)
     const RoundTrip& c = GetParam();
     const std::string line =
         review::LabelLine(c.repair.pass, c.repair.channel, c.repair.first, c.repair.last, c.rate);
-    const auto parsed = ParseLabels(line, c.rate);
+    const auto parsed = ParseLabels(line, c.rate, 2);
     ASSERT_EQ(parsed.error, "");
     ASSERT_EQ(parsed.repairs.size(), 1u);
     EXPECT_EQ(parsed.repairs[0], c.repair);
@@ -42,13 +42,45 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTrip{"OddRate", {12345, 12399, 2, 1}, 11025},
                     RoundTrip{
                         "LastFrameOfAFourGigabyteFile", {4294967000u, 4294967295u, 1, 1}, 44100},
-                    RoundTrip{"LowRate", {3, 9, 1, 2}, 8000}),
+                    RoundTrip{"LowRate", {3, 9, 1, 2}, 8000},
+                    RoundTrip{"ManualRepair", {44101, 44110, 2, review::kManualPass}, 44100},
+                    RoundTrip{"OneMegahertz", {999999, 1000001, 1, 1}, 1000000},
+                    RoundTrip{"SuperAudio", {2822399, 2822401, 2, 1}, 2822400},
+                    RoundTrip{"HighestRate", {4294967294u, 4294967295u, 2, 1}, 4294967295u}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// At every rate, however high, each frame boundary is written with a last digit shorter than a
+// frame, so that one frame apart reads back one frame apart.
+TEST(Labels, EveryFrameBoundaryReadsBackAtEveryRate)
+{
+    for (const std::uint32_t rate : {44100u, 999999u, 1000000u, 2822400u, 5644800u, 4294967295u}) {
+        for (std::uint32_t first = 1; first < 20000; first += 1) {
+            const std::string line = review::LabelLine(1, 1, first, first, rate);
+            const auto parsed = ParseLabels(line, rate, 2);
+            ASSERT_EQ(parsed.repairs, (std::vector<Repair>{{first, first, 1, 1}}))
+                << rate << " Hz: " << line;
+        }
+    }
+    EXPECT_EQ(review::LabelLine(1, 1, 2822401, 2822401, 2822400),
+              "1.0000000\t1.0000004\tpass 1 left\n");
+    EXPECT_EQ(review::LabelLine(1, 1, 44101, 44140, 44100), "1.000000\t1.000907\tpass 1 left\n");
+}
+
+// A file of one channel has no right channel for a label to name.
+TEST(Labels, RightChannelOfAMonoFileIsRefused)
+{
+    EXPECT_EQ(ParseLabels("0.1\t0.2\tpass 1 left\n", 1000, 1).repairs,
+              (std::vector<Repair>{{101, 200, 1, 1}}));
+    const auto parsed = ParseLabels("0.1\t0.2\tpass 1 left\n0.3\t0.4\tpass 2 right\n", 1000, 1);
+    EXPECT_EQ(parsed.error,
+              "line 2: the recording has one channel (mono), so it has no right channel");
+    EXPECT_TRUE(parsed.repairs.empty());
+}
 
 TEST(Labels, ManyLinesKeepTheirOrder)
 {
     const std::vector<Repair> repairs{{500, 520, 2, 2}, {100, 124, 1, 1}, {300, 330, 2, 1}};
-    EXPECT_EQ(ParseLabels(review::LabelsText(repairs, 44100), 44100).repairs, repairs);
+    EXPECT_EQ(ParseLabels(review::LabelsText(repairs, 44100), 44100, 2).repairs, repairs);
 }
 
 struct Edited
@@ -64,7 +96,7 @@ class LabelsEditedByHand : public testing::TestWithParam<Edited>
 
 TEST_P(LabelsEditedByHand, AreRead)
 {
-    const auto parsed = ParseLabels(GetParam().text, 1000);
+    const auto parsed = ParseLabels(GetParam().text, 1000, 2);
     EXPECT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.repairs, GetParam().repairs);
 }
@@ -98,7 +130,7 @@ class LabelsThatCannotBeRead : public testing::TestWithParam<Broken>
 
 TEST_P(LabelsThatCannotBeRead, NameTheLineAndTheReason)
 {
-    const auto parsed = ParseLabels(GetParam().text, 1000);
+    const auto parsed = ParseLabels(GetParam().text, 1000, 2);
     EXPECT_EQ(parsed.error, GetParam().error);
     EXPECT_TRUE(parsed.repairs.empty());
 }

@@ -31,14 +31,14 @@ TEST(RepairList, ListsByTimeAndTakesBackTheUnticked)
 
 TEST(RepairList, StepsStopAtTheEnds)
 {
-    const RepairList list({{1, 2, 1, 1}, {5, 6, 1, 1}, {9, 9, 2, 1}});
-    EXPECT_EQ(list.Step(std::nullopt, true), 0u);
-    EXPECT_EQ(list.Step(std::nullopt, false), 2u);
-    EXPECT_EQ(list.Step(0, true), 1u);
-    EXPECT_EQ(list.Step(1, false), 0u);
-    EXPECT_EQ(list.Step(2, true), std::nullopt);
-    EXPECT_EQ(list.Step(0, false), std::nullopt);
-    EXPECT_EQ(RepairList({}).Step(std::nullopt, true), std::nullopt);
+    using review::StepRow;
+    EXPECT_EQ(StepRow(3, std::nullopt, true), 0u);
+    EXPECT_EQ(StepRow(3, std::nullopt, false), 2u);
+    EXPECT_EQ(StepRow(3, 0, true), 1u);
+    EXPECT_EQ(StepRow(3, 1, false), 0u);
+    EXPECT_EQ(StepRow(3, 2, true), std::nullopt);
+    EXPECT_EQ(StepRow(3, 0, false), std::nullopt);
+    EXPECT_EQ(StepRow(0, std::nullopt, true), std::nullopt);
 }
 
 struct Shown
@@ -62,11 +62,12 @@ TEST_P(RepairTexts, GiveTimeAndMilliseconds)
 
 INSTANTIATE_TEST_SUITE_P(Rates,
                          RepairTexts,
-                         testing::Values(Shown{0, 44100, "0:00:00.000", "0.00"},
-                                         Shown{25, 44100, "0:00:00.000", "0.57"},
-                                         Shown{44099, 44100, "0:00:00.999", "999.98"},
-                                         Shown{2738700, 44100, "0:01:02.102", "62102.04"},
-                                         Shown{172800000, 48000, "1:00:00.000", "3600000.00"},
-                                         Shown{1, 8000, "0:00:00.000", "0.13"}));
+                         testing::Values(Shown{0, 44100, "0:00:00.0000", "0.00"},
+                                         Shown{25, 44100, "0:00:00.0006", "0.57"},
+                                         Shown{44099, 44100, "0:00:01.0000", "999.98"},
+                                         Shown{2738700, 44100, "0:01:02.1020", "62102.04"},
+                                         Shown{172800000, 48000, "1:00:00.0000", "3600000.00"},
+                                         Shown{1, 8000, "0:00:00.0001", "0.13"},
+                                         Shown{2, 20000, "0:00:00.0001", "0.10"}));
 
 } // namespace

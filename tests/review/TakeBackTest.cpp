@@ -190,7 +190,20 @@ INSTANTIATE_TEST_SUITE_P(
                   WriteFile(self.Source(), testing_support::CanonicalWav(frames));
                   WriteFile(self.Result(), testing_support::CanonicalWav(frames));
               },
-              TakeBackResult::SpanOutside}),
+              TakeBackResult::SpanOutside},
+        Fault{"RightChannelOfMonoFiles",
+              [](engine_test::FaultyFiles&, TakeBackFiles& t) {
+                  auto& self = static_cast<TakeBackFaults&>(t);
+                  const std::vector<std::int32_t> samples(40000, 1000);
+                  for (const std::string& path : {self.Source(), self.Result()}) {
+                      testing_support::WavBuilder()
+                          .Riff()
+                          .Format(1, 1, 44100, 2, 16)
+                          .SampleData(samples, 2)
+                          .WriteTo(path);
+                  }
+              },
+              TakeBackResult::ChannelMissing}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Repairs of a real job taken back: the unticked ones hold the source again, the kept ones the

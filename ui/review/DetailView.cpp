@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/review/DetailView.h"
 
+#include "review/AsSaved.h"
 #include "ui/review/PassShades.h"
 
 #include <QKeyEvent>
@@ -20,6 +21,7 @@ namespace {
 constexpr std::size_t kBlockFrames = 16384;
 const QColor kSourceColour(150, 150, 150);
 const QColor kResultColours[2] = {QColor(20, 80, 200), QColor(0, 130, 60)};
+const QColor kDifferenceColour(200, 30, 30);
 // One notch of the wheel zooms by this factor.
 constexpr double kZoomStep = 1.25;
 
@@ -33,12 +35,15 @@ struct DetailView::Visible
     std::uint64_t count = 0;
     review::Envelope source;
     review::Envelope result;
+    review::Envelope difference; // result minus source; read only for the difference view
+    float largestDifference = 0.0f;
 };
 
 DetailView::DetailView(QWidget* parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     setMinimumHeight(160);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -89,13 +94,53 @@ void DetailView::CentreOn(double frame)
     SetView(frame - VisibleFrames() / 2, framesPerPixel_);
 }
 
+void DetailView::ShowSpan(double first, double end)
+{
+    const double shown = std::max({(end - first) / kSpanShare, kLeastShownFrames});
+    const double zoom = shown / std::max(1, width());
+    SetView((first + end) / 2 - width() * zoom / 2, zoom);
+}
+
+void DetailView::ZoomBy(double factor)
+{
+    const double middle = first_ + VisibleFrames() / 2;
+    const double zoom =
+        std::clamp(framesPerPixel_ / factor, kMinFramesPerPixel, MaxFramesPerPixel());
+    SetView(middle - width() * zoom / 2, zoom);
+}
+
+void DetailView::ZoomToFit()
+{
+    SetView(0.0, TotalFrames() / std::max(1, width()));
+}
+
+void DetailView::SetGain(double gain)
+{
+    gain_ = std::clamp(gain, 1.0, kMaxGain);
+    update();
+}
+
+void DetailView::SetDifference(bool on)
+{
+    difference_ = on;
+    update();
+}
+
 DetailView::Visible DetailView::Read(std::uint64_t first, std::uint64_t count, std::size_t columns)
 {
-    Visible visible{first, count, {}, {}};
+    Visible visible;
+    visible.first = first;
+    visible.count = count;
     review::EnvelopeBuilder source(count, columns);
     review::EnvelopeBuilder result(count, columns);
+    review::EnvelopeBuilder difference(count, columns);
     std::vector<review::Frame> s;
     std::vector<review::Frame> r;
+    std::vector<review::Frame> d;
+
+    // Repairs still to be made are drawn as saving will make them.
+    const review::AsSaved asSaved(
+        takenBack_, repairs_ != nullptr ? repairs_->PendingKept() : std::vector<review::Repair>{});
     for (std::uint64_t done = 0; done < count;) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(kBlockFrames, count - done));
@@ -107,13 +152,23 @@ DetailView::Visible DetailView::Read(std::uint64_t first, std::uint64_t count, s
         }
         s.resize(got);
         r.resize(got);
-        takenBack_.Restore(first + done, s, r);
+        asSaved.Apply(*result_, first + done, s, r);
         source.Add(s.data(), got);
         result.Add(r.data(), got);
+        if (difference_) {
+            d.resize(got);
+            for (std::size_t i = 0; i < got; ++i) {
+                d[i] = {r[i].left - s[i].left, r[i].right - s[i].right};
+                visible.largestDifference = std::max(
+                    {visible.largestDifference, std::abs(d[i].left), std::abs(d[i].right)});
+            }
+            difference.Add(d.data(), got);
+        }
         done += got;
     }
     visible.source = source.Take();
     visible.result = result.Take();
+    visible.difference = difference.Take();
     return visible;
 }
 
@@ -134,15 +189,117 @@ void DetailView::paintEvent(QPaintEvent*)
     const bool lines = framesPerPixel_ < kLinesBelow;
     const Visible visible = Read(
         first, count, lines ? static_cast<std::size_t>(count) : static_cast<std::size_t>(width()));
-    if (result_->Format().channels == 1) {
-        PaintLane(painter, rect(), 1, visible); // a mono file's one channel, over the whole height
+    for (int channel = 1; channel <= Channels(); ++channel) {
+        PaintLane(painter, LaneRect(channel), channel, visible);
+    }
+    if (Channels() == 2) {
+        painter.setPen(QColor(200, 200, 200));
+        painter.drawLine(0, height() / 2, width(), height() / 2);
+    }
+    PaintMark(painter);
+}
+
+void DetailView::PaintMark(QPainter& painter)
+{
+    if (!Marked()) {
         return;
     }
+    const double x0 = (std::min(markStart_, markEnd_) - first_) / framesPerPixel_;
+    const double x1 = (std::max(markStart_, markEnd_) - first_) / framesPerPixel_;
+    for (int channel = 1; channel <= Channels(); ++channel) {
+        if (markLanes_ & (1 << (channel - 1))) {
+            const QRect lane = LaneRect(channel);
+            painter.fillRect(QRectF(x0, lane.top(), std::max(1.0, x1 - x0), lane.height()),
+                             QColor(60, 120, 255, 70));
+        }
+    }
+}
+
+double DetailView::BoundaryAt(double x) const
+{
+    return std::clamp(std::round(first_ + x * framesPerPixel_), 0.0, TotalFrames());
+}
+
+std::optional<DetailView::Mark> DetailView::Marked() const
+{
+    const double from = std::min(markStart_, markEnd_);
+    const double to = std::max(markStart_, markEnd_);
+    if (markLanes_ == 0 || to - from < 1.0) {
+        return std::nullopt;
+    }
+    Mark mark{static_cast<std::uint32_t>(from) + 1, static_cast<std::uint32_t>(to), {}};
+    for (int channel = 1; channel <= Channels(); ++channel) {
+        if (markLanes_ & (1 << (channel - 1))) {
+            mark.channels.push_back(channel);
+        }
+    }
+    return mark;
+}
+
+void DetailView::ClearMark()
+{
+    markLanes_ = 0;
+    markStart_ = markEnd_ = 0.0;
+    update();
+    emit MarkChanged();
+}
+
+int DetailView::Channels() const
+{
+    return result_ && result_->Format().channels == 1 ? 1 : 2;
+}
+
+QRect DetailView::LaneRect(int channel) const
+{
+    if (Channels() == 1) {
+        return rect(); // a mono file's one channel, over the whole height
+    }
     const int half = height() / 2;
-    PaintLane(painter, QRect(0, 0, width(), half), 1, visible);
-    PaintLane(painter, QRect(0, half, width(), height() - half), 2, visible);
-    painter.setPen(QColor(200, 200, 200));
-    painter.drawLine(0, half, width(), half);
+    return channel == 1 ? QRect(0, 0, width(), half) : QRect(0, half, width(), height() - half);
+}
+
+int DetailView::ChannelAt(double y) const
+{
+    return Channels() == 2 && y >= height() / 2 ? 2 : 1;
+}
+
+void DetailView::SetSelection(std::vector<std::size_t> rows)
+{
+    selection_ = std::move(rows);
+    update();
+}
+
+std::optional<std::size_t> DetailView::RepairAt(QPointF point) const
+{
+    if (repairs_ == nullptr) {
+        return std::nullopt;
+    }
+    const double frame = first_ + point.x() * framesPerPixel_;
+    const double slack = 2 * framesPerPixel_;
+    const int channel = ChannelAt(point.y());
+    std::optional<std::size_t> found;
+    for (std::size_t row = 0; row < repairs_->Count(); ++row) {
+        const review::Repair& r = repairs_->At(row);
+        if (r.channel == channel && r.first - 1.0 - slack <= frame && frame < r.last + slack &&
+            (!found || r.Length() < repairs_->At(*found).Length())) {
+            found = row;
+        }
+    }
+    return found;
+}
+
+std::pair<review::Frame, review::Frame> DetailView::SamplesAt(std::uint64_t frame)
+{
+    if (!source_ || !result_) {
+        return {};
+    }
+    std::vector<review::Frame> s = source_->Read(frame, 1);
+    std::vector<review::Frame> r = result_->Read(frame, 1);
+    if (s.empty() || r.empty()) {
+        return {};
+    }
+    takenBack_.Restore(frame, s, r);
+    return {s[0], r[0]};
 }
 
 void DetailView::PaintLane(QPainter& painter,
@@ -168,14 +325,27 @@ void DetailView::PaintLane(QPainter& painter,
                                                  : QBrush(shade.darker(130), Qt::BDiagPattern));
         }
     }
+    painter.save();
+    painter.setClipRect(lane);
     const double middle = lane.top() + lane.height() / 2.0;
-    const double scale = lane.height() / 2.0 - 2.0;
+    const double fullScale = lane.height() / 2.0 - 2.0;
+    // The difference fills the lane at its largest; the waveforms are as the vertical zoom says.
+    const double scale = difference_ && visible.largestDifference > 0.0f
+                             ? fullScale * 0.9 / visible.largestDifference
+                             : fullScale * gain_;
     const auto y = [&](float sample) { return middle - sample * scale; };
     const int side = channel - 1;
     const bool lines = framesPerPixel_ < kLinesBelow;
-    for (const bool isResult : {false, true}) {
-        const review::Envelope& envelope = isResult ? visible.result : visible.source;
-        painter.setPen(QPen(isResult ? kResultColours[side] : kSourceColour, 1));
+    std::vector<std::pair<const review::Envelope*, QColor>> traces;
+    if (difference_) {
+        traces.emplace_back(&visible.difference, kDifferenceColour);
+    } else {
+        traces.emplace_back(&visible.source, kSourceColour);
+        traces.emplace_back(&visible.result, kResultColours[side]);
+    }
+    for (const auto& [trace, colour] : traces) {
+        const review::Envelope& envelope = *trace;
+        painter.setPen(QPen(colour, 1));
         if (lines) {
             QPainterPath path;
             for (std::size_t i = 0; i < envelope.size(); ++i) {
@@ -207,12 +377,45 @@ void DetailView::PaintLane(QPainter& painter,
             }
         }
     }
+    if (repairs_ != nullptr) {
+        painter.setPen(QPen(Qt::black, 2));
+        painter.setBrush(Qt::NoBrush);
+        for (const std::size_t row : selection_) {
+            if (row < repairs_->Count() && repairs_->At(row).channel == channel) {
+                const review::Repair& r = repairs_->At(row);
+                const double x0 = x(r.first - 1.0);
+                const double x1 = std::max(x(r.last), x0 + 1.0);
+                painter.drawRect(QRectF(x0 - 1, lane.top() + 1, x1 - x0 + 2, lane.height() - 2));
+            }
+        }
+    }
+    PaintScale(painter, lane, channel, scale / fullScale);
+    painter.restore();
+}
+
+void DetailView::PaintScale(QPainter& painter, const QRect& lane, int channel, double magnified)
+{
+    const QString name = Channels() == 1 ? tr("Mono") : channel == 1 ? tr("Left") : tr("Right");
+    const QString top = difference_ ? tr("difference \u00d7%1").arg(magnified, 0, 'f', 1)
+                                    : QStringLiteral("+%1").arg(1.0 / gain_, 0, 'g', 3);
+    const QString bottom =
+        difference_ ? QString() : QStringLiteral("\u2212%1").arg(1.0 / gain_, 0, 'g', 3);
+    painter.setPen(QColor(90, 90, 90));
+    const QRect text = lane.adjusted(4, 2, -4, -2);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, name);
+    painter.drawText(text, Qt::AlignRight | Qt::AlignTop, top);
+    painter.drawText(text, Qt::AlignRight | Qt::AlignBottom, bottom);
 }
 
 void DetailView::wheelEvent(QWheelEvent* event)
 {
     const double notches = event->angleDelta().y() / 120.0;
     if (notches == 0.0) {
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        SetGain(gain_ * std::pow(kZoomStep, notches));
+        event->accept();
         return;
     }
     // The frame under the pointer stays under it.
@@ -229,13 +432,43 @@ void DetailView::mousePressEvent(QMouseEvent* event)
     dragStart_ = event->position();
     dragFirst_ = first_;
     setFocus();
+    marking_ = event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier);
+    if (marking_) {
+        markStart_ = markEnd_ = BoundaryAt(event->position().x());
+        markLanes_ = 1 << (ChannelAt(event->position().y()) - 1);
+        update();
+    }
 }
 
 void DetailView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() & Qt::LeftButton) {
+    if (marking_ && (event->buttons() & Qt::LeftButton)) {
+        markEnd_ = BoundaryAt(event->position().x());
+        markLanes_ |= 1 << (ChannelAt(event->position().y()) - 1);
+        update();
+    } else if (event->buttons() & Qt::LeftButton) {
         SetView(dragFirst_ - (event->position().x() - dragStart_.x()) * framesPerPixel_,
                 framesPerPixel_);
+    }
+    const double frame = first_ + event->position().x() * framesPerPixel_;
+    if (frame >= 0.0 && frame < TotalFrames()) {
+        emit PointerAt(static_cast<std::uint64_t>(frame), ChannelAt(event->position().y()));
+    }
+}
+
+void DetailView::mouseReleaseEvent(QMouseEvent* event)
+{
+    constexpr double kClickSlack = 3.0; // pixels a click may move and not be a drag
+    if (marking_) {
+        marking_ = false;
+        emit MarkChanged();
+        return;
+    }
+    if (event->button() == Qt::LeftButton &&
+        std::abs(event->position().x() - dragStart_.x()) < kClickSlack) {
+        if (const auto row = RepairAt(event->position())) {
+            emit RepairClicked(*row);
+        }
     }
 }
 

@@ -25,7 +25,7 @@ void JobReview::JobEnded(bool completed)
     lastCompleted_ = completed;
     running_.repairs = recorder_.Take();
     if (completed) {
-        last_ = std::move(running_);
+        last_ = std::make_shared<review::ReviewSession>(std::move(running_));
         window_.reset(); // a review of the job before would no longer be of the last one
     }
 }
@@ -34,6 +34,11 @@ QString JobReview::PanelHint() const
 {
     return lastCompleted_ ? QObject::tr("Current processing stage; click to review the repairs")
                           : QObject::tr("Current processing stage");
+}
+
+bool JobReview::MayLeave()
+{
+    return !window_ || window_->MayLeave();
 }
 
 void JobReview::Open()
@@ -47,10 +52,13 @@ void JobReview::Open()
         return;
     }
     QString error;
-    window_ = ReviewWindow::Open(*last_, QMediaDevices::defaultAudioOutput(), &error);
+    window_ = ReviewWindow::Open(last_, QMediaDevices::defaultAudioOutput(), &error);
     if (!window_) {
         platform::CurrentServices().ShowMessage(error.toStdString(), platform::MessageIcon::Error);
         return;
+    }
+    if (help_) {
+        QObject::connect(window_.get(), &ReviewWindow::HelpRequested, window_.get(), help_);
     }
     window_->show();
 }

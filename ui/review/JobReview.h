@@ -2,12 +2,13 @@
 #pragma once
 
 #include "review/RepairRecord.h"
+#include "review/ReviewSession.h"
 #include "review/ReviewedJob.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 class QWidget;
@@ -31,13 +32,20 @@ public:
     void JobEnded(bool completed);
 
     // Whether a job has completed in this session.
-    bool Available() const { return last_.has_value(); }
+    bool Available() const { return last_ != nullptr; }
 
     // Whether the job that ended last completed (the status panel then offers the review).
     bool LastJobCompleted() const { return lastCompleted_; }
 
     // The status panel's hint for the panel's state.
     QString PanelHint() const;
+
+    // Before a new job or quitting: with changes to the review not saved, asks whether to save
+    // them, discard them or stay; false to stay.
+    bool MayLeave();
+
+    // What F1 in the review calls with the review's help topic.
+    void SetHelp(std::function<void(const QString&)> help) { help_ = std::move(help); }
 
     // Opens (or brings up) the review of the last completed job; a file that cannot be read
     // is reported in a message box.
@@ -46,9 +54,10 @@ public:
 private:
     review::RepairRecorder recorder_;
     review::ReviewedJob running_;
-    std::optional<review::ReviewedJob> last_;
+    std::shared_ptr<review::ReviewSession> last_; // kept between the windows opened on it
     bool lastCompleted_ = false;
     std::unique_ptr<ReviewWindow> window_;
+    std::function<void(const QString&)> help_;
 };
 
 } // namespace ui

@@ -3,6 +3,7 @@
 
 #include "ui/review/PassShades.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,6 +24,7 @@ OverviewStrip::OverviewStrip(QWidget* parent)
 {
     setMinimumHeight(56);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void OverviewStrip::SetRecording(std::uint64_t totalFrames,
@@ -85,7 +87,8 @@ void OverviewStrip::paintEvent(QPaintEvent*)
                          tr("Reading the recording... %1%").arg(static_cast<int>(progress_ * 100)));
     }
     PaintTicks(painter);
-    painter.setPen(QPen(Qt::black, 1));
+    // A thicker box shows where the keys go.
+    painter.setPen(QPen(Qt::black, hasFocus() ? 2 : 1));
     painter.setBrush(QColor(0, 0, 0, 30));
     painter.drawRect(VisibleBox());
 }
@@ -124,17 +127,18 @@ void OverviewStrip::PaintTicks(QPainter& painter)
         return;
     }
     // One mark per pixel and pass however many repairs share it.
-    std::vector<std::array<bool, 3>> marks(static_cast<std::size_t>(width()));
+    // By pass, the repairs made by hand (pass 0) first.
+    std::vector<std::array<bool, 4>> marks(static_cast<std::size_t>(width()));
     for (std::size_t row = 0; row < repairs_->Count(); ++row) {
         const review::Repair& r = repairs_->At(row);
         const auto x = std::clamp(static_cast<int>(XOf(r.first - 1.0)), 0, width() - 1);
-        marks[static_cast<std::size_t>(x)][static_cast<std::size_t>(std::clamp(r.pass, 1, 3) - 1)] =
+        marks[static_cast<std::size_t>(x)][static_cast<std::size_t>(std::clamp(r.pass, 0, 3))] =
             true;
     }
-    for (int pass = 1; pass <= 3; ++pass) {
+    for (int pass = 0; pass <= 3; ++pass) {
         painter.setPen(PassShade(pass).darker(170));
         for (int x = 0; x < width(); ++x) {
-            if (marks[static_cast<std::size_t>(x)][static_cast<std::size_t>(pass - 1)]) {
+            if (marks[static_cast<std::size_t>(x)][static_cast<std::size_t>(pass)]) {
                 painter.drawLine(x, height() - kTickHeight, x, height() - 1);
             }
         }
@@ -144,10 +148,41 @@ void OverviewStrip::PaintTicks(QPainter& painter)
 void OverviewStrip::mousePressEvent(QMouseEvent* event)
 {
     const double x = event->position().x();
+    if (repairs_ != nullptr && event->position().y() >= height() - kTickHeight) {
+        constexpr double kTickSlack = 2.0;
+        std::optional<std::size_t> nearest;
+        double distance = kTickSlack;
+        for (std::size_t row = 0; row < repairs_->Count(); ++row) {
+            const double d = std::abs(XOf(repairs_->At(row).first - 1.0) - x);
+            if (d <= distance) {
+                nearest = row;
+                distance = d;
+            }
+        }
+        if (nearest) {
+            emit RepairClicked(*nearest);
+            return;
+        }
+    }
     const QRectF box = VisibleBox();
     // Grabbing the box keeps the pointer where it took hold; elsewhere the box jumps there.
     grabOffset_ = box.contains(event->position()) ? FrameAt(box.center().x()) - FrameAt(x) : 0.0;
     emit CentreRequested(FrameAt(x) + grabOffset_);
+}
+
+void OverviewStrip::keyPressEvent(QKeyEvent* event)
+{
+    const double centre = visibleFirst_ + visibleFrames_ / 2;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        emit CentreRequested(centre - visibleFrames_);
+        break;
+    case Qt::Key_Right:
+        emit CentreRequested(centre + visibleFrames_);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void OverviewStrip::mouseMoveEvent(QMouseEvent* event)

@@ -13,7 +13,8 @@ namespace ui {
 
 // The whole recording at a glance: the envelope of each channel (left above right), a tick for
 // every repair in its pass's hue, and the stretch the detail view shows as a box. Clicking
-// centres the detail view there; dragging the box moves it. Until the envelope has been
+// centres the detail view there, or selects the repair whose tick is clicked; dragging the box
+// moves it, and so do Left and Right, by the box's width. Until the envelope has been
 // computed, the strip shows how far that has come. GUI thread.
 class OverviewStrip : public QWidget
 {
@@ -37,11 +38,14 @@ public:
 signals:
     // The user asked for the detail view to be centred on this frame.
     void CentreRequested(double frame);
+    // A click on the tick of this repair (within two pixels of it).
+    void RepairClicked(std::size_t row);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     double FrameAt(double x) const;

@@ -5,11 +5,13 @@
 
 namespace ui {
 
-// The shade of a repaired span in the views, one per pass, light enough for the waveform to
-// show through; ticks in the overview use the same hue darker.
+// The shade of a repaired span in the views, one per pass and one for the repairs made by hand,
+// light enough for the waveform to show through; ticks in the overview use the same hue darker.
 inline QColor PassShade(int pass)
 {
     switch (pass) {
+    case 0: // made by hand
+        return QColor(175, 230, 150);
     case 1:
         return QColor(255, 205, 130);
     case 2:

@@ -3,12 +3,15 @@
 
 namespace ui {
 
-RepairTableModel::RepairTableModel(review::RepairList& list,
+RepairTableModel::RepairTableModel(review::ReviewSession& session,
                                    std::uint32_t sampleRate,
+                                   int channels,
                                    QObject* parent)
     : QAbstractTableModel(parent)
-    , list_(list)
+    , session_(session)
+    , list_(session.Repairs())
     , sampleRate_(sampleRate)
+    , channels_(channels)
 {}
 
 int RepairTableModel::rowCount(const QModelIndex& parent) const
@@ -34,16 +37,33 @@ QVariant RepairTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole && index.column() != ChannelColumn) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     }
+    if (role == SortRole) {
+        switch (index.column()) {
+        case ChannelColumn:
+            return r.channel;
+        case PassColumn:
+            return r.pass;
+        case FramesColumn:
+        case MillisecondsColumn:
+            return static_cast<qulonglong>(r.Length());
+        case KeepColumn:
+            return list_.Kept(row);
+        default:
+            return static_cast<qulonglong>(r.first);
+        }
+    }
     if (role != Qt::DisplayRole) {
         return {};
     }
     switch (index.column()) {
     case TimeColumn:
         return QString::fromStdString(review::TimeText(r.first, sampleRate_));
+    case FirstFrameColumn:
+        return static_cast<qulonglong>(r.first);
     case ChannelColumn:
-        return r.channel == 1 ? tr("Left") : tr("Right");
+        return channels_ == 1 ? tr("Mono") : r.channel == 1 ? tr("Left") : tr("Right");
     case PassColumn:
-        return r.pass;
+        return r.pass == review::kManualPass ? QVariant(tr("manual")) : QVariant(r.pass);
     case FramesColumn:
         return static_cast<qulonglong>(r.Length());
     case MillisecondsColumn:
@@ -61,6 +81,8 @@ QVariant RepairTableModel::headerData(int section, Qt::Orientation orientation, 
     switch (section) {
     case TimeColumn:
         return tr("Time");
+    case FirstFrameColumn:
+        return tr("Frame");
     case ChannelColumn:
         return tr("Channel");
     case PassColumn:
@@ -90,10 +112,15 @@ bool RepairTableModel::setData(const QModelIndex& index, const QVariant& value, 
     if (!index.isValid() || index.column() != KeepColumn || role != Qt::CheckStateRole) {
         return false;
     }
-    list_.SetKept(static_cast<std::size_t>(index.row()), value.toInt() == Qt::Checked);
+    session_.SetKept({static_cast<std::size_t>(index.row())}, value.toInt() == Qt::Checked);
     emit dataChanged(index, index, {Qt::CheckStateRole});
     emit KeepChanged();
     return true;
+}
+
+void RepairTableModel::KeepsChanged()
+{
+    emit dataChanged(index(0, KeepColumn), index(rowCount() - 1, KeepColumn), {Qt::CheckStateRole});
 }
 
 void RepairTableModel::Reload()

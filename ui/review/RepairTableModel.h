@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "review/RepairList.h"
+#include "review/ReviewSession.h"
 
 #include <QAbstractTableModel>
 
 namespace ui {
 
-// The list of repairs as a table: time, channel, pass, length in frames and in ms, and a
-// "keep" check box. It shows the RepairList it is given, which stays the caller's. GUI thread.
+// The list of repairs as a table: time, first frame, channel ("Mono" in a file of one), pass,
+// length in frames and in ms, and a "keep" check box; SortRole gives each column's value to sort
+// by. It shows the review it is given, which stays the caller's, and changes its
+// ticks through it. GUI thread.
 class RepairTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -17,6 +19,7 @@ public:
     enum Column
     {
         TimeColumn,
+        FirstFrameColumn,
         ChannelColumn,
         PassColumn,
         FramesColumn,
@@ -25,7 +28,12 @@ public:
         ColumnCount,
     };
 
-    RepairTableModel(review::RepairList& list, std::uint32_t sampleRate, QObject* parent = nullptr);
+    static constexpr int SortRole = Qt::UserRole;
+
+    RepairTableModel(review::ReviewSession& session,
+                     std::uint32_t sampleRate,
+                     int channels,
+                     QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -36,13 +44,17 @@ public:
 
     // The list changed as a whole (repairs dropped after a save).
     void Reload();
+    // Ticks were changed through the review, not through this model.
+    void KeepsChanged();
 
 signals:
     void KeepChanged();
 
 private:
-    review::RepairList& list_;
+    review::ReviewSession& session_;
+    const review::RepairList& list_;
     std::uint32_t sampleRate_;
+    int channels_;
 };
 
 } // namespace ui

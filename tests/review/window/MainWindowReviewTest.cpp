@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using testing_support::WindowHarness;
 
@@ -45,6 +46,16 @@ private:
         QVERIFY(harness_->Form().JobRunning());
         QTRY_VERIFY(!harness_->Form().JobRunning());
         QCOMPARE(Stage()->text(), outcome);
+    }
+
+    // Presses the button of the question about to be asked, once it is up.
+    static void AnswerNextQuestion(QMessageBox::StandardButton button)
+    {
+        QTimer::singleShot(0, [=] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            box->button(button)->click();
+        });
     }
 
     static ui::ReviewWindow* OpenReview()
@@ -90,9 +101,28 @@ void MainWindowReviewTest::CompletedJobIsOfferedForReview()
                  Control<QLineEdit>("Edit7")->text().toInt());
     int left = 0;
     for (int row = 0; row < model->rowCount(); ++row) {
-        left += model->index(row, 1).data().toString() == "Left";
+        left += model->index(row, 2).data().toString() == "Left";
     }
     QCOMPARE(left, Control<QLineEdit>("Edit6")->text().toInt());
+
+    // Saved with one repair taken back, closed and opened again: the result no longer holds it.
+    const int before = model->rowCount();
+    QVERIFY(model->setData(model->index(0, 6), Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(review->Save());
+    review->close();
+    QTest::mouseClick(Stage(), Qt::LeftButton);
+    review = OpenReview();
+    QVERIFY(review != nullptr);
+    model = review->findChild<QTableView*>("RepairList")->model();
+    QCOMPARE(model->rowCount(), before - 1);
+
+    // Go with a repair unticked but not saved asks first; Cancel starts nothing.
+    QVERIFY(model->setData(model->index(0, 6), Qt::Unchecked, Qt::CheckStateRole));
+    AnswerNextQuestion(QMessageBox::Cancel);
+    QTest::mouseClick(Control<QPushButton>("BitBtn3"), Qt::LeftButton);
+    QVERIFY(!harness_->Form().JobRunning());
+    QVERIFY(review->Repairs().AnyTakenBack());
+    AnswerNextQuestion(QMessageBox::Discard);
 
     // The next completed job is the one reviewed from then on.
     RunJob(harness_->WriteWav("other.wav", 44100, 30000, 10000),

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The review window's overview strip and detail view draw every layout a job processes: 24-bit
 // samples exactly as the 16-bit samples they are 256 times, and a mono file as one channel over
-// the whole height, with nothing drawn for a right channel it does not have.
+// the whole height, with nothing drawn for a right channel it does not have, and listed as
+// "Mono".
 
 #include "review/Overview.h"
+#include "review/ReviewSession.h"
 #include "review/WavAudio.h"
 #include "tests/support/WavBuilder.h"
 #include "ui/review/DetailView.h"
 #include "ui/review/OverviewStrip.h"
+#include "ui/review/RepairTableModel.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -92,6 +95,7 @@ private slots:
     void TwentyFourBitDrawsAsItsSixteenBits();
     void MonoIsOneChannelOverTheWholeHeight_data();
     void MonoIsOneChannelOverTheWholeHeight();
+    void MonoRepairsAreListedAsMono();
 
 private:
     QTemporaryDir dir_;
@@ -149,6 +153,16 @@ void ReviewViewsFormatsTest::MonoIsOneChannelOverTheWholeHeight()
     QVERIFY(HasColourInRows(overview, kLeftColour, lanes - lanes / 10, lanes));
     QVERIFY(!HasColourInRows(overview, kRightColour, 0, overview.height()));
     QVERIFY(HasColourInRows(OverviewOf(stereo, 2), kRightColour, lanes / 2, lanes));
+}
+
+// A mono file's one channel is not called left.
+void ReviewViewsFormatsTest::MonoRepairsAreListedAsMono()
+{
+    const std::string mono = WriteRecording(dir_, "mono.wav", 1, 2);
+    review::ReviewSession session({mono, mono, {{5001, 5003, 1, 1}}});
+    const ui::RepairTableModel model(session, 44100, 1);
+    QCOMPARE(model.index(0, ui::RepairTableModel::ChannelColumn).data().toString(),
+             QString("Mono"));
 }
 
 QTEST_MAIN(ReviewViewsFormatsTest)

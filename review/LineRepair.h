@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "review/Repair.h"
+#include "review/TakeBack.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace review {
+
+// A span redrawn as a pass redraws a pop: frames first .. last of one channel become the
+// straight line from the sample before first (0 before the recording's first frame) to the
+// sample at last, in the pass's integer steps. With n = last - first + 1 and step = (sample at
+// last - sample before) / n, truncated toward zero, frame first - 1 + j becomes before + j * step
+// (j = 1 .. n). So a span names the faulty frames and then the first good one after them, as a
+// job's own labels do, and a job's labels redraw what the job redrew.
+std::vector<std::int32_t>
+LineSamples(std::int32_t before, std::int32_t atLast, std::uint32_t frames);
+
+// The samples each span would be redrawn with, from the file at path as it stands, stored as
+// the file stores them; nullopt when it cannot be read or a span lies outside it.
+std::optional<std::vector<SpanSamples>> RedrawnSamples(const std::string& path,
+                                                       const std::vector<Repair>& spans);
+
+enum class RedrawResult
+{
+    Written,
+    SourceUnreadable,
+    SpanOutside,    // a span reaches past the last frame
+    ChannelMissing, // a span is of a channel the file does not have
+    TargetRefused,  // the target is read-only, or not this process's to replace
+    WriteFailed,
+};
+
+// Writes targetPath as a byte-for-byte copy of the source with the spans redrawn, through the
+// safe save a job's target is written with: targetPath names what stood there until the new
+// file stands whole, and on any failure it is left as it was and nothing is left beside it.
+// Spans are redrawn from the source's samples, each on its own.
+RedrawResult RedrawSpans(const std::string& sourcePath,
+                         const std::string& targetPath,
+                         std::vector<Repair> spans);
+
+} // namespace review

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/review/RepairFilter.h"
+
+#include "ui/review/RepairTableModel.h"
+
+namespace ui {
+
+RepairFilter::RepairFilter(QObject* parent)
+    : QSortFilterProxyModel(parent)
+{
+    setSortRole(RepairTableModel::SortRole);
+}
+
+void RepairFilter::SetPass(int pass)
+{
+    pass_ = pass;
+    invalidateFilter();
+}
+
+void RepairFilter::SetChannel(int channel)
+{
+    channel_ = channel;
+    invalidateFilter();
+}
+
+bool RepairFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const auto value = [&](int column) {
+        return sourceModel()
+            ->index(sourceRow, column, sourceParent)
+            .data(RepairTableModel::SortRole)
+            .toInt();
+    };
+    return (pass_ == kAll || value(RepairTableModel::PassColumn) == pass_) &&
+           (channel_ == kAll || value(RepairTableModel::ChannelColumn) == channel_);
+}
+
+} // namespace ui
