@@ -4,13 +4,19 @@
 
 #include "WindowHarness.h"
 #include "platform/SettingsStore.h"
+#include "tests/support/WavBuilder.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <cmath>
+#include <numbers>
 
 using testing_support::WindowHarness;
 
@@ -27,6 +33,53 @@ char* toString(const RestorationPasses& passes)
 }
 
 } // namespace engine
+
+namespace {
+
+constexpr std::uint32_t kRate = 44100;
+constexpr std::size_t kFrames = 3 * kRate;
+constexpr std::size_t kOnset = 50000;
+constexpr std::size_t kThumpLength = 250;
+
+// Two tones and a little noise in both channels and, unless clean, one thump in the left: a
+// sharp onset and a slow swing that dies away.
+testing_support::Frames Music(bool thump)
+{
+    testing_support::Frames frames;
+    std::uint32_t state = 99;
+    const auto sample = [&state](double t, int c) {
+        state = state * 1664525U + 1013904223U;
+        return 3000 * std::sin(2 * std::numbers::pi * (196 + 50 * c) * t) +
+               1500 * std::sin(2 * std::numbers::pi * 329.6 * t + c) +
+               40.0 * (static_cast<double>(state >> 8) / double(1U << 23) - 1.0);
+    };
+    for (std::size_t n = 0; n < kFrames; ++n) {
+        const double t = static_cast<double>(n) / kRate;
+        double left = sample(t, 0);
+        const double right = sample(t, 1);
+        if (thump && n >= kOnset && n < kOnset + kThumpLength) {
+            const double u = static_cast<double>(n - kOnset) / kThumpLength;
+            left += 12000 * (1 - u) * (1 - u) * std::cos(2 * std::numbers::pi * u / 1.2);
+        }
+        frames.emplace_back(static_cast<std::int16_t>(std::lround(left)),
+                            static_cast<std::int16_t>(std::lround(right)));
+    }
+    return frames;
+}
+
+// The energy by which the left channel differs from the clean music around the thump.
+double ThumpError(const testing_support::Frames& frames)
+{
+    const testing_support::Frames clean = Music(false);
+    double error = 0;
+    for (std::size_t n = kOnset - 20; n < kOnset + kThumpLength + 20; ++n) {
+        const double d = frames[n].first - clean[n].first;
+        error += d * d;
+    }
+    return error;
+}
+
+} // namespace
 
 class RestorationTest : public QObject
 {
@@ -46,6 +99,7 @@ private slots:
     void savedLoadedAndDefaults();
     void keptFromExitToStart();
     void wornRecordPresetRunsBoth();
+    void jobRunsTheThumpPass();
 
 private:
     template <class Widget> Widget* Control(const char* name)
@@ -79,6 +133,13 @@ private:
         QTest::mouseClick(
             list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
         QTest::mouseClick(Control<QPushButton>("BtnLoad"), Qt::LeftButton);
+    }
+
+    void RunToComplete()
+    {
+        Control<QPushButton>("BitBtn3")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Control<QLabel>("PanelProgress")->text(), QStringLiteral("Complete"), 60000);
     }
 
     void SaveAs(const QString& name)
@@ -250,6 +311,35 @@ void RestorationTest::wornRecordPresetRunsBoth()
     harness_->Restart();
     QCOMPARE(Shown(), QStringLiteral("on/5 on/5"));
     QCOMPARE(harness_->Form().windowTitle(), QStringLiteral("Tamrel - Suggested: worn record"));
+}
+
+void RestorationTest::jobRunsTheThumpPass()
+{
+    harness_->Start();
+    const testing_support::Frames damaged = Music(true);
+    Control<QLineEdit>("Edit1")->setText(
+        harness_->WriteBytes("thump.wav", testing_support::CanonicalWav(damaged, kRate)));
+    Control<QLineEdit>("Edit2")->setText(harness_->FilePath("out.wav"));
+    Control<QRadioButton>("RadioButton1")->click();
+    const auto errorOfAJob = [this] {
+        RunToComplete();
+        return ThumpError(testing_support::FramesOf(
+            testing_support::ReadFile(harness_->FilePath("out.wav").toStdString())));
+    };
+    const double detectionOnly = errorOfAJob();
+    QTest::mouseClick(Control<QCheckBox>("CheckBox1"), Qt::LeftButton);
+    const double withThumps = errorOfAJob();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QVERIFY(Control<QLineEdit>("Edit6")->text().toInt() >= 1);
+    // The detection pass redraws the onset; the thump pass takes the swing it leaves as well.
+    const double damage = ThumpError(damaged);
+    QVERIFY2(withThumps < detectionOnly / 10 && withThumps < damage / 100,
+             qPrintable(QStringLiteral("error %1, %2 without thumps, %3 before")
+                            .arg(withThumps)
+                            .arg(detectionOnly)
+                            .arg(damage)));
 }
 
 QTEST_MAIN(RestorationTest)
