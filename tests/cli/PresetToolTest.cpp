@@ -301,21 +301,21 @@ const ListCase kLists[] = {
      {"--list-presets"},
      "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
      "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle off\n"
-     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 5, crackle "
-     "5\n"},
+     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle "
+     "2\n"},
     {"StoredAfterSuggestedAlphabetically",
      {"zed=1,100,20,50,70,21,66,30,7,60", "Alpha=2,300,50,80,60,20,65,20,6,65"},
      {"--list-presets"},
      "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
      "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle off\n"
-     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 5, crackle 5\n"
+     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle 2\n"
      "Alpha\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\tthumps off, crackle off\n"
      "zed\tuser\t1 pass\t100,20,50 [70,21,66] [30,7,60]\tthumps off, crackle off\n"},
     {"StoredOneOfASuggestedNameListedAsTheUsers",
      {"SUGGESTED: crackle=3,41,3,45,30,3,40,20,3,35", "Short=1,200", "Empty="},
      {"--list-presets"},
      "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
-     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 5, crackle 5\n"
+     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle 2\n"
      "Empty\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\tthumps off, crackle off\n"
      "Short\tuser\t1 pass\t200,50,80 [60,20,65] [20,6,65]\tthumps off, crackle off\n"
      "SUGGESTED: crackle\tuser\t3 passes\t41,3,45 30,3,40 20,3,35\tthumps off, crackle off\n"},
@@ -325,8 +325,8 @@ const ListCase kLists[] = {
      {"-n", "1", "--list-presets", "in.wav"},
      "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
      "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle off\n"
-     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 5, crackle "
-     "5\n"},
+     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle "
+     "2\n"},
 };
 
 class PresetList : public PresetToolTest, public testing::WithParamInterface<ListCase>
@@ -395,8 +395,8 @@ TEST_P(DamagedSettings, ListPresetsReadsUpToTheDamageAndLeavesTheFile)
               "crackle off\n"
               "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, "
               "crackle off\n"
-              "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 5, "
-              "crackle 5\n"
+              "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, "
+              "crackle 2\n"
               "Rock\tuser\t3 passes\t100,20,50 70,21,66 30,7,60\tthumps off, crackle off\n");
 }
 
@@ -433,9 +433,10 @@ void PrintTo(const RestorationCase& c, std::ostream* os)
 }
 
 const RestorationCase kRestorations[] = {
-    {"WornRecordRunsBoth", {}, "Suggested: worn record", {0, 0}, {5, 5}},
-    {"WornRecordInAnyCase", {}, "suggested: WORN record", {0, 0}, {5, 5}},
-    {"AskedStrengthGoesOverThePresets", {}, "Suggested: worn record", {2, 0}, {2, 5}},
+    {"WornRecordRunsBoth", {}, "Suggested: worn record", {0, 0}, {7, 2}},
+    {"WornRecordInAnyCase", {}, "suggested: WORN record", {0, 0}, {7, 2}},
+    {"AskedThumpsGoOverThePresets", {}, "Suggested: worn record", {9, 0}, {9, 2}},
+    {"AskedCrackleGoesOverThePresets", {}, "Suggested: worn record", {0, 6}, {7, 6}},
     {"DefaultPresetRunsNone", {}, std::nullopt, {0, 0}, {0, 0}},
     {"DefaultPresetWithAskedCrackle", {}, std::nullopt, {0, 9}, {0, 9}},
     {"StoredNewValue", {"Mine=2,300,50,80,60,20,65,20,6,65,1,7,0,3"}, "mine", {0, 0}, {7, 0}},

@@ -123,8 +123,7 @@ TEST(SuggestedPresets, OnlyTheWornRecordRunsTheModelBasedPasses)
     ASSERT_NE(worn, nullptr);
     EXPECT_EQ(clicks->Restoration, RestorationPasses{});
     EXPECT_EQ(crackle->Restoration, RestorationPasses{});
-    EXPECT_EQ(worn->Restoration,
-              (RestorationPasses{RestorationPasses::kDefault, RestorationPasses::kDefault}));
+    EXPECT_EQ(worn->Restoration, (RestorationPasses{7, 2}));
     // Its detection passes are the clicks chain's at every rate, the strengths at none.
     for (const std::int32_t rate : {8000, 44100, 48000, 96000}) {
         EXPECT_EQ(engine::ScaledPasses(*worn, rate), engine::ScaledPasses(*clicks, rate)) << rate;

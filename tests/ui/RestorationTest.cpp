@@ -300,16 +300,16 @@ void RestorationTest::wornRecordPresetRunsBoth()
 {
     TForm1& form = harness_->Start();
     LoadEntry(QStringLiteral("Suggested: worn record"));
-    QCOMPARE(Shown(), QStringLiteral("on/5 on/5"));
+    QCOMPARE(Shown(), QStringLiteral("on/7 on/2"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Suggested: worn record"));
     const engine::JobRequest request = form.Request();
-    QCOMPARE(request.Restoration, (engine::RestorationPasses{5, 5}));
+    QCOMPARE(request.Restoration, (engine::RestorationPasses{7, 2}));
     QCOMPARE(request.PassCount, 3);
     QVERIFY((request.Passes[0] == engine::PassParameters{150, 5, 40}));
     // Nothing of it is stored; the exit preset keeps it.
     QVERIFY(platform::SettingsStore(harness_->SettingsPath()).ValueNames("Presets").empty());
     harness_->Restart();
-    QCOMPARE(Shown(), QStringLiteral("on/5 on/5"));
+    QCOMPARE(Shown(), QStringLiteral("on/7 on/2"));
     QCOMPARE(harness_->Form().windowTitle(), QStringLiteral("Tamrel - Suggested: worn record"));
 }
 

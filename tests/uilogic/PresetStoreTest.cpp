@@ -539,14 +539,14 @@ TEST_F(PresetStoreTest, ModelBasedPassesStoredLoadedAndKeptAtExit)
     ASSERT_TRUE(Store().Load("Old", loaded));
     EXPECT_EQ(loaded.Restoration, (RestorationChoices{{false, 3}, {false, 9}}));
     ASSERT_TRUE(Store().Load("Suggested: worn record", loaded));
-    EXPECT_EQ(loaded.Restoration, (RestorationChoices{{true, 5}, {true, 5}}));
+    EXPECT_EQ(loaded.Restoration, (RestorationChoices{{true, 7}, {true, 2}}));
     EXPECT_EQ(loaded.Pass(1), (PassParameters{150, 5, 40}));
 
     // The exit preset keeps them for the next start.
     Store().StoreAtExit(true, loaded);
     PassParameterState next = Defaults();
     ASSERT_TRUE(Store().Load("Last exit", next));
-    EXPECT_EQ(next.Restoration, (RestorationChoices{{true, 5}, {true, 5}}));
+    EXPECT_EQ(next.Restoration, (RestorationChoices{{true, 7}, {true, 2}}));
     EXPECT_EQ(next.Title(), "Tamrel - Suggested: worn record");
 }
 
