@@ -52,6 +52,7 @@ struct RunningJob
     JobRecorder recorder;
     engine::TFilterThread* thread = nullptr; // alive until the recorder has seen the final posting
     bool terminateSent = false;
+    int channels = 0; // the source's, once its format has been read
 };
 
 class Batch
@@ -119,6 +120,7 @@ private:
             return;
         }
         JobSetup setup = SetUpJob(options_, item.source, item.target);
+        job.channels = setup.channels;
         // The job's thread takes over these services for its whole life.
         const platform::ThreadServicesScope services(job.services);
         job.thread = new engine::TFilterThread(std::move(setup.request), job.recorder);
@@ -143,6 +145,7 @@ private:
         result.source = job.item.source;
         result.target = job.item.target;
         result.outcome = outcome;
+        result.channels = job.channels;
         result.passes = job.recorder.Passes();
         result.messages = job.services.Shown();
         std::vector<std::string> fileWarnings;

@@ -6,14 +6,35 @@
 
 namespace cli {
 
+namespace {
+
+std::string TotalPops(const BatchTotals& totals)
+{
+    if (!totals.TellsMono()) {
+        return StereoPops(totals.left, totals.right);
+    }
+    if (!totals.TellsStereo()) {
+        return MonoPops(totals.mono);
+    }
+    return messages::Format(
+        messages::kMixedPops,
+        {Pops(totals.left), std::to_string(totals.right), std::to_string(totals.mono)});
+}
+
+} // namespace
+
 void BatchTotals::Add(const FileResult& result)
 {
+    const bool isMono = result.channels == 1;
+    monoFiles += isMono ? 1 : 0;
+    stereoFiles += result.channels == 2 ? 1 : 0;
     switch (result.outcome) {
     case engine::JobStatus::Complete:
         ++complete;
         for (const PassFigures& p : result.passes) {
-            left += p.left;
-            right += p.right;
+            // The one channel of a mono source is counted as the left one.
+            (isMono ? mono : left) += p.left;
+            right += isMono ? 0 : p.right;
         }
         break;
     case engine::JobStatus::Aborted:
@@ -28,8 +49,9 @@ void BatchTotals::Add(const FileResult& result)
 std::string FileLines(const FileResult& result, const std::vector<std::string>& warnings)
 {
     std::string text =
-        messages::Format(messages::kBatchFileLine,
-                         {result.source, OutcomeLine(result.outcome, result.passes)}) +
+        messages::Format(
+            messages::kBatchFileLine,
+            {result.source, OutcomeLine(result.outcome, result.passes, result.channels == 1)}) +
         '\n';
     for (const std::string& warning : warnings) {
         text += messages::Format(messages::kBatchFileWarning, {result.source, warning}) + '\n';
@@ -40,7 +62,13 @@ std::string FileLines(const FileResult& result, const std::vector<std::string>& 
 std::string FileJson(const FileResult& result)
 {
     return "{\"source\":" + JsonString(result.source) + ",\"target\":" + JsonString(result.target) +
-           "," + JsonOutcome(result.outcome, result.passes, result.warnings, result.messages) + "}";
+           "," +
+           JsonOutcome(result.outcome,
+                       result.passes,
+                       result.channels == 1,
+                       result.warnings,
+                       result.messages) +
+           "}";
 }
 
 std::string TotalLine(const BatchTotals& totals)
@@ -53,8 +81,7 @@ std::string TotalLine(const BatchTotals& totals)
                              std::to_string(totals.failed),
                              std::to_string(totals.aborted),
                              std::to_string(totals.NotStarted()),
-                             Pops(totals.left),
-                             std::to_string(totals.right)});
+                             TotalPops(totals)});
 }
 
 std::string TotalJson(const BatchTotals& totals)
@@ -64,8 +91,10 @@ std::string TotalJson(const BatchTotals& totals)
            ",\"failed\":" + std::to_string(totals.failed) +
            ",\"aborted\":" + std::to_string(totals.aborted) +
            ",\"not_started\":" + std::to_string(totals.NotStarted()) +
-           ",\"left\":" + std::to_string(totals.left) +
-           ",\"right\":" + std::to_string(totals.right) + "}}";
+           (totals.TellsStereo() ? ",\"left\":" + std::to_string(totals.left) +
+                                       ",\"right\":" + std::to_string(totals.right)
+                                 : "") +
+           (totals.TellsMono() ? ",\"mono\":" + std::to_string(totals.mono) : "") + "}}";
 }
 
 int BatchExitCode(const BatchTotals& totals)

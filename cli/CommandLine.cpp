@@ -215,9 +215,12 @@ private:
             if (auto value = Value(name, attached)) {
                 Jobs(name, *value);
             }
-        } else if (name == "--thumps") {
-            // The strength only attached: a bare --thumps must not take the next argument.
-            Thumps(name, attached.value_or(std::to_string(engine::RestorationPasses::kDefault)));
+        } else if (name == "--thumps" || name == "--crackle") {
+            // The strength only attached: a bare option must not take the next argument.
+            Strength(name,
+                     attached.value_or(std::to_string(engine::RestorationPasses::kDefault)),
+                     name == "--thumps" ? result_.options.restoration.ThumpStrength
+                                        : result_.options.restoration.CrackleStrength);
         } else if (name == "--labels") {
             FileOption(name, attached, text::kLabelsNeedName, result_.options.labelsPath);
         } else if (name == "--revert") {
@@ -297,15 +300,15 @@ private:
         result_.options.passCountGiven = true;
     }
 
-    void Thumps(const std::string& option, const std::string& value)
+    void Strength(const std::string& option, const std::string& value, std::int32_t& into)
     {
         const auto n = ParseNumber(value);
         if (!n || *n < engine::RestorationPasses::kWeakest ||
             *n > engine::RestorationPasses::kStrongest) {
-            Fail(text::Format(text::kBadThumps, {option, value}));
+            Fail(text::Format(text::kBadStrength, {option, value}));
             return;
         }
-        result_.options.restoration.ThumpStrength = static_cast<std::int32_t>(*n);
+        into = static_cast<std::int32_t>(*n);
     }
 
     void Jobs(const std::string& option, const std::string& value)

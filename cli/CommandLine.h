@@ -46,7 +46,7 @@ struct Options
     std::optional<presets::PresetEntry> preset;
     bool windowDefaults = false; // --window-defaults, or --preset Defaults
     std::optional<std::string> tempDirectory;
-    engine::RestorationPasses restoration; // --thumps and its strength
+    engine::RestorationPasses restoration; // --thumps and --crackle with their strengths
     std::optional<std::string> labelsPath;
     // With --revert: no job; the spans listed in this labels file are restored in TARGET (the
     // result) from SOURCE.

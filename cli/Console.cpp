@@ -243,13 +243,22 @@ std::string ProgressLine::Text() const
     const std::uint64_t percent =
         maximum_ == 0 ? 0 : std::min<std::uint64_t>(100, std::uint64_t{position_} * 100 / maximum_);
     char text[128];
-    std::snprintf(text,
-                  sizeof text,
-                  "%-8s %3u%%   pops: %u left, %u right",
-                  stage_.c_str(),
-                  static_cast<unsigned>(percent),
-                  left_,
-                  right_);
+    if (mono_) {
+        std::snprintf(text,
+                      sizeof text,
+                      "%-8s %3u%%   pops: %u",
+                      stage_.c_str(),
+                      static_cast<unsigned>(percent),
+                      left_);
+    } else {
+        std::snprintf(text,
+                      sizeof text,
+                      "%-8s %3u%%   pops: %u left, %u right",
+                      stage_.c_str(),
+                      static_cast<unsigned>(percent),
+                      left_,
+                      right_);
+    }
     return text;
 }
 

@@ -107,7 +107,8 @@ private:
     ShownLines shown_;
 };
 
-// The status group as one line on a terminal: stage, percent of the bar, pops left and right.
+// The status group as one line on a terminal: stage, percent of the bar, pops left and right (one
+// count for a mono source).
 // Drawn after each posting when enabled; when not, it only keeps the figures.
 class ProgressLine : public engine::JobStatusView
 {
@@ -124,13 +125,17 @@ public:
 
     void SetPopCounts(std::uint32_t left, std::uint32_t right) override;
 
+    // A mono source's one channel has one count, which the job posts as the left one.
+    void SetMono(bool mono) { mono_ = mono; }
+
     void UpdateGoButton() override {}
 
     void SetExitEnabled(bool) override {}
 
     void SetAbortEnabled(bool) override {}
 
-    // The line as it stands, e.g. "Pass 2   57%   pops: 12 left, 7 right".
+    // The line as it stands, e.g. "Pass 2   57%   pops: 12 left, 7 right" ("pops: 12" for a mono
+    // source).
     std::string Text() const;
     // Draws the line (the console skips it when unchanged).
     void Draw();
@@ -146,6 +151,7 @@ private:
     std::uint32_t position_ = 0;
     std::uint32_t left_ = 0;
     std::uint32_t right_ = 0;
+    bool mono_ = false;
 };
 
 } // namespace cli

@@ -81,18 +81,20 @@ void JobRecorder::ShowJobStatus(const engine::JobProgress& progress)
 {
     const engine::JobStatus status = progress.Status;
     const int pass = static_cast<int>(status);
-    if (pass >= 1 && pass <= static_cast<int>(passes_.size())) {
-        // The frame the pass is about to read follows those it has processed.
-        const std::uint32_t processed = progress.CurrentFrame == 0 ? 0 : progress.CurrentFrame - 1;
-        passes_[static_cast<std::size_t>(pass - 1)] =
-            PassFigures{pass, processed, progress.LeftPops, progress.RightPops};
-        if (pass == 1) {
+    // Any later stage than the first pass's but the job's end shows that it read all it could.
+    if (!passes_.empty() && pass != passes_.front().pass && !engine::IsFinal(status)) {
+        firstPassEnded_ = true;
+    }
+    if (engine::IsPassStage(status)) {
+        if (passes_.empty() || passes_.back().pass != pass) {
+            passes_.push_back({pass});
+        }
+        if (passes_.size() == 1) {
             promised_ = progress.FrameCount;
         }
-    }
-    // Any later stage than pass 1 but the job's end shows that pass 1 read all it could.
-    if (passes_[0].pass != 0 && status != engine::JobStatus::Pass1 && !engine::IsFinal(status)) {
-        firstPassEnded_ = true;
+        // The frame the pass is about to read follows those it has processed.
+        const std::uint32_t processed = progress.CurrentFrame == 0 ? 0 : progress.CurrentFrame - 1;
+        passes_.back() = PassFigures{pass, processed, progress.LeftPops, progress.RightPops};
     }
     next_.ShowJobStatus(progress);
     if (engine::IsFinal(status)) {
@@ -106,13 +108,7 @@ void JobRecorder::ShowJobStatus(const engine::JobProgress& progress)
 
 std::vector<PassFigures> JobRecorder::Passes() const
 {
-    std::vector<PassFigures> passes;
-    for (const PassFigures& figures : passes_) {
-        if (figures.pass != 0) {
-            passes.push_back(figures);
-        }
-    }
-    return passes;
+    return passes_;
 }
 
 std::optional<SourceLength> JobRecorder::Length() const
@@ -123,14 +119,15 @@ std::optional<SourceLength> JobRecorder::Length() const
     return SourceLength{promised_, passes_[0].frames};
 }
 
-LabelWriter::LabelWriter(std::FILE* out, std::uint32_t sampleRate)
+LabelWriter::LabelWriter(std::FILE* out, std::uint32_t sampleRate, int channels)
     : out_(out)
     , sampleRate_(sampleRate)
+    , channels_(channels)
 {}
 
 void LabelWriter::Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last)
 {
-    const std::string line = LabelLine(pass, channel, first, last, sampleRate_);
+    const std::string line = LabelLine(pass, channel, first, last, sampleRate_, channels_);
     if (error_ == 0 && std::fputs(line.c_str(), out_) < 0) {
         error_ = errno != 0 ? errno : EIO;
     }
@@ -156,6 +153,7 @@ std::string ShortSourceWarning(const SourceLength& length)
 
 std::string JsonOutcome(engine::JobStatus outcome,
                         const std::vector<PassFigures>& passes,
+                        bool mono,
                         const std::vector<std::string>& warnings,
                         const std::vector<std::string>& messages)
 {
@@ -163,9 +161,11 @@ std::string JsonOutcome(engine::JobStatus outcome,
     for (std::size_t i = 0; i < passes.size(); ++i) {
         const PassFigures& p = passes[i];
         json += (i == 0 ? "" : ",");
-        json += "{\"pass\":" + std::to_string(p.pass) + ",\"frames\":" + std::to_string(p.frames) +
-                ",\"left\":" + std::to_string(p.left) + ",\"right\":" + std::to_string(p.right) +
-                "}";
+        json += "{\"pass\":" + std::to_string(p.pass) + ",\"frames\":" + std::to_string(p.frames);
+        json +=
+            mono ? ",\"mono\":" + std::to_string(p.left)
+                 : ",\"left\":" + std::to_string(p.left) + ",\"right\":" + std::to_string(p.right);
+        json += "}";
     }
     return json + "],\"warnings\":" + JsonStrings(warnings) +
            ",\"messages\":" + JsonStrings(messages);
@@ -173,13 +173,25 @@ std::string JsonOutcome(engine::JobStatus outcome,
 
 std::string JsonReport(engine::JobStatus outcome,
                        const std::vector<PassFigures>& passes,
+                       bool mono,
                        const std::vector<std::string>& warnings,
                        const std::vector<std::string>& messages)
 {
-    return "{" + JsonOutcome(outcome, passes, warnings, messages) + "}";
+    return "{" + JsonOutcome(outcome, passes, mono, warnings, messages) + "}";
 }
 
-std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes)
+std::string StereoPops(std::uint64_t left, std::uint64_t right)
+{
+    return messages::Format(messages::kStereoPops, {Pops(left), std::to_string(right)});
+}
+
+std::string MonoPops(std::uint64_t pops)
+{
+    return messages::Format(messages::kMonoPops, {Pops(pops)});
+}
+
+std::string
+OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes, bool mono)
 {
     std::uint64_t left = 0;
     std::uint64_t right = 0;
@@ -190,7 +202,9 @@ std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures
     std::string text;
     switch (outcome) {
     case engine::JobStatus::Complete:
-        text = messages::Format(messages::kCompleteSummary, {Pops(left), std::to_string(right)});
+        // The one channel of a mono source is counted as the left one.
+        text = messages::Format(messages::kCompleteSummary,
+                                {mono ? MonoPops(left) : StereoPops(left, right)});
         break;
     case engine::JobStatus::Aborted:
         text = messages::kAbortedSummary;
@@ -205,36 +219,40 @@ std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures
 std::string Summary(engine::JobStatus outcome,
                     const std::string& startingPoint,
                     const std::vector<PassFigures>& passes,
+                    bool mono,
                     const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
                     const std::vector<std::string>& warnings,
-                    std::int32_t thumpStrength)
+                    const engine::RestorationPasses& restoration)
 {
-    std::string text = OutcomeLine(outcome, passes) + '\n';
+    std::string text = OutcomeLine(outcome, passes, mono) + '\n';
     if (!passes.empty()) {
         text += "  " + startingPoint + '\n';
     }
-    const int firstDetection = thumpStrength != engine::RestorationPasses::kOff ? 2 : 1;
     for (const PassFigures& p : passes) {
-        if (p.pass < firstDetection) {
-            text += messages::Format(messages::kThumpPassSummary,
-                                     {std::to_string(p.pass),
-                                      std::to_string(thumpStrength),
+        const std::string pops = mono ? Pops(p.left)
+                                      : messages::Format(messages::kPassStereoPops,
+                                                         {Pops(p.left), std::to_string(p.right)});
+        const auto stage = static_cast<engine::JobStatus>(p.pass);
+        if (stage == engine::JobStatus::Thumps || stage == engine::JobStatus::Crackle) {
+            const std::int32_t strength = stage == engine::JobStatus::Thumps
+                                              ? restoration.ThumpStrength
+                                              : restoration.CrackleStrength;
+            text += messages::Format(messages::kModelPassSummary,
+                                     {review::PassName(p.pass),
+                                      std::to_string(strength),
                                       std::to_string(p.frames),
-                                      Pops(p.left),
-                                      std::to_string(p.right)}) +
+                                      pops}) +
                     '\n';
             continue;
         }
-        const engine::PassParameters& q =
-            parameters[static_cast<std::size_t>(p.pass - firstDetection)];
+        const engine::PassParameters& q = parameters[static_cast<std::size_t>(p.pass - 1)];
         text += messages::Format(messages::kPassSummary,
                                  {std::to_string(p.pass),
                                   std::to_string(q.Shoulders),
                                   std::to_string(q.PopWindow),
                                   std::to_string(q.Sensitivity),
                                   std::to_string(p.frames),
-                                  Pops(p.left),
-                                  std::to_string(p.right)}) +
+                                  pops}) +
                 '\n';
     }
     for (const std::string& warning : warnings) {

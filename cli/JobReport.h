@@ -20,7 +20,7 @@ namespace cli {
 // What one pass last posted: the frames it has processed and its own pop counts.
 struct PassFigures
 {
-    int pass = 0;
+    int pass = 0; // its stage: 1 to 3 for a detection pass, JobStatus::Thumps or Crackle
     std::uint32_t frames = 0;
     std::uint32_t left = 0;
     std::uint32_t right = 0;
@@ -50,19 +50,20 @@ public:
 
     engine::JobStatus Outcome() const { return outcome_; }
 
-    // The passes that posted, in order.
+    // The passes that posted, in the order they ran (PassFigures::pass: the stage, 1 to 3 for
+    // the detection passes, then the model-based ones).
     std::vector<PassFigures> Passes() const;
 
-    // The frames the source's header promised and those pass 1 found, once pass 1 has run to
+    // The frames the source's header promised and those the first pass found, once it has run to
     // its end (a later stage has posted); nullopt before.
     std::optional<SourceLength> Length() const;
 
 private:
     engine::StatusRoutine& next_;
     std::function<void(engine::JobStatus)> shown_;
-    // The detection passes, and the thump pass before them when the job runs it.
-    std::array<PassFigures, engine::kMaxPasses + 1> passes_{};
-    std::uint32_t promised_ = 0; // pass 1's frame count, from the source's header
+    // Every pass that posted, in the order they ran, tagged with its stage.
+    std::vector<PassFigures> passes_;
+    std::uint32_t promised_ = 0; // the first pass's frame count, from the source's header
     bool firstPassEnded_ = false;
     bool finished_ = false;
     engine::JobStatus outcome_ = engine::JobStatus::None;
@@ -76,7 +77,8 @@ using review::LabelLine;
 class LabelWriter : public engine::RepairObserver
 {
 public:
-    LabelWriter(std::FILE* out, std::uint32_t sampleRate);
+    // channels: the source's, so that a mono source's labels name its one channel "mono".
+    LabelWriter(std::FILE* out, std::uint32_t sampleRate, int channels);
 
     void Repaired(int pass, int channel, std::uint32_t first, std::uint32_t last) override;
 
@@ -88,6 +90,7 @@ public:
 private:
     std::FILE* out_;
     std::uint32_t sampleRate_;
+    int channels_;
     int error_ = 0;
 };
 
@@ -106,33 +109,45 @@ std::string JsonStrings(const std::vector<std::string>& texts);
 // The members of a job's JSON report without the braces, the same for a single job and for
 // each file of a batch: "status":"complete","passes":[{"pass":1,"frames":F,"left":L,"right":R},
 // ...],"warnings":[...],"messages":[...] (messages: every line shown on standard error for it).
+// A mono source's passes have one count, "mono":M, in place of "left" and "right".
 std::string JsonOutcome(engine::JobStatus outcome,
                         const std::vector<PassFigures>& passes,
+                        bool mono,
                         const std::vector<std::string>& warnings,
                         const std::vector<std::string>& messages);
 
 // {JsonOutcome}: a single job's report.
 std::string JsonReport(engine::JobStatus outcome,
                        const std::vector<PassFigures>& passes,
+                       bool mono,
                        const std::vector<std::string>& warnings,
                        const std::vector<std::string>& messages);
 
 // The outcome with the pops of all passes, without a line break, e.g. "Complete: 3 pops found in
-// the left channel, 2 in the right."
-std::string OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes);
+// the left channel, 2 in the right." or, for a mono source, "Complete: 3 pops found in the mono
+// channel."
+std::string
+OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes, bool mono);
 
 // "1 pop", "2 pops".
 std::string Pops(std::uint64_t n);
 
+// "3 pops found in the left channel, 2 in the right."
+std::string StereoPops(std::uint64_t left, std::uint64_t right);
+
+// "3 pops found in the mono channel."
+std::string MonoPops(std::uint64_t pops);
+
 // A few lines for a person: the outcome with the pops of all passes, then when a pass ran the
-// line startingPoint (what the passes start from) and one line per pass, then one line per
-// warning. With a thump strength (not RestorationPasses::kOff) the job's pass 1 was the thump
-// pass and its detection passes follow it.
+// line startingPoint (what the passes start from) and one line per pass (with one count for a
+// mono source), then one line per warning. A model-based pass's line gives its strength from
+// restoration.
 std::string Summary(engine::JobStatus outcome,
                     const std::string& startingPoint,
                     const std::vector<PassFigures>& passes,
+                    bool mono,
                     const std::array<engine::PassParameters, engine::kMaxPasses>& parameters,
                     const std::vector<std::string>& warnings,
-                    std::int32_t thumpStrength = engine::RestorationPasses::kOff);
+                    const engine::RestorationPasses& restoration = {});
 
 } // namespace cli

@@ -15,20 +15,29 @@ namespace {
 
 constexpr std::int32_t kFallbackSampleRate = 44100;
 
+// The source's format as the job will find it: its rate and channels.
+struct SourceFormat
+{
+    std::int32_t sampleRate = kFallbackSampleRate;
+    int channels = 0;
+};
+
 // A source whose format cannot be read, or is refused, gets the usual rate: the job itself then
 // reports what is wrong with the file, rather than the widths that its rate would make.
-std::int32_t SourceSampleRate(const std::string& source)
+SourceFormat ReadSourceFormat(const std::string& source)
 {
     auto stream = platform::Files().OpenRead(source);
     if (!stream) {
-        return kFallbackSampleRate;
+        return {};
     }
     const auto chunk = wave::ReadFormatChunk(*stream);
-    if (!chunk || !wave::DecideFormat(*chunk).layout) {
-        return kFallbackSampleRate;
+    const auto layout = chunk ? wave::DecideFormat(*chunk).layout : std::nullopt;
+    if (!layout) {
+        return {};
     }
     constexpr auto kMaxRate = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
-    return static_cast<std::int32_t>(std::min(chunk->fields.sampleRate, kMaxRate));
+    return {static_cast<std::int32_t>(std::min(chunk->fields.sampleRate, kMaxRate)),
+            static_cast<int>(layout->channels)};
 }
 
 } // namespace
@@ -36,7 +45,9 @@ std::int32_t SourceSampleRate(const std::string& source)
 JobSetup SetUpJob(const Options& options, const std::string& source, const std::string& target)
 {
     JobSetup setup;
-    setup.sampleRate = SourceSampleRate(source);
+    const SourceFormat format = ReadSourceFormat(source);
+    setup.sampleRate = format.sampleRate;
+    setup.channels = format.channels;
     setup.passes = ResolvePasses(options, setup.sampleRate);
     engine::JobRequest& request = setup.request;
     request.SourcePath = source;

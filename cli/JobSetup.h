@@ -16,6 +16,7 @@ struct JobSetup
     engine::JobRequest request;
     std::array<engine::PassParameters, engine::kMaxPasses> passes{}; // all three, resolved
     std::int32_t sampleRate = 0; // the rate the defaults are computed for
+    int channels = 0;            // the source's, 1 or 2; 0 when its format is unreadable or refused
 };
 
 // The request for cleaning source into target with the options' passes, the defaults of the

@@ -41,7 +41,7 @@ inline constexpr const char* kMissingSources = "missing SOURCE: -o DIR needs one
 inline constexpr const char* kJobsNeedBatch =
     "option -j runs several files at once; it needs -o DIR";
 inline constexpr const char* kBadJobs = "option %s must be a whole number from 1 to %s, not '%s'";
-inline constexpr const char* kBadThumps = "option %s takes a strength from 1 to 10, not '%s'";
+inline constexpr const char* kBadStrength = "option %s takes a strength from 1 to 10, not '%s'";
 inline constexpr const char* kOutputDirNeedsName = "option -o needs a folder name";
 inline constexpr const char* kLabelsInBatch =
     "--labels writes the labels of one job; it can't be used with -o DIR";
@@ -77,9 +77,10 @@ inline constexpr const char* kBatchTargetIsSource =
 // of its summary); then the total.
 inline constexpr const char* kBatchFileLine = "%s: %s";
 inline constexpr const char* kBatchFileWarning = "%s: Warning: %s";
+// The last "%s": the pops of the completed files, as kStereoPops, kMonoPops or, when the batch
+// holds files of both kinds, kMixedPops.
 inline constexpr const char* kBatchTotal =
-    "Total: %s: %s complete, %s failed, %s aborted, %s not started; %s found in the left "
-    "channel, %s in the right.";
+    "Total: %s: %s complete, %s failed, %s aborted, %s not started; %s";
 inline constexpr const char* kOneFile = " file";
 inline constexpr const char* kFiles = " files";
 
@@ -108,9 +109,13 @@ inline constexpr const char* kRestored = "Restored %s%s from the source.";
 inline constexpr const char* kOneSpan = " span";
 inline constexpr const char* kSpans = " spans";
 
-// The summary on standard output.
-inline constexpr const char* kCompleteSummary =
-    "Complete: %s found in the left channel, %s in the right.";
+// The summary on standard output. "%s": the pops, as kStereoPops or kMonoPops.
+inline constexpr const char* kCompleteSummary = "Complete: %s";
+inline constexpr const char* kStereoPops = "%s found in the left channel, %s in the right.";
+inline constexpr const char* kMonoPops = "%s found in the mono channel.";
+inline constexpr const char* kMixedPops =
+    "%s found in the left channel and %s in the right of the stereo files, %s in the mono "
+    "files.";
 inline constexpr const char* kAbortedSummary = "Aborted: the target was not written.";
 inline constexpr const char* kErrorSummary = "Error: the target was not written.";
 // What the passes not given start from: the second line of the summary after two blanks, the
@@ -121,9 +126,11 @@ inline constexpr const char* kFromDefaultPreset =
 inline constexpr const char* kFromWindowDefaults =
     "from the window's defaults for the source's sample rate";
 inline constexpr const char* kBatchFrom = "All files: %s";
-inline constexpr const char* kPassSummary = "  pass %s (%s,%s,%s): %s frames, %s left, %s right";
-inline constexpr const char* kThumpPassSummary =
-    "  pass %s (thumps, strength %s): %s frames, %s left, %s right";
+// The last "%s": the pass's pops, as kPassStereoPops or, for a mono source, one count.
+inline constexpr const char* kPassSummary = "  pass %s (%s,%s,%s): %s frames, %s";
+// A model-based pass's line: its name (as its labels give it) and strength.
+inline constexpr const char* kModelPassSummary = "  %s (strength %s): %s frames, %s";
+inline constexpr const char* kPassStereoPops = "%s left, %s right";
 inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";
 
@@ -195,7 +202,11 @@ inline constexpr const char* kHelp =
     "                     Defaults): 2 passes of the defaults for the source's\n"
     "                     sample rate (300,50,80 / 60,20,65 / 20,6,65 at 44100 Hz)\n"
     "  --list-presets     list the presets and their values at 44100 Hz, and exit\n"
-    "  --thumps[=S]       first remove thumps (wide pops: a sharp onset and a swing\n"
+    "  --crackle[=S]      remove crackle (impulses of 1 to 3 samples, hundreds a\n"
+    "                     second on a worn record) against a model of the music, S\n"
+    "                     from 1 (only the clearest) to 10 (faint ones too), default\n"
+    "                     5; crackle, then thumps, run before the filter passes\n"
+    "  --thumps[=S]       remove thumps (wide pops: a sharp onset and a swing\n"
     "                     of up to 8 ms that dies away), strength S from 1 (only the\n"
     "                     loudest, plainest) to 10 (quieter, less certain ones too),\n"
     "                     default 5; each step is 3 dB on the loudness it needs\n"
@@ -205,17 +216,21 @@ inline constexpr const char* kHelp =
     "  -q, --quiet        no progress display and no summary\n"
     "  --json             print the outcome as one JSON object on standard output\n"
     "                     (a byte of a file name that is not UTF-8 as \\udcXX, XX its\n"
-    "                     value, as Python's surrogateescape reads it)\n"
+    "                     value, as Python's surrogateescape reads it); a pass's pops\n"
+    "                     are \"left\" and \"right\", a mono source's one count \"mono\"\n"
     "  --labels FILE      write every repaired span as a label track (start, end and\n"
-    "                     label, tab-separated, times in seconds); FILE is replaced\n"
-    "                     only when the job completes, '-' is standard output\n"
+    "                     label, tab-separated, times in seconds; the label names the\n"
+    "                     pass and the channel: left, right, or mono for a mono\n"
+    "                     source); FILE is replaced only when the job completes, '-'\n"
+    "                     is standard output\n"
     "  -o, --output-dir DIR\n"
     "                     clean each SOURCE into DIR under its own file name (DIR is\n"
     "                     made, as mkdir -p does, when it is missing); a\n"
     "                     source in DIR is written over only with -y, and two sources\n"
     "                     with one file name refuse the batch (--labels is refused)\n"
     "  -j, --jobs N       with -o, files cleaned at once, 1 to 1024 (default: one per\n"
-    "                     processor); one line (or JSON object) per file, then a total\n"
+    "                     processor); one line (or JSON object) per file, then a\n"
+    "                     total (the pops of mono files apart from stereo files')\n"
     "  --revert LABELS    run no job: restore, from SOURCE, the spans that the labels\n"
     "                     file LABELS lists (as --labels writes them) in RESULT, an\n"
     "                     existing file it edits in place; of the other options it\n"

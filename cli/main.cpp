@@ -58,8 +58,10 @@ int Run(const cli::Options& options)
     }
     cli::JobSetup setup = cli::SetUpJob(options, options.source, options.target);
     const auto& passes = setup.passes;
+    const bool mono = setup.channels == 1;
     cli::LabelWriter labelWriter(labels ? labels->Stream() : nullptr,
-                                 static_cast<std::uint32_t>(setup.sampleRate));
+                                 static_cast<std::uint32_t>(setup.sampleRate),
+                                 setup.channels);
 
     cli::Console console(stderr);
     const cli::QuestionPolicy policy = options.assumeYes        ? cli::QuestionPolicy::AnswerYes
@@ -68,6 +70,7 @@ int Run(const cli::Options& options)
     platform::MainThreadQueue queue;
     cli::ConsoleServices services(queue, console, policy, cli::AbortRequested());
     cli::ProgressLine progress(console, !options.quiet && ::isatty(STDERR_FILENO));
+    progress.SetMono(mono);
     engine::JobStatusDisplay display(progress);
     // A job that ends before its first pass has no progress to show: its message says it all.
     cli::JobRecorder recorder(display, [&](engine::JobStatus status) {
@@ -121,14 +124,16 @@ int Run(const cli::Options& options)
                                  (!options.json && outcome != engine::JobStatus::Complete);
     std::FILE* report = onStandardError ? stderr : stdout;
     if (options.json) {
-        std::fprintf(report, "%s\n", cli::JsonReport(outcome, figures, warnings, messages).c_str());
+        std::fprintf(
+            report, "%s\n", cli::JsonReport(outcome, figures, mono, warnings, messages).c_str());
     } else if (!options.quiet) {
         std::fputs(cli::Summary(outcome,
                                 cli::StartingPoint(options),
                                 figures,
+                                mono,
                                 passes,
                                 warnings,
-                                options.restoration.ThumpStrength)
+                                options.restoration)
                        .c_str(),
                    report);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/FilterThread.h"
 
+#include "engine/CracklePass.h"
 #include "engine/FilterPass.h"
 #include "engine/FormatMessage.h"
 #include "engine/Messages.h"
@@ -185,23 +186,41 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     return pass.Run({inputPath, outputPath, static_cast<int>(Status), repairs_, *this});
 }
 
-std::int32_t TFilterThread::ChainLength() const
+std::vector<TFilterThread::ChainedPass> TFilterThread::PassChain() const
 {
-    return PassCount + (Restoration.ThumpStrength != RestorationPasses::kOff ? 1 : 0);
-}
-
-std::vector<std::unique_ptr<Pass>> TFilterThread::PassChain() const
-{
-    std::vector<std::unique_ptr<Pass>> chain;
-    // Thumps first: a detection pass sees only a thump's onset, and would redraw it as a line
-    // and leave the body in place.
+    std::vector<ChainedPass> chain;
+    if (Restoration.CrackleStrength != RestorationPasses::kOff) {
+        chain.push_back(
+            {JobStatus::Crackle, std::make_unique<CracklePass>(Restoration.CrackleStrength)});
+    }
     if (Restoration.ThumpStrength != RestorationPasses::kOff) {
-        chain.push_back(std::make_unique<ThumpPass>(Restoration.ThumpStrength));
+        chain.push_back(
+            {JobStatus::Thumps, std::make_unique<ThumpPass>(Restoration.ThumpStrength)});
     }
     for (int pass = 1; pass <= PassCount; ++pass) {
-        chain.push_back(std::make_unique<engine::FilterPass>(Passes[pass - 1]));
+        chain.push_back({PassStatus(pass), std::make_unique<engine::FilterPass>(Passes[pass - 1])});
     }
     return chain;
+}
+
+std::int32_t TFilterThread::ChainLength() const
+{
+    const auto on = [](std::int32_t strength) { return strength != RestorationPasses::kOff; };
+    return std::clamp(PassCount, 0, kMaxPasses) + on(Restoration.ThumpStrength) +
+           on(Restoration.CrackleStrength);
+}
+
+bool TFilterThread::CheckStrengths()
+{
+    const auto valid = [](std::int32_t strength) {
+        return strength == RestorationPasses::kOff || (strength >= RestorationPasses::kWeakest &&
+                                                       strength <= RestorationPasses::kStrongest);
+    };
+    if (valid(Restoration.ThumpStrength) && valid(Restoration.CrackleStrength)) {
+        return true;
+    }
+    Show(messages::kBadStrength, platform::MessageIcon::Error);
+    return false;
 }
 
 void TFilterThread::Execute()
@@ -250,6 +269,9 @@ JobStatus TFilterThread::RunJob()
         }
         return JobStatus::Error;
     }
+    if (!CheckStrengths()) {
+        return JobStatus::Error;
+    }
 
     auto& files = platform::Files();
     if (SourcePath == TargetPath || files.SameFile(SourcePath, TargetPath)) {
@@ -269,7 +291,8 @@ JobStatus TFilterThread::RunJob()
     if (target != JobStatus::None) {
         return target;
     }
-    Status = JobStatus::Pass1;
+    const std::vector<ChainedPass> chain = PassChain();
+    Status = chain.front().stage;
 
     if (!NameTempFile(TempPath1)) {
         return JobStatus::Error;
@@ -283,20 +306,20 @@ JobStatus TFilterThread::RunJob()
     // Each pass reads the one before and the last output becomes the target. A pass's temporary
     // input goes once the pass has ended. Every output is a fresh file made exclusively: a name
     // used before may have been taken by someone else in a shared temporary directory since.
-    const std::vector<std::unique_ptr<Pass>> chain = PassChain();
     std::string input = SourcePath;
     const bool resultStaysHere = files.SameFileSystem(TempPath1, TargetPath).value_or(false);
     const auto passes = static_cast<int>(chain.size());
     for (int pass = 1; pass <= passes; ++pass) {
         std::string& output = pass % 2 == 1 ? TempPath1 : TempPath2;
-        Status = PassStatus(pass);
+        const ChainedPass& link = chain[static_cast<std::size_t>(pass - 1)];
+        Status = link.stage;
         if (pass > 1 && !NameTempFile(output)) {
             files.Remove(input);
             return JobStatus::Error;
         }
         resultOutput_ = pass == passes && resultStaysHere ? output : std::string();
         const PassResult result =
-            chain[static_cast<std::size_t>(pass - 1)]->Run({input, output, pass, repairs_, *this});
+            link.pass->Run({input, output, static_cast<int>(link.stage), repairs_, *this});
         if (pass > 1) {
             RemoveTempInput(input);
         }
@@ -374,6 +397,7 @@ JobStatus TFilterThread::CheckTarget()
 JobStatus TFilterThread::CheckDiskSpace(std::uint64_t sourceSize)
 {
     auto& files = platform::Files();
+    // A pass's input and output are the most temporary files that are ever there at once.
     const std::uint64_t needed = ChainLength() == 1 ? sourceSize : 2 * sourceSize;
     // Where free space cannot be read, the check passes and write errors decide.
     const auto tempFree = files.FreeSpace(TempPath1);

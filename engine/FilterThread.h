@@ -22,8 +22,9 @@
 
 namespace engine {
 
-// One processing job: validates the source, runs its chain of one to three passes that hand the
-// audio on through temporary files, and puts the result in place under the target name. It
+// One processing job: validates the source, runs its chain of passes (a crackle pass and a thump
+// pass when asked for, then one to three detection passes) that hand the audio on through
+// temporary files, and puts the result in place under the target name. It
 // reports through the status routine and ends with exactly one final posting (Aborted, Error or
 // Complete). The progress fields below are the job's own, written on its thread; each posting
 // hands the status routine a copy of them.
@@ -83,7 +84,7 @@ public:
     std::string TempPath2;
 
     std::array<PassParameters, kMaxPasses> Passes{};
-    const std::int32_t PassCount;
+    const std::int32_t PassCount;        // the detection passes
     const RestorationPasses Restoration; // the model-based passes, run before the others
     JobStatus Status = JobStatus::None;
     std::uint32_t FrameCount = 0;   // whole frames in the running pass's input
@@ -97,11 +98,25 @@ protected:
 private:
     TFilterThread(bool start, JobRequest request, StatusRoutine& status, RepairObserver* repairs);
 
+    struct ChainedPass
+    {
+        JobStatus stage; // posted while it runs, and the tag of its repairs
+        std::unique_ptr<Pass> pass;
+    };
+
     JobStatus RunJob();
-    // The passes the job runs in order, one for each of the request's passes.
-    std::vector<std::unique_ptr<Pass>> PassChain() const;
-    // The passes the job runs: its detection passes and the model-based ones asked for.
+    // The passes the job runs in order: the crackle pass and the thump pass where asked for,
+    // then one for each detection pass. Both model-based passes come before the detection
+    // passes, as measured on real music with known damage: after them the crackle pass loses
+    // more than half its gain (their false repairs on onsets and transients reach its model as
+    // the music it fits) and the thump pass most of its own (a detection pass redraws a
+    // thump's onset as a line and leaves the body, which no longer has an onset to be found
+    // by). Crackle before thumps gained a little more on crackle and on mixed damage than the
+    // other way round, and lost as little on thumps.
+    std::vector<ChainedPass> PassChain() const;
+    // How many passes PassChain holds.
     std::int32_t ChainLength() const;
+    bool CheckStrengths();
     JobStatus Validate();
     JobStatus CheckTarget();
     JobStatus CheckDiskSpace(std::uint64_t sourceSize);

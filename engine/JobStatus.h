@@ -6,13 +6,16 @@
 namespace engine {
 
 // The stage or outcome a job posts. Aborted, Error and Complete are final: exactly one ends
-// every job.
+// every job. A running pass's stage is also the tag of its repairs: 1 to 3 for the detection
+// passes, then the model-based passes.
 enum class JobStatus : std::int32_t
 {
     None = 0,
     Pass1 = 1,
     Pass2 = 2,
     Pass3 = 3,
+    Thumps = 4,
+    Crackle = 5,
     Saving = 96,
     Aborted = 97,
     Error = 98,
@@ -22,6 +25,14 @@ enum class JobStatus : std::int32_t
 inline JobStatus PassStatus(int pass)
 {
     return static_cast<JobStatus>(pass);
+}
+
+// The highest stage of a running pass.
+inline constexpr int kLastPassStage = static_cast<int>(JobStatus::Crackle);
+
+inline bool IsPassStage(JobStatus status)
+{
+    return status >= JobStatus::Pass1 && status <= JobStatus::Crackle;
 }
 
 inline bool IsFinal(JobStatus status)

@@ -18,6 +18,24 @@ std::uint32_t BarUnits(std::uint32_t frames, float scale)
         std::min<std::uint64_t>(units, std::numeric_limits<std::uint32_t>::max()));
 }
 
+const char* StageText(JobStatus s)
+{
+    switch (s) {
+    case JobStatus::Pass1:
+        return "Pass 1";
+    case JobStatus::Pass2:
+        return "Pass 2";
+    case JobStatus::Pass3:
+        return "Pass 3";
+    case JobStatus::Thumps:
+        return "Thumps";
+    case JobStatus::Crackle:
+        return "Crackle";
+    default:
+        return "";
+    }
+}
+
 } // namespace
 
 JobStatusDisplay::JobStatusDisplay(JobStatusView& view)
@@ -29,21 +47,25 @@ void JobStatusDisplay::ShowJobStatus(const JobProgress& progress)
     const JobStatus s = progress.Status;
     if (s != LastShownStatus) {
         switch (s) {
-        case JobStatus::Pass1: {
-            view_.SetStageText("Pass 1");
-            const std::uint32_t n =
-                progress.FrameCount * static_cast<std::uint32_t>(progress.PassCount);
-            // An input without a whole frame has nothing to scale: an empty bar.
-            ProgressScale = n == 0 ? 0.0f : RoundToFloat(32767, n);
-            view_.SetProgressMaximum(BarUnits(n, ProgressScale));
-            break;
-        }
+        case JobStatus::Pass1:
         case JobStatus::Pass2:
         case JobStatus::Pass3:
-            DoneFrames += LastFrame;
-            DoneLeftPops += LastLeftPops;
-            DoneRightPops += LastRightPops;
-            view_.SetStageText(s == JobStatus::Pass2 ? "Pass 2" : "Pass 3");
+        case JobStatus::Thumps:
+        case JobStatus::Crackle:
+            if (LastShownStatus == JobStatus::None) {
+                // The job's first pass: the bar runs once across all its passes, each reading
+                // as many frames as the first.
+                const std::uint32_t n =
+                    progress.FrameCount * static_cast<std::uint32_t>(progress.PassCount);
+                // An input without a whole frame has nothing to scale: an empty bar.
+                ProgressScale = n == 0 ? 0.0f : RoundToFloat(32767, n);
+                view_.SetProgressMaximum(BarUnits(n, ProgressScale));
+            } else {
+                DoneFrames += LastFrame;
+                DoneLeftPops += LastLeftPops;
+                DoneRightPops += LastRightPops;
+            }
+            view_.SetStageText(StageText(s));
             break;
         case JobStatus::Saving:
             view_.SetStageText("Saving");

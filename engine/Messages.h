@@ -23,6 +23,8 @@ inline constexpr const char* kWriteFailed = "Error writing file \"%s\".";
 inline constexpr const char* kReadFailed = "Error reading file \"%s\".";
 inline constexpr const char* kNoTempFile = "Can't create a temporary file in \"%s\".";
 inline constexpr const char* kBadPassCount = "The number of passes must be 1, 2 or 3.";
+inline constexpr const char* kBadStrength =
+    "The strengths of the thump and crackle passes must be 1 to 10, or 0 to leave the pass out.";
 inline constexpr const char* kBadParameters =
     "The parameters of pass %d are out of range: shoulders must be 5 to 32767, pop window 2 to "
     "32767 and sensitivity 10 to 100.";

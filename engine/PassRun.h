@@ -119,6 +119,9 @@ public:
 
     std::uint32_t SampleRate() const { return header_.format.fields.sampleRate; }
 
+    // The whole frames the input's header promises.
+    std::uint32_t FramesPromised() const { return header_.dataSize / header_.layout.FrameBytes(); }
+
     // Where the filter tells its repairs: they are written over the output's copy of the input.
     RepairObserver* Repairs() { return &redrawn_; }
 

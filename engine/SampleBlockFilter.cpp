@@ -2,9 +2,8 @@
 #include "engine/SampleBlockFilter.h"
 
 #include "engine/RegionSumBound.h"
+#include "engine/SampleCoding.h"
 #include "engine/kernels/KernelChoice.h"
-#include "wave/Int24.h"
-#include "wave/Wave.h"
 
 #include <algorithm>
 #include <cstring>
@@ -129,20 +128,15 @@ void LayoutFrames::WidenSums(std::size_t from, std::size_t to)
 
 std::int32_t LayoutFrames::Read(const std::uint8_t* frame, int channel) const
 {
-    const std::uint8_t* p = frame + static_cast<std::size_t>(channel) * layout_.bytesPerSample;
-    return layout_.bytesPerSample == 3 ? wave::ReadInt24(p)
-                                       : static_cast<std::int16_t>(wave::ReadU16(p));
+    return ReadSample(frame + static_cast<std::size_t>(channel) * layout_.bytesPerSample,
+                      layout_.bytesPerSample);
 }
 
 void LayoutFrames::Write(std::uint8_t* frame, int channel, std::int32_t value) const
 {
-    std::uint8_t* p = frame + static_cast<std::size_t>(channel) * layout_.bytesPerSample;
-    if (layout_.bytesPerSample == 3) {
-        wave::WriteInt24(p, value);
-    } else {
-        p[0] = static_cast<std::uint8_t>(value);
-        p[1] = static_cast<std::uint8_t>(value >> 8);
-    }
+    WriteSample(frame + static_cast<std::size_t>(channel) * layout_.bytesPerSample,
+                layout_.bytesPerSample,
+                value);
 }
 
 } // namespace engine

@@ -10,7 +10,8 @@ namespace engine {
 // The thump pass: streams the input through the thump restorer (restoration/ThumpChannels), each
 // channel on its own, and writes every frame to the output, the frames of removed thumps
 // changed. It reports the changed samples' spans as repairs, and counts them as each channel's
-// pops.
+// pops (a thump whose redrawing matches the source somewhere inside it is more than one span),
+// so that the status, the labels and the review agree.
 class ThumpPass final : public Pass
 {
 public:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/Labels.h"
 
+#include "engine/JobStatus.h"
 #include "platform/FileServices.h"
 #include "review/Messages.h"
 
@@ -87,32 +88,29 @@ std::optional<std::uint64_t> FrameBoundary(std::string_view text, std::uint32_t 
     return seconds * rate + static_cast<std::uint64_t>((units * rate + scale / 2) / scale);
 }
 
-constexpr std::string_view kManual = "manual ";
+constexpr std::string_view kLeft = "left";
+constexpr std::string_view kRight = "right";
+constexpr std::string_view kMono = "mono";
 
-// "pass N left" or "pass N right", N 1 to 3, or "manual left" or "manual right".
-bool ParseLabelText(std::string_view text, Repair& repair)
+// A pass's name (PassName) and a channel: "left", "right" or "mono" (channel 1, which only a
+// recording of one channel may name so).
+bool ParseLabelText(std::string_view text, Repair& repair, bool& mono)
 {
-    constexpr std::string_view kPass = "pass ";
-    std::string_view side;
-    if (text.starts_with(kManual)) {
-        repair.pass = kManualPass;
-        side = text.substr(kManual.size());
-    } else {
-        if (!text.starts_with(kPass) || text.size() < kPass.size() + 2) {
+    for (int pass = kManualPass; pass <= engine::kLastPassStage; ++pass) {
+        const std::string name = PassName(pass);
+        if (!text.starts_with(name) || text.size() <= name.size() || text[name.size()] != ' ') {
+            continue;
+        }
+        const std::string_view side = text.substr(name.size() + 1);
+        if (side != kLeft && side != kRight && side != kMono) {
             return false;
         }
-        const char digit = text[kPass.size()];
-        if (digit < '1' || digit > '3' || text[kPass.size() + 1] != ' ') {
-            return false;
-        }
-        repair.pass = digit - '0';
-        side = text.substr(kPass.size() + 2);
+        repair.pass = pass;
+        repair.channel = side == kRight ? 2 : 1;
+        mono = side == kMono;
+        return true;
     }
-    if (side != "left" && side != "right") {
-        return false;
-    }
-    repair.channel = side == "left" ? 1 : 2;
-    return true;
+    return false;
 }
 
 // One line without its line end, or the reason it cannot be read.
@@ -132,11 +130,15 @@ std::string ParseLine(std::string_view line,
     if (!start || !end) {
         return messages::labels::kBadTimes;
     }
-    if (!ParseLabelText(line.substr(tab2 + 1), repair)) {
+    bool mono = false;
+    if (!ParseLabelText(line.substr(tab2 + 1), repair, mono)) {
         return messages::labels::kBadLabel;
     }
     if (repair.channel > channels) {
         return messages::labels::kNoSuchChannel;
+    }
+    if (mono && channels != 1) {
+        return messages::labels::kNoMonoChannel;
     }
     if (*end <= *start) {
         return messages::labels::kEmptySpan;
@@ -154,20 +156,38 @@ std::string ParseLine(std::string_view line,
 
 } // namespace
 
-std::string
-LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate)
+std::string PassName(int pass)
 {
-    const std::string by =
-        pass == kManualPass ? std::string(kManual) : "pass " + std::to_string(pass) + " ";
-    return Seconds(first == 0 ? 0 : first - 1, sampleRate) + "\t" + Seconds(last, sampleRate) +
-           "\t" + by + (channel == 1 ? "left" : "right") + "\n";
+    if (pass == kManualPass) {
+        return "manual";
+    }
+    switch (static_cast<engine::JobStatus>(pass)) {
+    case engine::JobStatus::Thumps:
+        return "thumps";
+    case engine::JobStatus::Crackle:
+        return "crackle";
+    default:
+        return "pass " + std::to_string(pass);
+    }
 }
 
-std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate)
+std::string LabelLine(int pass,
+                      int channel,
+                      std::uint32_t first,
+                      std::uint32_t last,
+                      std::uint32_t sampleRate,
+                      int channels)
+{
+    const std::string_view name = channels == 1 ? kMono : channel == 1 ? kLeft : kRight;
+    return Seconds(first == 0 ? 0 : first - 1, sampleRate) + "\t" + Seconds(last, sampleRate) +
+           "\t" + PassName(pass) + " " + std::string(name) + "\n";
+}
+
+std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate, int channels)
 {
     std::string text;
     for (const Repair& r : repairs) {
-        text += LabelLine(r.pass, r.channel, r.first, r.last, sampleRate);
+        text += LabelLine(r.pass, r.channel, r.first, r.last, sampleRate, channels);
     }
     return text;
 }

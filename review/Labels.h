@@ -11,16 +11,25 @@
 
 namespace review {
 
-// The labels format: one line per repair, "start<TAB>end<TAB>pass N left|right" ("manual
-// left|right" for a repair made in the review), times in
-// seconds with 6 decimals, and one more for each power of ten the rate reaches from 1 MHz on, so
-// that a last digit is always shorter than a frame and reading a line back gives the very
+// The labels format: one line per repair, "start<TAB>end<TAB>pass N CHANNEL" ("thumps" or
+// "crackle" in place of "pass N" for the model-based passes, "manual" for a repair made in the
+// review), CHANNEL "left" or "right" in a stereo file and "mono" in a file of one channel; times
+// in seconds with 6 decimals, and one more for each power of ten the rate reaches from 1 MHz on,
+// so that a last digit is always shorter than a frame and reading a line back gives the very
 // frames written. Frames first..last (counted from 1) cover the time from (first - 1) / rate to
 // last / rate, e.g. "1.000000\t1.000907\tpass 1 left\n".
-std::string
-LabelLine(int pass, int channel, std::uint32_t first, std::uint32_t last, std::uint32_t sampleRate);
+// What a label calls the pass of a repair tag: "pass N" for the detection passes 1 to 3,
+// "thumps" and "crackle" for the model-based passes, "manual" for a repair made in the review.
+std::string PassName(int pass);
 
-std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate);
+std::string LabelLine(int pass,
+                      int channel,
+                      std::uint32_t first,
+                      std::uint32_t last,
+                      std::uint32_t sampleRate,
+                      int channels);
+
+std::string LabelsText(const std::vector<Repair>& repairs, std::uint32_t sampleRate, int channels);
 
 struct ParsedLabels
 {
@@ -30,9 +39,11 @@ struct ParsedLabels
 
 // Reads labels as written above, also after editing by hand: empty lines, a final line without
 // its line feed, carriage returns and more or fewer decimals are accepted; times are rounded to
-// the nearest frame boundary. A line of a channel the file does not have ("right" in a file of
-// one channel) cannot be read, nor one reaching past frameCount frames. The first line that
-// cannot be read stops the parse; error then names it ("line 3: ..."), and repairs is empty.
+// the nearest frame boundary. In a file of one channel "left" names it too, as labels were
+// written before "mono" was. A line of a channel the file does not have ("right" in a file of
+// one channel, "mono" in a stereo one) cannot be read, nor one reaching past frameCount
+// frames. The first line that cannot be read stops the parse; error then names it ("line 3:
+// ..."), and repairs is empty.
 ParsedLabels ParseLabels(std::string_view text,
                          std::uint32_t sampleRate,
                          int channels,

@@ -28,12 +28,15 @@ namespace labels {
 inline constexpr const char* kNoTabs = "expected start, end and label separated by tabs";
 inline constexpr const char* kBadTimes = "the times must be seconds such as 1.000907";
 inline constexpr const char* kBadLabel =
-    "the label must be \"pass 1 left\" or the like (pass 1 to 3, left or right)";
+    "the label must be \"pass 1 left\" or the like (pass 1 to 3, thumps or crackle; left or right, "
+    "mono for a file of one channel)";
 inline constexpr const char* kEmptySpan = "the span ends before a whole frame has begun";
 inline constexpr const char* kSpanTooFar = "the span lies beyond the end of any WAV file";
 inline constexpr const char* kPastTheEnd = "the span reaches past the end of the recording";
 inline constexpr const char* kNoSuchChannel =
     "the recording has one channel (mono), so it has no right channel";
+inline constexpr const char* kNoMonoChannel =
+    "the recording has two channels (stereo), so the label must name left or right, not mono";
 
 } // namespace labels
 

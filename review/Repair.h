@@ -9,7 +9,8 @@ namespace review {
 inline constexpr int kManualPass = 0;
 
 // One repair a job made: frames first..last (counted from 1, both included) of one channel
-// (1 left, 2 right) were redrawn by that pass (1 to 3, or kManualPass).
+// (1 left, 2 right) were redrawn by that pass (its tag: 1 to 3, a model-based pass's stage, or
+// kManualPass).
 struct Repair
 {
     std::uint32_t first = 0;

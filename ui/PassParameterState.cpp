@@ -4,6 +4,7 @@
 #include "ui/WindowTexts.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ui {
 
@@ -27,6 +28,11 @@ std::string FirstCharacters(const std::string& text, int characters)
 void PassParameterState::NameTitle(const std::string& name)
 {
     title_ = FirstCharacters(texts::kTitlePrefix + name, texts::kMaxTitleLength);
+}
+
+std::string PassParameterState::ShownName() const
+{
+    return title_.substr(std::min(title_.size(), std::strlen(texts::kTitlePrefix)));
 }
 
 void PassParameterState::MarkModified()

@@ -49,6 +49,9 @@ public:
     // Title = "Tamrel - " + name, cut to the title's length.
     void NameTitle(const std::string& name);
 
+    // The title after "Tamrel - ": the set's name, with " (modified)" when it has been marked.
+    std::string ShownName() const;
+
     // Appends " (modified)" unless LoadingParameters is set or the title already holds
     // "(modified)" anywhere.
     void MarkModified();

@@ -8,7 +8,6 @@
 #include "version/Version.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -74,8 +73,7 @@ std::vector<platform::SettingsStore::Entry> PresetEntries(const std::string& nam
 {
     std::vector<platform::SettingsStore::Entry> entries;
     if (name == texts::kExitPreset) {
-        entries.push_back(
-            Entry(Setting::LastPreset, state.Title().substr(std::strlen(texts::kTitlePrefix))));
+        entries.push_back(Entry(Setting::LastPreset, state.ShownName()));
     }
     entries.push_back({PresetSection(), name, presets::FormatPreset(NumbersOf(state))});
     return entries;
@@ -169,9 +167,18 @@ void PresetStore::Save(const std::string& name, PassParameterState& state) const
     state.AtSuggested = nullptr;
 }
 
-void PresetStore::Delete(const std::string& name) const
+void PresetStore::Delete(const std::string& name, PassParameterState& state) const
 {
     platform::SettingsStore(path_).DeleteValue(PresetSection(), name);
+    const std::string shown = state.ShownName();
+    if (state.AtSuggested != nullptr || !engine::SamePresetName(shown, name)) {
+        return;
+    }
+    // As the list shows it, read again: a file that could not be written still holds the preset.
+    const auto listed = presets::FindPreset(platform::SettingsStore(path_), shown);
+    if (listed && listed->Suggested != nullptr) {
+        state.MarkModified();
+    }
 }
 
 } // namespace ui

@@ -64,7 +64,11 @@ public:
     void Save(const std::string& name, PassParameterState& state) const;
 
     // Removes the stored preset; nothing happens when there is none (a suggested one stays).
-    void Delete(const std::string& name) const;
+    // The title and the records stay as they are, but for one case: where the title named the
+    // deleted preset and a suggested preset of that name is listed again in its place, the
+    // title would now name that preset over records that are not its own, so it is marked
+    // modified.
+    void Delete(const std::string& name, PassParameterState& state) const;
 
 private:
     std::string path_;

@@ -508,7 +508,7 @@ void TForm1::LoadPreset(const QString& name)
 
 void TForm1::DeletePreset(const QString& name)
 {
-    presets_.Delete(name.toStdString());
+    presets_.Delete(name.toStdString(), state_);
     RefreshPresetList();
 }
 

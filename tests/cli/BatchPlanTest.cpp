@@ -132,10 +132,17 @@ INSTANTIATE_TEST_SUITE_P(Batch, BatchPlanTest, testing::ValuesIn(kPlanCases), []
     return std::string(info.param.name);
 });
 
+// A file of the batch: how it ended, and its source's channels (0: its format was not read).
+struct EndedFile
+{
+    engine::JobStatus outcome;
+    int channels = 2;
+};
+
 struct TotalCase
 {
     const char* name;
-    std::vector<engine::JobStatus> outcomes;
+    std::vector<EndedFile> outcomes;
     std::uint64_t files;
     int exitCode;
     const char* line;
@@ -149,43 +156,66 @@ void PrintTo(const TotalCase& c, std::ostream* os)
 
 using engine::JobStatus;
 
-// Each completed file found 2 pops left and 1 right; the others' figures must not count.
+// Each completed stereo file found 2 pops left and 1 right, each mono one 2 pops; the others'
+// figures must not count.
 const TotalCase kTotalCases[] = {
     {"AllComplete",
-     {JobStatus::Complete, JobStatus::Complete},
+     {{JobStatus::Complete}, {JobStatus::Complete}},
      2,
      cli::kExitComplete,
      "Total: 2 files: 2 complete, 0 failed, 0 aborted, 0 not started; 4 pops found in the left "
      "channel, 2 in the right.",
      R"({"total":{"files":2,"complete":2,"failed":0,"aborted":0,"not_started":0,"left":4,"right":2}})"},
     {"OneFailed",
-     {JobStatus::Complete, JobStatus::Error},
+     {{JobStatus::Complete}, {JobStatus::Error}},
      2,
      cli::kExitError,
      "Total: 2 files: 1 complete, 1 failed, 0 aborted, 0 not started; 2 pops found in the left "
      "channel, 1 in the right.",
      R"({"total":{"files":2,"complete":1,"failed":1,"aborted":0,"not_started":0,"left":2,"right":1}})"},
     {"AbortedBeatsFailed",
-     {JobStatus::Error, JobStatus::Aborted},
+     {{JobStatus::Error}, {JobStatus::Aborted}},
      2,
      cli::kExitAborted,
      "Total: 2 files: 0 complete, 1 failed, 1 aborted, 0 not started; 0 pops found in the left "
      "channel, 0 in the right.",
      R"({"total":{"files":2,"complete":0,"failed":1,"aborted":1,"not_started":0,"left":0,"right":0}})"},
     {"FilesNotStartedMeanAborted",
-     {JobStatus::Complete},
+     {{JobStatus::Complete}},
      3,
      cli::kExitAborted,
      "Total: 3 files: 1 complete, 0 failed, 0 aborted, 2 not started; 2 pops found in the left "
      "channel, 1 in the right.",
      R"({"total":{"files":3,"complete":1,"failed":0,"aborted":0,"not_started":2,"left":2,"right":1}})"},
     {"OneFile",
-     {JobStatus::Complete},
+     {{JobStatus::Complete}},
      1,
      cli::kExitComplete,
      "Total: 1 file: 1 complete, 0 failed, 0 aborted, 0 not started; 2 pops found in the left "
      "channel, 1 in the right.",
      R"({"total":{"files":1,"complete":1,"failed":0,"aborted":0,"not_started":0,"left":2,"right":1}})"},
+    {"MonoFiles",
+     {{JobStatus::Complete, 1}, {JobStatus::Complete, 1}, {JobStatus::Error, 0}},
+     3,
+     cli::kExitError,
+     "Total: 3 files: 2 complete, 1 failed, 0 aborted, 0 not started; 4 pops found in the mono "
+     "channel.",
+     R"({"total":{"files":3,"complete":2,"failed":1,"aborted":0,"not_started":0,"mono":4}})"},
+    {"MonoAndStereoFiles",
+     {{JobStatus::Complete, 1}, {JobStatus::Complete, 2}, {JobStatus::Complete, 2}},
+     3,
+     cli::kExitComplete,
+     "Total: 3 files: 3 complete, 0 failed, 0 aborted, 0 not started; 4 pops found in the left "
+     "channel and 2 in the right of the stereo files, 2 in the mono files.",
+     R"({"total":{"files":3,"complete":3,"failed":0,"aborted":0,"not_started":0,"left":4,"right":2,"mono":2}})"},
+    // A mono file that failed still makes the total tell mono files apart, with none found.
+    {"FailedMonoFile",
+     {{JobStatus::Complete, 2}, {JobStatus::Error, 1}},
+     2,
+     cli::kExitError,
+     "Total: 2 files: 1 complete, 1 failed, 0 aborted, 0 not started; 2 pops found in the left "
+     "channel and 1 in the right of the stereo files, 0 in the mono files.",
+     R"({"total":{"files":2,"complete":1,"failed":1,"aborted":0,"not_started":0,"left":2,"right":1,"mono":0}})"},
 };
 
 class BatchTotalTest : public testing::TestWithParam<TotalCase>
@@ -197,10 +227,11 @@ TEST_P(BatchTotalTest, CountsTheOutcomes)
     const TotalCase& c = GetParam();
     cli::BatchTotals totals;
     totals.files = c.files;
-    for (const JobStatus outcome : c.outcomes) {
+    for (const EndedFile& outcome : c.outcomes) {
         cli::FileResult result;
-        result.outcome = outcome;
-        result.passes = {{1, 100, 2, 1}};
+        result.outcome = outcome.outcome;
+        result.channels = outcome.channels;
+        result.passes = {{1, 100, 2, outcome.channels == 1 ? 0u : 1u}};
         totals.Add(result);
     }
     EXPECT_EQ(cli::BatchExitCode(totals), c.exitCode);

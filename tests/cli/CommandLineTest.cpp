@@ -133,6 +133,15 @@ const ParseCase kParseCases[] = {
     {"ThumpsStrength", {"in.wav", "--thumps=10", "out.wav"}, Expected([](Options& o) {
          o.restoration.ThumpStrength = 10;
      })},
+    {"Crackle", {"--crackle", "in.wav", "out.wav"}, Expected([](Options& o) {
+         o.restoration.CrackleStrength = engine::RestorationPasses::kDefault;
+     })},
+    {"CrackleStrengthAndThumps",
+     {"--crackle=+1", "--thumps=3", "in.wav", "out.wav"},
+     Expected([](Options& o) {
+         o.restoration.CrackleStrength = 1;
+         o.restoration.ThumpStrength = 3;
+     })},
 };
 
 class ParseTest : public testing::TestWithParam<ParseCase>
@@ -281,6 +290,12 @@ const UsageErrorCase kUsageErrors[] = {
     {"ThumpsText",
      {"--thumps=hard", "a", "b"},
      "option --thumps takes a strength from 1 to 10, not 'hard'"},
+    {"CrackleEleven",
+     {"--crackle=11", "a", "b"},
+     "option --crackle takes a strength from 1 to 10, not '11'"},
+    {"CrackleNegative",
+     {"--crackle=-5", "a", "b"},
+     "option --crackle takes a strength from 1 to 10, not '-5'"},
     {"ThumpsEmpty",
      {"--thumps=", "a", "b"},
      "option --thumps takes a strength from 1 to 10, not ''"},
@@ -361,6 +376,7 @@ struct LabelCase
     std::uint32_t first;
     std::uint32_t last;
     std::uint32_t rate;
+    int channels;
     const char* line;
 };
 
@@ -370,16 +386,18 @@ void PrintTo(const LabelCase& c, std::ostream* os)
 }
 
 const LabelCase kLabelCases[] = {
-    {"FirstFrameStartsAtZero", 1, 1, 1, 44100, 44100, "0.000000\t1.000000\tpass 1 left\n"},
-    {"SpanCoversItsLastFrame", 3, 2, 44101, 44101, 44100, "1.000000\t1.000023\tpass 3 right\n"},
-    {"RoundsToTheNearestMicrosecond", 2, 1, 2, 3, 48000, "0.000021\t0.000063\tpass 2 left\n"},
+    {"FirstFrameStartsAtZero", 1, 1, 1, 44100, 44100, 2, "0.000000\t1.000000\tpass 1 left\n"},
+    {"SpanCoversItsLastFrame", 3, 2, 44101, 44101, 44100, 2, "1.000000\t1.000023\tpass 3 right\n"},
+    {"RoundsToTheNearestMicrosecond", 2, 1, 2, 3, 48000, 2, "0.000021\t0.000063\tpass 2 left\n"},
     {"PastTwoHours",
      1,
      2,
      4294967295u,
      4294967295u,
      192000,
+     2,
      "22369.621323\t22369.621328\tpass 1 right\n"},
+    {"MonoChannel", 2, 1, 44101, 44101, 44100, 1, "1.000000\t1.000023\tpass 2 mono\n"},
 };
 
 class LabelLineTest : public testing::TestWithParam<LabelCase>
@@ -389,7 +407,7 @@ class LabelLineTest : public testing::TestWithParam<LabelCase>
 TEST_P(LabelLineTest, GivesSecondsOfTheSpan)
 {
     const LabelCase& c = GetParam();
-    EXPECT_EQ(cli::LabelLine(c.pass, c.channel, c.first, c.last, c.rate), c.line);
+    EXPECT_EQ(cli::LabelLine(c.pass, c.channel, c.first, c.last, c.rate, c.channels), c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels,

@@ -159,8 +159,11 @@ TEST_P(AcceptedFormat, IsRepairedIntoAFileOfTheSameFormat)
     const auto outcome =
         Run(TAMREL_CLI, {"--json", "-n", "2", Path("source.wav"), Path("target.wav")});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_NE(outcome.out.find("\"left\":1"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find(c.channels == 2 ? "\"right\":1" : "\"right\":0"), std::string::npos)
+    // A mono file's one count is its own, not a left channel's beside an empty right one.
+    EXPECT_NE(outcome.out.find(c.channels == 2 ? "\"left\":1,\"right\":1" : "\"mono\":1"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(outcome.out.find(c.channels == 2 ? "\"mono\"" : "\"right\""), std::string::npos)
         << outcome.out;
 
     const std::vector<std::uint8_t> target = testing_support::ReadFile(Path("target.wav"));

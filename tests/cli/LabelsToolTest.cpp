@@ -73,6 +73,16 @@ protected:
         ASSERT_EQ(job.exitCode, 0) << job.err;
         resultBytes = ReadFile(result);
         ASSERT_NE(resultBytes, sourceBytes) << "the job repaired nothing";
+        // A mono file's one channel is "mono" in every line, a stereo file's "left" or "right".
+        const std::string text = Text(ReadFile(labels));
+        const auto named = [&text](const char* channel) {
+            return text.find(std::string("\tpass 1 ") + channel + "\n") != std::string::npos;
+        };
+        if (layout.channels == 1) {
+            ASSERT_TRUE(named("mono") && !named("left") && !named("right")) << text;
+        } else {
+            ASSERT_TRUE(named("left") && named("right") && !named("mono")) << text;
+        }
     }
 
     engine_test::TempDir dir;
@@ -107,6 +117,35 @@ TEST_P(LabelsToolLayouts, RepairingWithAJobsLabelsGivesItsResult)
     EXPECT_TRUE(repair.out.starts_with("Redrew ")) << repair.out;
     EXPECT_EQ(ReadFile(target), resultBytes);
 }
+
+class MonoLabelsOfOld : public LabelsTool, public testing::WithParamInterface<Layout>
+{
+};
+
+// Labels written for a mono file before its channel was named "mono" called it "left": they
+// still revert to the source and repair to the job's result, byte for byte.
+TEST_P(MonoLabelsOfOld, NamingTheChannelLeftStillWorks)
+{
+    RunJob(GetParam());
+    std::string text = Text(ReadFile(labels));
+    for (std::size_t at; (at = text.find("\tpass 1 mono\n")) != std::string::npos;) {
+        text.replace(at, 13, "\tpass 1 left\n");
+    }
+    WriteFile(labels, std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::string target = dir.Path("target.wav");
+    const auto repair = Run({"-q", "--repair", labels, source, target});
+    ASSERT_EQ(repair.exitCode, 0) << repair.err;
+    EXPECT_EQ(ReadFile(target), resultBytes);
+    const auto revert = Run({"-q", "--revert", labels, source, result});
+    ASSERT_EQ(revert.exitCode, 0) << revert.err;
+    EXPECT_EQ(ReadFile(result), sourceBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats,
+                         MonoLabelsOfOld,
+                         testing::Values(Layout{"Mono16", 1, 16, 44100},
+                                         Layout{"Mono24", 1, 24, 96000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Formats,
                          LabelsToolLayouts,
@@ -146,7 +185,7 @@ TEST_F(LabelsTool, SpansAtTheFirstAndLastFramesAreRedrawn)
                                                 {kLast - 9, kLast, 1, 0},
                                                 {kLast, kLast, 2, 0},
                                                 {5000, 5040, 2, 0}};
-        const std::string text = review::LabelsText(spans, 44100);
+        const std::string text = review::LabelsText(spans, 44100, 2);
         WriteFile(labels, std::vector<std::uint8_t>(text.begin(), text.end()));
         const std::string target = dir.Path("target.wav");
         const auto repair = Run({"-q", "--repair", labels, source, target});
@@ -233,7 +272,11 @@ INSTANTIATE_TEST_SUITE_P(
                               "line 2: the span reaches past the end of the recording"},
                     BadLabels{"GarbageLine",
                               "0.100000\t0.100500\tpass 1 left\n\nclick here\n",
-                              "line 3: expected start, end and label separated by tabs"}),
+                              "line 3: expected start, end and label separated by tabs"},
+                    BadLabels{"MonoOfAStereoFile",
+                              "0.100000\t0.100500\tpass 1 left\n0.200000\t0.200500\tmanual mono\n",
+                              "line 2: the recording has two channels (stereo), so the label "
+                              "must name left or right, not mono"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class MonoLabels : public LabelsTool, public testing::WithParamInterface<std::uint16_t>

@@ -70,7 +70,7 @@ TEST_F(Revert, RestoresTheSpansTheEditedLabelsList)
     for (std::size_t i = 0; i < job.repairs.size(); i += 2) {
         spans.push_back(job.repairs[i]);
     }
-    const std::string edited = review::LabelsText(spans, kRate);
+    const std::string edited = review::LabelsText(spans, kRate, 2);
     WriteFile(labels, std::vector<std::uint8_t>(edited.begin(), edited.end()));
 
     const auto revert = Run({"--revert", labels, source, result});
@@ -159,7 +159,17 @@ INSTANTIATE_TEST_SUITE_P(
                 return std::vector<std::string>{"--revert", r.LabelsPath(), r.Source(), r.Result()};
             },
             "tamrel-cli: the labels file \"DIR/labels.txt\", line 2: the label must be \"pass 1 "
-            "left\" or the like (pass 1 to 3, left or right)\n"},
+            "left\" or the like (pass 1 to 3, thumps or crackle; left or right, mono for a file of "
+            "one channel)\n"},
+        Refusal{
+            "MonoOfAStereoFile",
+            [](Revert& t) {
+                auto& r = static_cast<RevertRefuses&>(t);
+                Write(r.LabelsPath(), "0.1\t0.2\tpass 1 mono\n");
+                return std::vector<std::string>{"--revert", r.LabelsPath(), r.Source(), r.Result()};
+            },
+            "tamrel-cli: the labels file \"DIR/labels.txt\", line 1: the recording has two "
+            "channels (stereo), so the label must name left or right, not mono\n"},
         Refusal{
             "PastTheEnd",
             [](Revert& t) {

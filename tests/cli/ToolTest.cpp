@@ -118,7 +118,8 @@ struct Label
 
 std::vector<Label> ReadLabels(const std::string& path, bool& wellFormed)
 {
-    static const std::regex line(R"((\d+\.\d{6})\t(\d+\.\d{6})\tpass ([123]) (left|right))");
+    static const std::regex line(
+        R"((\d+\.\d{6})\t(\d+\.\d{6})\t(pass [123]|thumps|crackle) (left|right))");
     std::vector<Label> labels;
     std::ifstream in(path);
     std::string text;
@@ -129,8 +130,11 @@ std::vector<Label> ReadLabels(const std::string& path, bool& wellFormed)
             wellFormed = false;
             continue;
         }
-        labels.push_back(
-            {std::stod(m[1]), std::stod(m[2]), std::stoi(m[3]), m[4] == "left" ? 1 : 2});
+        const std::string by = m[3];
+        const int pass = by == "thumps"    ? static_cast<int>(engine::JobStatus::Thumps)
+                         : by == "crackle" ? static_cast<int>(engine::JobStatus::Crackle)
+                                           : by.back() - '0';
+        labels.push_back({std::stod(m[1]), std::stod(m[2]), pass, m[4] == "left" ? 1 : 2});
     }
     return labels;
 }
@@ -274,19 +278,50 @@ TEST_F(ToolTest, SummaryUsesTheWindowsDefaultsOfTheSourcesSampleRate)
     EXPECT_NE(job.out.find("  pass 2 (30,10,65): 22050 frames"), std::string::npos) << job.out;
 }
 
-TEST_F(ToolTest, ThumpPassComesFirstAndIsNamedInTheSummary)
+// The model-based passes run first, in the JSON report by their stages (4 thumps, 5 crackle)
+// and in the summary by name, and their labels read back.
+TEST_F(ToolTest, ModelPassesComeFirstAndAreNamedInTheReports)
 {
     const std::string source = WriteMusic("music.wav");
-    const Outcome job = Tool({"--thumps=7", "-n", "2", "--json", source, Path("out.wav")});
+    const Outcome job = Tool({"--thumps=7",
+                              "--crackle",
+                              "-n",
+                              "2",
+                              "--json",
+                              "--labels",
+                              Path("labels.txt"),
+                              source,
+                              Path("out.wav")});
     ASSERT_EQ(job.exitCode, 0) << job.err;
     const auto report = ParseReport(job.out);
-    ASSERT_TRUE(report && report->passes.size() == 3) << job.out;
-    const Outcome summary = Tool({"--thumps", "-n", "2", "-y", source, Path("out.wav")});
+    ASSERT_TRUE(report && report->passes.size() == 4) << job.out;
+    std::vector<int> stages;
+    for (const cli::PassFigures& p : report->passes) {
+        stages.push_back(p.pass);
+        EXPECT_EQ(p.frames, report->passes.front().frames);
+    }
+    EXPECT_EQ(stages, (std::vector<int>{5, 4, 1, 2}));
+    bool wellFormed = false;
+    const auto labels = ReadLabels(Path("labels.txt"), wellFormed);
+    EXPECT_TRUE(wellFormed) << Slurp(Path("labels.txt"));
+    for (const cli::PassFigures& p : report->passes) {
+        const auto n = std::count_if(
+            labels.begin(), labels.end(), [&](const Label& l) { return l.pass == p.pass; });
+        EXPECT_EQ(static_cast<std::uint32_t>(n), p.left + p.right) << "stage " << p.pass;
+    }
+
+    const Outcome summary =
+        Tool({"--thumps", "--crackle=3", "-n", "2", "-y", source, Path("out.wav")});
     ASSERT_EQ(summary.exitCode, 0) << summary.err;
-    EXPECT_NE(summary.out.find("  pass 1 (thumps, strength 5): "), std::string::npos)
-        << summary.out;
-    EXPECT_NE(summary.out.find("  pass 2 (150,5,40): "), std::string::npos) << summary.out;
-    EXPECT_NE(summary.out.find("  pass 3 (150,8,45): "), std::string::npos) << summary.out;
+    const std::size_t thumps = summary.out.find("  thumps (strength 5): ");
+    const std::size_t crackle = summary.out.find("  crackle (strength 3): ");
+    const std::size_t pass1 = summary.out.find("  pass 1 (150,5,40): ");
+    ASSERT_NE(thumps, std::string::npos) << summary.out;
+    ASSERT_NE(crackle, std::string::npos) << summary.out;
+    ASSERT_NE(pass1, std::string::npos) << summary.out;
+    EXPECT_LT(crackle, thumps);
+    EXPECT_LT(thumps, pass1);
+    EXPECT_NE(summary.out.find("  pass 2 (150,8,45): "), std::string::npos) << summary.out;
 }
 
 TEST_F(ToolTest, LabelsCoverEveryRepairOfEveryPass)

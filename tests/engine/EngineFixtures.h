@@ -5,6 +5,7 @@
 #include "engine/kernels/KernelChoice.h"
 #include "platform/FileServices.h"
 #include "platform/Services.h"
+#include "platform/TempDirectory.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,25 @@ public:
 
 private:
     platform::ScopedFileServices scope_;
+};
+
+// Whole jobs with a temporary directory of their own, inside the test's, and faulty files.
+class JobRuns : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directory(temp);
+        platform::SetTempDirectory(temp);
+        files.tempDirectory = temp;
+    }
+
+    void TearDown() override { platform::SetTempDirectory(""); }
+
+    TempDir dir;
+    FaultyFiles files;
+    ScriptedServices services;
+    std::string temp = dir.Path("tmp");
 };
 
 // A request for the first passCount of passes, in the temporary directory set at this moment.

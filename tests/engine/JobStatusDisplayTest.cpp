@@ -116,6 +116,28 @@ TEST_F(JobStatusDisplayTest, ThreePassesAddUpPopsAndFramesAcrossTheBar)
     EXPECT_EQ(view.left, 0u);
 }
 
+// A job that starts with a model-based pass scales the bar at its first posting and counts it
+// as a finished pass when the detection pass begins.
+TEST_F(JobStatusDisplayTest, ModelPassesAreStagesOfTheirOwnOnTheSameBar)
+{
+    auto job = NewJob(3);
+    job.FrameCount = 1000;
+    Post(job, JobStatus::Crackle, 1, 0, 0);
+    EXPECT_EQ(view.text, "Crackle");
+    EXPECT_EQ(view.maximum, 32767u);
+    Post(job, JobStatus::Crackle, 1001, 2, 0);
+    Post(job, JobStatus::Thumps, 1, 0, 0);
+    EXPECT_EQ(view.text, "Thumps");
+    EXPECT_EQ(view.left, 2u);
+    Post(job, JobStatus::Thumps, 1001, 30, 20);
+    Post(job, JobStatus::Pass1, 1, 0, 0);
+    EXPECT_EQ(view.text, "Pass 1");
+    EXPECT_EQ(view.maximum, 32767u) << "pass 1 is no longer the job's start";
+    EXPECT_EQ(view.position, 21877u) << "(1001 + 1001 + 1) × 32767 / 3000, cut";
+    EXPECT_EQ(view.left, 32u);
+    EXPECT_EQ(view.right, 20u);
+}
+
 TEST_F(JobStatusDisplayTest, RepeatedPostingsOfOneStageSetTheTextOnce)
 {
     auto job = NewJob(2);

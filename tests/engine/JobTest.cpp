@@ -461,24 +461,6 @@ INSTANTIATE_TEST_SUITE_P(Job,
                              return std::string(info.param.name);
                          });
 
-class JobRuns : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directory(temp);
-        platform::SetTempDirectory(temp);
-        files.tempDirectory = temp;
-    }
-
-    void TearDown() override { platform::SetTempDirectory(""); }
-
-    TempDir dir;
-    FaultyFiles files;
-    ScriptedServices services;
-    std::string temp = dir.Path("tmp");
-};
-
 TEST_F(JobRuns, PassesChainAndTheLastOutputBecomesTheTarget)
 {
     const auto frames = MusicWithClicks(30000, {5000, 12000, 20000}, {7000, 25000});

@@ -149,12 +149,12 @@ TEST(ThumpJobTest, RunsTheThumpPassBeforeTheDetectionPasses)
     job->RunHere();
     ASSERT_EQ(status.postings.back().status, engine::JobStatus::Complete);
     EXPECT_EQ(job->Progress().PassCount, 2); // the progress bar spans both passes
-    // The thump's repairs come from the first pass; the thump is gone before the detection
-    // pass, which finds nothing left of it to redraw.
+    // The thump's repairs come from the first pass, tagged with its stage; the thump is gone
+    // before the detection pass, which finds nothing left of it to redraw.
     ASSERT_FALSE(repairs.repairs.empty());
-    EXPECT_EQ(repairs.repairs.front().pass, 1);
+    EXPECT_EQ(repairs.repairs.front().pass, static_cast<int>(engine::JobStatus::Thumps));
     for (const Repair& r : repairs.repairs) {
-        EXPECT_FALSE(r.pass == 2 && r.first <= kOnset + kThumpLength && r.last + 1 >= kOnset)
+        EXPECT_FALSE(r.pass == 1 && r.first <= kOnset + kThumpLength && r.last + 1 >= kOnset)
             << r.first << ".." << r.last;
     }
 }

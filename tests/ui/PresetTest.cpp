@@ -78,6 +78,8 @@ private slots:
     void suggestedSaveAsMakesTheUsersCopy();
     void suggestedCannotBeDeletedOrSavedOver();
     void usersOwnUnderSuggestedNameIsSavedOver();
+    void deleteLeavesTheTitleTrue_data();
+    void deleteLeavesTheTitleTrue();
 
 private:
     template <class Widget> Widget* Control(const char* name)
@@ -672,6 +674,61 @@ void PresetTest::usersOwnUnderSuggestedNameIsSavedOver()
     QCOMPARE(AllEntries(),
              (QStringList{"*Suggested: clicks", "*Suggested: crackle", "*Suggested: worn record"}));
     QVERIFY(StoredNames().empty());
+}
+
+void PresetTest::deleteLeavesTheTitleTrue_data()
+{
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("at96k");
+    QTest::addColumn<QStringList>("at48k");
+    QTest::addColumn<QStringList>("at44k"); // after a restart
+    const QStringList rock{"100,20,50", "70,21,66", "30,7,60"};
+    // The user's own preset under a suggested name, made at 96 kHz: once it is gone, the
+    // suggested preset is listed again, and the title must not pass its values off as that
+    // preset's, which would follow the rate.
+    QTest::newRow("user's own under a suggested name")
+        << "Suggested: clicks"
+        << "Suggested: clicks"
+        << "Tamrel - Suggested: clicks (modified)" << kClicks96k << kClicks96k << kClicks96k;
+    QTest::newRow("user's preset") << "Rock"
+                                   << "Rock"
+                                   << "Tamrel - Rock" << rock << rock << rock;
+    QTest::newRow("suggested preset, another deleted")
+        << "Suggested: crackle"
+        << "Rock"
+        << "Tamrel - Suggested: crackle" << kCrackle96k << kCrackle48k << kCrackle44k;
+}
+
+// Delete leaves the title and the values as they were, with the title true of the values.
+void PresetTest::deleteLeavesTheTitleTrue()
+{
+    QFETCH(QString, loaded);
+    QFETCH(QString, deleted);
+    QFETCH(QString, title);
+    QFETCH(QStringList, at96k);
+    QFETCH(QStringList, at48k);
+    QFETCH(QStringList, at44k);
+    Store("Suggested: clicks", "3,327,11,40,327,17,45,109,7,20");
+    Store("Rock", "3,100,20,50,70,21,66,30,7,60");
+    TForm1& form = harness_->Start();
+    NameSource(96000);
+    LoadEntry(loaded);
+    QCOMPARE(ShownPasses(), at96k);
+    ClickEntry(deleted);
+    QTest::mouseClick(Control<QPushButton>("BtnDelete"), Qt::LeftButton);
+    QVERIFY(!Entries().contains(deleted));
+    QCOMPARE(form.windowTitle(), title);
+    QCOMPARE(ShownPasses(), at96k);
+    NameSource(48000);
+    QCOMPARE(ShownPasses(), at48k);
+    QCOMPARE(form.windowTitle(), title);
+
+    TForm1& again = harness_->Restart();
+    QCOMPARE(again.windowTitle(), title);
+    NameSource(44100);
+    QCOMPARE(ShownPasses(), at44k);
 }
 
 QTEST_MAIN(PresetTest)

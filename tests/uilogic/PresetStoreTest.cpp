@@ -248,8 +248,8 @@ TEST_F(PresetStoreTest, NamesAlphabeticalWithoutRegardToCase)
                                         "beta",
                                         "Delta",
                                         "gamma"}));
-    Store().Delete("BETA");
-    Store().Delete("missing");
+    Store().Delete("BETA", state);
+    Store().Delete("missing", state);
     EXPECT_EQ(Listed(),
               (std::vector<std::string>{"*Suggested: clicks",
                                         "*Suggested: crackle",
@@ -443,11 +443,17 @@ TEST_F(PresetStoreTest, StoredPresetOfASuggestedNameIsLoadedAndSavedAsTheUsers)
     EXPECT_EQ(state.Title(), "Tamrel - Suggested: clicks");
     EXPECT_EQ(state.AtSuggested, nullptr);
     // Deleting a suggested name removes only a stored preset.
-    Store().Delete("Suggested: clicks");
-    Store().Delete("Suggested: crackle");
+    Store().Delete("Suggested: crackle", state);
+    EXPECT_EQ(state.Title(), "Tamrel - Suggested: clicks");
+    Store().Delete("Suggested: clicks", state);
     EXPECT_EQ(Listed(),
               (std::vector<std::string>{
                   "*Suggested: clicks", "*Suggested: crackle", "*Suggested: worn record"}));
+    // The title named the user's preset, deleted: it would now name the suggested one listed in
+    // its place, over records that are not that preset's.
+    EXPECT_EQ(state.Title(), "Tamrel - Suggested: clicks (modified)");
+    EXPECT_EQ(state.Pass(1), (PassParameters{300, 50, 80}));
+    EXPECT_EQ(state.AtSuggested, nullptr);
 }
 
 TEST_F(PresetStoreTest, SavingASuggestedPresetUnderAnotherNameEndsItsFollowing)

@@ -493,7 +493,7 @@ void ReviewWindow::BtnSaveClick()
 
 bool ReviewWindow::ExportLabels(const QString& path)
 {
-    const std::string text = review::LabelsText(list_.KeptRepairs(), sampleRate_);
+    const std::string text = review::LabelsText(list_.KeptRepairs(), sampleRate_, channels_);
     const bool saved =
         platform::Files().WriteWholeFile(Utf8(path), text, platform::NewFileAccess::LikeReplaced);
     if (!saved) {

@@ -2,8 +2,9 @@
 // The review window's overview strip and detail view draw every layout a job processes: 24-bit
 // samples exactly as the 16-bit samples they are 256 times, and a mono file as one channel over
 // the whole height, with nothing drawn for a right channel it does not have, and listed as
-// "Mono".
+// "Mono", its exported labels naming the channel "mono" as the tool's labels do.
 
+#include "review/Labels.h"
 #include "review/Overview.h"
 #include "review/ReviewSession.h"
 #include "review/WavAudio.h"
@@ -11,6 +12,7 @@
 #include "ui/review/DetailView.h"
 #include "ui/review/OverviewStrip.h"
 #include "ui/review/RepairTableModel.h"
+#include "ui/review/ReviewWindow.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -96,6 +98,7 @@ private slots:
     void MonoIsOneChannelOverTheWholeHeight_data();
     void MonoIsOneChannelOverTheWholeHeight();
     void MonoRepairsAreListedAsMono();
+    void MonoLabelsAreExportedAsMono();
 
 private:
     QTemporaryDir dir_;
@@ -163,6 +166,24 @@ void ReviewViewsFormatsTest::MonoRepairsAreListedAsMono()
     const ui::RepairTableModel model(session, 44100, 1);
     QCOMPARE(model.index(0, ui::RepairTableModel::ChannelColumn).data().toString(),
              QString("Mono"));
+}
+
+void ReviewViewsFormatsTest::MonoLabelsAreExportedAsMono()
+{
+    const std::string mono = WriteRecording(dir_, "mono.wav", 1, 2);
+    const std::vector<review::Repair> repairs{{5001, 5003, 1, 1}, {9001, 9004, 1, 2}};
+    QString error;
+    const auto window = ui::ReviewWindow::Open(
+        std::make_shared<review::ReviewSession>(review::ReviewedJob{mono, mono, repairs}),
+        QAudioDevice(),
+        &error);
+    QVERIFY2(window, qPrintable(error));
+    const QString path = dir_.filePath("mono.txt");
+    QVERIFY(window->ExportLabels(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().toStdString(),
+             std::string("0.113379\t0.113447\tpass 1 mono\n0.204082\t0.204172\tpass 2 mono\n"));
 }
 
 QTEST_MAIN(ReviewViewsFormatsTest)

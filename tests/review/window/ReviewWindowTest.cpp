@@ -342,7 +342,7 @@ void ReviewWindowTest::ReopenedAfterSaveShowsWhatTheResultHolds()
     const QString path = dir_.filePath("held.txt");
     QVERIFY(window_->ExportLabels(path));
     const auto bytes = testing_support::ReadFile(path.toStdString());
-    QCOMPARE(std::string(bytes.begin(), bytes.end()), review::LabelsText(held, 44100));
+    QCOMPARE(std::string(bytes.begin(), bytes.end()), review::LabelsText(held, 44100, 2));
     QVERIFY(QFile::remove(path));
 }
 
@@ -445,7 +445,7 @@ void ReviewWindowTest::ExportWritesTheKeptRepairs()
     std::vector<Repair> kept = sorted_;
     kept.erase(kept.begin() + 2);
     const auto bytes = testing_support::ReadFile(path.toStdString());
-    QCOMPARE(std::string(bytes.begin(), bytes.end()), review::LabelsText(kept, 44100));
+    QCOMPARE(std::string(bytes.begin(), bytes.end()), review::LabelsText(kept, 44100, 2));
 }
 
 void ReviewWindowTest::WithoutAudioOutputPlayingIsDisabled()
@@ -740,7 +740,7 @@ void ReviewWindowTest::MarkedSpanIsRedrawnAsAStraightLine()
     QVERIFY(window_->ExportLabels(path));
     const auto labels = testing_support::ReadFile(path.toStdString());
     QVERIFY(std::string(labels.begin(), labels.end())
-                .find(review::LabelLine(review::kManualPass, 2, 15001, 15011, 44100)) !=
+                .find(review::LabelLine(review::kManualPass, 2, 15001, 15011, 44100, 2)) !=
             std::string::npos);
     QVERIFY(QFile::remove(path));
 
