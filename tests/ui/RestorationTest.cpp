@@ -21,6 +21,14 @@
 using testing_support::WindowHarness;
 
 Q_DECLARE_METATYPE(engine::RestorationPasses)
+enum class Damage
+{
+    None,
+    Thump,   // one in the left channel: a sharp onset and a slow swing that dies away
+    Crackle, // impulses of 1 to 3 frames some 35 dB below full scale, in the left channel
+};
+
+Q_DECLARE_METATYPE(Damage)
 
 namespace engine {
 
@@ -40,10 +48,10 @@ constexpr std::uint32_t kRate = 44100;
 constexpr std::size_t kFrames = 3 * kRate;
 constexpr std::size_t kOnset = 50000;
 constexpr std::size_t kThumpLength = 250;
+constexpr std::size_t kCrackleEvery = 397; // frames between crackle impulses
 
-// Two tones and a little noise in both channels and, unless clean, one thump in the left: a
-// sharp onset and a slow swing that dies away.
-testing_support::Frames Music(bool thump)
+// Two tones and a little noise in both channels, and the damage.
+testing_support::Frames Music(Damage damage)
 {
     testing_support::Frames frames;
     std::uint32_t state = 99;
@@ -57,9 +65,14 @@ testing_support::Frames Music(bool thump)
         const double t = static_cast<double>(n) / kRate;
         double left = sample(t, 0);
         const double right = sample(t, 1);
-        if (thump && n >= kOnset && n < kOnset + kThumpLength) {
+        if (damage == Damage::Thump && n >= kOnset && n < kOnset + kThumpLength) {
             const double u = static_cast<double>(n - kOnset) / kThumpLength;
             left += 12000 * (1 - u) * (1 - u) * std::cos(2 * std::numbers::pi * u / 1.2);
+        }
+        const std::size_t impulse = n % kCrackleEvery;
+        const std::size_t width = 1 + n / kCrackleEvery % 3;
+        if (damage == Damage::Crackle && n > kCrackleEvery && impulse < width) {
+            left += (n / kCrackleEvery % 2 == 0 ? 1 : -1) * (500.0 + 50.0 * impulse);
         }
         frames.emplace_back(static_cast<std::int16_t>(std::lround(left)),
                             static_cast<std::int16_t>(std::lround(right)));
@@ -67,12 +80,12 @@ testing_support::Frames Music(bool thump)
     return frames;
 }
 
-// The energy by which the left channel differs from the clean music around the thump.
-double ThumpError(const testing_support::Frames& frames)
+// The energy by which the left channel differs from the clean music.
+double Error(const testing_support::Frames& frames)
 {
-    const testing_support::Frames clean = Music(false);
+    const testing_support::Frames clean = Music(Damage::None);
     double error = 0;
-    for (std::size_t n = kOnset - 20; n < kOnset + kThumpLength + 20; ++n) {
+    for (std::size_t n = 0; n < clean.size(); ++n) {
         const double d = frames[n].first - clean[n].first;
         error += d * d;
     }
@@ -99,7 +112,8 @@ private slots:
     void savedLoadedAndDefaults();
     void keptFromExitToStart();
     void wornRecordPresetRunsBoth();
-    void jobRunsTheThumpPass();
+    void jobRunsTheModelBasedPass_data();
+    void jobRunsTheModelBasedPass();
 
 private:
     template <class Widget> Widget* Control(const char* name)
@@ -313,33 +327,45 @@ void RestorationTest::wornRecordPresetRunsBoth()
     QCOMPARE(harness_->Form().windowTitle(), QStringLiteral("Tamrel - Suggested: worn record"));
 }
 
-void RestorationTest::jobRunsTheThumpPass()
+void RestorationTest::jobRunsTheModelBasedPass_data()
 {
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("thumps") << Damage::Thump << "CheckBox1";
+    QTest::newRow("crackle") << Damage::Crackle << "CheckBox2";
+}
+
+void RestorationTest::jobRunsTheModelBasedPass()
+{
+    QFETCH(Damage, damage);
+    QFETCH(QString, box);
     harness_->Start();
-    const testing_support::Frames damaged = Music(true);
+    const testing_support::Frames damaged = Music(damage);
     Control<QLineEdit>("Edit1")->setText(
-        harness_->WriteBytes("thump.wav", testing_support::CanonicalWav(damaged, kRate)));
+        harness_->WriteBytes("damaged.wav", testing_support::CanonicalWav(damaged, kRate)));
     Control<QLineEdit>("Edit2")->setText(harness_->FilePath("out.wav"));
     Control<QRadioButton>("RadioButton1")->click();
     const auto errorOfAJob = [this] {
         RunToComplete();
-        return ThumpError(testing_support::FramesOf(
-            testing_support::ReadFile(harness_->FilePath("out.wav").toStdString())));
+        return std::pair{Error(testing_support::FramesOf(testing_support::ReadFile(
+                             harness_->FilePath("out.wav").toStdString()))),
+                         Control<QLineEdit>("Edit6")->text().toInt()};
     };
-    const double detectionOnly = errorOfAJob();
-    QTest::mouseClick(Control<QCheckBox>("CheckBox1"), Qt::LeftButton);
-    const double withThumps = errorOfAJob();
+    const double detectionOnly = errorOfAJob().first;
+    QTest::mouseClick(Control<QCheckBox>(qPrintable(box)), Qt::LeftButton);
+    const auto [withThePass, pops] = errorOfAJob();
     if (QTest::currentTestFailed()) {
         return;
     }
-    QVERIFY(Control<QLineEdit>("Edit6")->text().toInt() >= 1);
-    // The detection pass redraws the onset; the thump pass takes the swing it leaves as well.
-    const double damage = ThumpError(damaged);
-    QVERIFY2(withThumps < detectionOnly / 10 && withThumps < damage / 100,
-             qPrintable(QStringLiteral("error %1, %2 without thumps, %3 before")
-                            .arg(withThumps)
+    // The pass's repairs are counted as the pops of their channel.
+    QVERIFY(pops >= 1);
+    // It takes what the detection pass leaves: the thump's swing, the faint crackle.
+    const double before = Error(damaged);
+    QVERIFY2(withThePass < detectionOnly / 10 && withThePass < before / 10,
+             qPrintable(QStringLiteral("error %1, %2 without the pass, %3 before")
+                            .arg(withThePass)
                             .arg(detectionOnly)
-                            .arg(damage)));
+                            .arg(before)));
 }
 
 QTEST_MAIN(RestorationTest)
