@@ -64,7 +64,7 @@ int NeededWidth(const QWidget* widget)
     return widget->sizeHint().width();
 }
 
-const QStringList kFilters = {"Audio files (*.wav)", "All files (*)"};
+const QStringList kFilters = {"Audio files (*.wav *.flac)", "All files (*)"};
 
 // Runs `handle` on the file dialog the window is about to open, once it is up.
 void OnFileDialog(const std::function<void(QFileDialog*)>& handle)
