@@ -90,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t fmt = fuzz::ReferenceChunk(data, size, "fmt ");
     const bool accepted =
         FlacReadsWhole(data, size) ||
-        size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0 &&
-            fmt >= 0 &&
-            wave::DecideFormat(fuzz::ReferenceFormat(data, size, fmt).value_or(wave::FormatChunk{}))
-                .layout &&
-            fuzz::ReferenceChunk(data, size, "data") >= 0;
+        (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0 &&
+         fmt >= 0 &&
+         wave::DecideFormat(fuzz::ReferenceFormat(data, size, fmt).value_or(wave::FormatChunk{}))
+             .layout &&
+         fuzz::ReferenceChunk(data, size, "data") >= 0);
     fuzz::Check(status.finals == 1, "exactly one final posting");
     fuzz::Check(status.last == (accepted ? engine::JobStatus::Complete : engine::JobStatus::Error),
                 "the job completes exactly on an accepted source");

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using flac_testing::Samples;
@@ -146,10 +148,9 @@ TEST(FlacReviewRefusal, AFileOfUnstatedLengthOrDamagedMetadataIsNotReadable)
     auto file = flac_testing::Encode({2, 16, kRate, 1000}, flac_testing::Signal(2, 16, 1000));
     auto unstated = file;
     // The lowest 36 bits of the big-endian word at byte 18 of STREAMINFO hold the length.
-    unstated[18 + 3] &= std::byte{0xF0};
-    for (int i = 4; i < 8; ++i) {
-        unstated[18 + i] = std::byte{0};
-    }
+    ASSERT_GT(unstated.size(), 26u);
+    unstated.at(18 + 3) &= std::byte{0xF0};
+    std::fill_n(unstated.begin() + 18 + 4, 4, std::byte{0});
     auto damaged = file;
     damaged.resize(30);
     for (const auto& [name, bytes] :
