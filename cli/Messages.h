@@ -135,14 +135,17 @@ inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";
 
 // --list-presets on standard output, one kListedPreset line per preset: the name, its kind, the
-// pass count and the three passes (a pass beyond the count as kListedUnusedPass).
-inline constexpr const char* kListedPreset = "%s\t%s\t%s\t%s\n";
+// pass count, the three passes (a pass beyond the count as kListedUnusedPass) and the model-based
+// passes' strengths (kListedPassOff for one that is off).
+inline constexpr const char* kListedPreset = "%s\t%s\t%s\t%s\t%s\n";
 inline constexpr const char* kSuggestedPreset = "suggested";
 inline constexpr const char* kUserPreset = "user";
 inline constexpr const char* kOnePass = "%s pass";
 inline constexpr const char* kPasses = "%s passes";
 inline constexpr const char* kListedPass = "%s,%s,%s";
 inline constexpr const char* kListedUnusedPass = "[%s]";
+inline constexpr const char* kListedRestoration = "thumps %s, crackle %s";
+inline constexpr const char* kListedPassOff = "off";
 
 // The window's settings file, read for --preset and --list-presets: a line on standard error
 // after kPrefix and kWarning. "%s": the file, the line's number, one of the reasons below.
@@ -195,9 +198,11 @@ inline constexpr const char* kHelp =
     "                     H 5..32767 and W 2..32767 sample frames, S 10..100; a pass\n"
     "                     not given takes the preset's values\n"
     "  --preset NAME      start from a preset: \"Suggested: clicks\", \"Suggested:\n"
-    "                     crackle\" or one saved in the window, named in any letter\n"
-    "                     case (a saved one before a suggested one of its name);\n"
-    "                     the widths of a suggested one follow the sample rate.\n"
+    "                     crackle\", \"Suggested: worn record\" or one saved in the\n"
+    "                     window, named in any letter case (a saved one before a\n"
+    "                     suggested one of its name); the widths of a suggested one\n"
+    "                     follow the sample rate. It also runs the thump and crackle\n"
+    "                     passes it holds, unless asked for with their own strength.\n"
     "                     Without --preset: \"Suggested: clicks\", measured on real\n"
     "                     recordings (3 passes, 150,5,40 / 150,8,45 / 50,3,20 at\n"
     "                     44100 Hz)\n"
