@@ -167,7 +167,7 @@ private:
         }
         const bool isFlag = name == "--yes" || name == "--quiet" || name == "--json" ||
                             name == "--help" || name == "--version" || name == "--list-presets" ||
-                            name == "--window-defaults";
+                            name == "--window-defaults" || name == "--keep-chunks";
         if (isFlag && attached) {
             Fail(text::Format(text::kTakesNoValue, {name}));
             return;
@@ -184,6 +184,8 @@ private:
             result_.options.json = true;
         } else if (name == "--window-defaults") {
             result_.options.windowDefaults = true;
+        } else if (name == "--keep-chunks") {
+            result_.options.keepChunks = true;
         } else if (name == "--help") {
             Finish(Action::Help);
         } else if (name == "--version") {

@@ -4,6 +4,7 @@
 #include "review/ModelFill.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace review {
@@ -22,9 +23,11 @@ void AsSaved::Apply(WavAudio& result,
 {
     takenBack_.Restore(first, source, frames);
     const std::uint64_t end = first + frames.size();
-    // The frames' floats are the stored integers scaled, so the drawn integers are shown as
-    // the very values a save writes.
-    const double scale = std::ldexp(1.0, result.Format().bitsPerSample - 1);
+    // The frames' floats are the stored samples scaled (floating-point ones as they are), so the
+    // drawn samples are shown as the very values a save writes.
+    const unsigned bits = result.Format().bitsPerSample;
+    const bool floating = bits == 32;
+    const double scale = floating ? 1.0 : std::ldexp(1.0, static_cast<int>(bits) - 1);
     for (std::size_t i = 0; i < made_.size(); ++i) {
         const Repair& r = made_[i];
         if (r.last <= first || r.first - 1u >= end) {
@@ -41,7 +44,9 @@ void AsSaved::Apply(WavAudio& result,
         for (std::uint64_t f = std::max<std::uint64_t>(first, r.first - 1u);
              f < std::min<std::uint64_t>(end, r.last);
              ++f) {
-            frames[f - first].*sample = static_cast<float>(drawn[f - (r.first - 1u)] / scale);
+            const std::int32_t stored = drawn[f - (r.first - 1u)];
+            frames[f - first].*sample =
+                floating ? std::bit_cast<float>(stored) : static_cast<float>(stored / scale);
         }
     }
 }

@@ -9,6 +9,8 @@
 #include "review/WavRewrite.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace review {
 
@@ -25,6 +27,37 @@ bool OfAChannel(const Repair& r, const WavAudio& audio)
 }
 
 } // namespace
+
+std::optional<std::int32_t> StoredSample(WavAudio& audio, std::uint64_t frame, int channel)
+{
+    const auto sample = ReadChannelSamples(audio, frame, 1, channel);
+    return sample ? std::optional(sample->front()) : std::nullopt;
+}
+
+std::vector<std::int32_t>
+FloatLineSamples(std::int32_t before, std::int32_t atLast, std::uint32_t frames)
+{
+    const double s = std::bit_cast<float>(before);
+    const double e = std::bit_cast<float>(atLast);
+    if (!std::isfinite(s) || !std::isfinite(e)) {
+        return {};
+    }
+    std::vector<std::int32_t> line(frames);
+    for (std::uint32_t j = 1; j <= frames; ++j) {
+        line[j - 1] =
+            std::bit_cast<std::int32_t>(static_cast<float>(s + (e - s) * j / double(frames)));
+    }
+    return line;
+}
+
+std::vector<std::int32_t> StoredLineSamples(unsigned bitsPerSample,
+                                            std::int32_t before,
+                                            std::int32_t atLast,
+                                            std::uint32_t frames)
+{
+    return bitsPerSample == 32 ? FloatLineSamples(before, atLast, frames)
+                               : LineSamples(before, atLast, frames);
+}
 
 std::vector<std::int32_t>
 LineSamples(std::int32_t before, std::int32_t atLast, std::uint32_t frames)

@@ -41,16 +41,21 @@ void ForEachOther(const Repair& span,
         });
 }
 
+// The line of StoredLineSamples; where it draws none (a non-finite floating-point end), the
+// span's own samples.
 std::optional<std::vector<std::int32_t>> LineOf(WavAudio& audio, const Repair& span)
 {
-    const auto before = span.first == 1
-                            ? std::optional(std::vector<std::int32_t>{0})
-                            : ReadChannelSamples(audio, span.first - 2, 1, span.channel);
-    const auto atLast = ReadChannelSamples(audio, span.last - 1, 1, span.channel);
+    const auto before = span.first == 1 ? std::optional<std::int32_t>(0)
+                                        : StoredSample(audio, span.first - 2, span.channel);
+    const auto atLast = StoredSample(audio, span.last - 1, span.channel);
     if (!before || !atLast) {
         return std::nullopt;
     }
-    return LineSamples(before->front(), atLast->front(), span.Length());
+    auto line = StoredLineSamples(audio.Format().bitsPerSample, *before, *atLast, span.Length());
+    if (line.empty()) {
+        return ReadChannelSamples(audio, span.first - 1, span.Length(), span.channel);
+    }
+    return line;
 }
 
 // The model fill of a span WhyNoModel has no reason against; an empty vector when the
@@ -140,8 +145,9 @@ FilledSamples(WavAudio& audio, const Repair& span, const SpanSet& repaired)
         span.channel < 1 || span.channel > audio.Format().channels) {
         return std::nullopt;
     }
-    // A span of one frame has no faulty frame: the line leaves it as it is too.
-    if (span.fill == Fill::Model && span.Length() > 1 &&
+    // A span of one frame has no faulty frame: the line leaves it as it is too. The model is of
+    // integer samples: floating-point ones get the line.
+    if (span.fill == Fill::Model && span.Length() > 1 && audio.Format().bitsPerSample != 32 &&
         !WhyNoModel(span, repaired, audio.FrameCount(), audio.SampleRate())) {
         auto model = ModelOf(audio, span, repaired);
         if (!model || !model->empty()) {

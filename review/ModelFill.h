@@ -39,9 +39,10 @@ std::optional<NoModel> WhyNoModel(const Repair& span,
                                   std::uint32_t sampleRate);
 
 // The values frames first .. last of span's channel are redrawn with from audio as it stands,
-// as span.fill says: the model fill, or the straight line of LineSamples where the fill is the
-// line or WhyNoModel gives a reason. nullopt when the samples cannot be read or the span lies
-// outside the file. The same input gives the same values on every run and machine.
+// as span.fill says: the model fill, or the straight line of StoredLineSamples where the fill is
+// the line, WhyNoModel gives a reason or the samples are floating-point ones. nullopt when the
+// samples cannot be read or the span lies outside the file. The same input gives the same values on
+// every run and machine.
 std::optional<std::vector<std::int32_t>>
 FilledSamples(WavAudio& audio, const Repair& span, const SpanSet& repaired);
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -294,6 +295,30 @@ INSTANTIATE_TEST_SUITE_P(
                  {{301, 304, 2, 1}},
                  std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The model is of integer samples: a floating-point file's span gets the float line, with room
+// or not.
+TEST(ModelFill, FloatingPointSamplesGetTheLine)
+{
+    engine_test::TempDir dir;
+    std::vector<std::int32_t> bits;
+    for (const std::int32_t s : ArProcess(600, 1, 3000.0)) {
+        bits.push_back(std::bit_cast<std::int32_t>(static_cast<float>(s / 32768.0)));
+    }
+    const std::string path = dir.Path("float.wav");
+    testing_support::WavBuilder()
+        .Riff()
+        .Format(3, 1, 8000, 4, 32, 2)
+        .SampleData(bits, 4)
+        .WriteTo(path);
+    auto audio = review::WavAudio::Open(path);
+    ASSERT_TRUE(audio);
+    const Repair span{300, 305, 1, kManual, Fill::Model};
+    const review::SpanSet repaired({span});
+    ASSERT_FALSE(review::WhyNoModel(span, repaired, 600, 8000));
+    EXPECT_EQ(review::FilledSamples(*audio, span, repaired),
+              review::FloatLineSamples(bits[298], bits[304], span.Length()));
+}
 
 // The same file and spans give the same bytes, read and written again, and a save through the
 // tool's redrawing writes the very values the views are given.

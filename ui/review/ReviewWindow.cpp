@@ -120,6 +120,14 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     connect(CbxChannel, &QComboBox::currentIndexChanged, this, [this](int item) {
         filter_->SetChannel(item == 0 ? RepairFilter::kAll : item);
     });
+    // The model fill is of integer samples: a floating-point file's spans get the line.
+    if (bits_ == 32) {
+        CbxFill->setCurrentIndex(1);
+        CbxFill->setEnabled(false);
+        LabelFill->setEnabled(false);
+        CbxFill->setToolTip(tr("The model fill is of integer samples: in a floating-point file a "
+                               "marked span is redrawn as the straight line"));
+    }
     // A mono file's repairs are all of its one channel.
     LabelChannel->setEnabled(channels_ == 2);
     CbxChannel->setEnabled(channels_ == 2);
