@@ -49,6 +49,9 @@ inline constexpr const char* kRf64 = "an RF64 file";
 inline constexpr const char* kNoFormatChunk = "no format chunk";
 inline constexpr const char* kFormatCutShort = "a format chunk cut short";
 inline constexpr const char* kNoDataChunk = "no data chunk";
+inline constexpr const char* kFlacTooLong =
+    "a FLAC file longer than a WAV file holds (4 GiB of samples); the passes work on WAV files";
+inline constexpr const char* kNotFlacSignature = "not a FLAC file: no FLAC signature";
 
 inline constexpr const char* kPipe = "It is a named pipe.";
 inline constexpr const char* kCharacterDevice = "It is a character device.";

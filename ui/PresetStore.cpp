@@ -54,7 +54,7 @@ const char* PresetSection()
 
 presets::PresetNumbers NumbersOf(const PassParameterState& state)
 {
-    return {state.PassCount, state.Passes};
+    return {state.PassCount, state.Passes, state.Restoration};
 }
 
 // The suggested preset that the exit preset's recorded name shows, if it is still listed under
@@ -143,6 +143,7 @@ bool PresetStore::Load(const std::string& name, PassParameterState& state) const
     }
     state.PassCount = numbers->PassCount;
     state.Passes = numbers->Passes;
+    state.Restoration = numbers->Restoration;
     state.AtDefaults = false;
     state.AtSuggested = entry->Suggested;
     if (entry->Suggested != nullptr) {

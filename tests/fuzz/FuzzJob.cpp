@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A whole job (validation, one to three passes, saving, and the status routine for every
 // posting) on any bytes, in memory: it ends with one final posting, completes exactly on an
-// accepted source, never changes the source, and leaves no temporary file.
+// accepted source (a WAV file the format rule takes, or a FLAC file the FLAC layer reads whole),
+// never changes the source, and leaves no temporary file.
 
 #include "MemoryFiles.h"
 #include "engine/JobStatusDisplay.h"
+#include "flac/FlacReader.h"
+#include "platform/ByteStream.h"
 #include "wave/FormatRule.h"
 #include "wave/Wave.h"
 
@@ -34,6 +37,36 @@ public:
     void SetAbortEnabled(bool) override {}
 };
 
+// A FLAC source is taken exactly when it opens and reads to its end without a fault (the MD5
+// signature checked), and its length fits the WAV files the passes work on.
+bool FlacReadsWhole(const std::uint8_t* data, std::size_t size)
+{
+    const auto* first = reinterpret_cast<const std::byte*>(data);
+    auto stream =
+        platform::OpenMemoryStream(std::make_shared<std::vector<std::byte>>(first, first + size));
+    if (!flac::HasFlacSignature(*stream)) {
+        return false;
+    }
+    flac::OpenResult opened = flac::Reader::Open(*stream, size);
+    if (!opened.reader) {
+        return false;
+    }
+    const flac::StreamFormat format = opened.reader->Format();
+    std::vector<std::int32_t> block(4096 * format.channels);
+    std::uint64_t frames = 0;
+    for (;;) {
+        const flac::ReadResult r = opened.reader->Read(block);
+        if (r.fault) {
+            return false;
+        }
+        if (r.frames == 0) {
+            break;
+        }
+        frames += r.frames;
+    }
+    return frames <= wave::kMaxWrittenDataSize / (format.channels * format.bitsPerSample / 8);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -56,11 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::int64_t fmt = fuzz::ReferenceChunk(data, size, "fmt ");
     const bool accepted =
-        size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0 &&
-        fmt >= 0 &&
-        wave::DecideFormat(fuzz::ReferenceFormat(data, size, fmt).value_or(wave::FormatChunk{}))
-            .layout &&
-        fuzz::ReferenceChunk(data, size, "data") >= 0;
+        FlacReadsWhole(data, size) ||
+        (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0 &&
+         fmt >= 0 &&
+         wave::DecideFormat(fuzz::ReferenceFormat(data, size, fmt).value_or(wave::FormatChunk{}))
+             .layout &&
+         fuzz::ReferenceChunk(data, size, "data") >= 0);
     fuzz::Check(status.finals == 1, "exactly one final posting");
     fuzz::Check(status.last == (accepted ? engine::JobStatus::Complete : engine::JobStatus::Error),
                 "the job completes exactly on an accepted source");
