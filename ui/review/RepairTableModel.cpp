@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/review/RepairTableModel.h"
 
+#include "ui/review/PassTexts.h"
+
 namespace ui {
 
 RepairTableModel::RepairTableModel(review::ReviewSession& session,
@@ -37,12 +39,15 @@ QVariant RepairTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole && index.column() != ChannelColumn) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     }
+    if (role == PassRole) {
+        return r.pass;
+    }
     if (role == SortRole) {
         switch (index.column()) {
         case ChannelColumn:
             return r.channel;
         case PassColumn:
-            return r.pass;
+            return static_cast<int>(review::PassRank(r.pass));
         case FramesColumn:
         case MillisecondsColumn:
             return static_cast<qulonglong>(r.Length());
@@ -63,7 +68,7 @@ QVariant RepairTableModel::data(const QModelIndex& index, int role) const
     case ChannelColumn:
         return channels_ == 1 ? tr("Mono") : r.channel == 1 ? tr("Left") : tr("Right");
     case PassColumn:
-        return r.pass == review::kManualPass ? QVariant(tr("manual")) : QVariant(r.pass);
+        return PassText(r.pass, PassPlace::Column);
     case FramesColumn:
         return static_cast<qulonglong>(r.Length());
     case MillisecondsColumn:
