@@ -164,7 +164,7 @@ private:
         }
         const bool isFlag = name == "--yes" || name == "--quiet" || name == "--json" ||
                             name == "--help" || name == "--version" || name == "--list-presets" ||
-                            name == "--window-defaults";
+                            name == "--window-defaults" || name == "--keep-chunks";
         if (isFlag && attached) {
             Fail(text::Format(text::kTakesNoValue, {name}));
             return;
@@ -181,6 +181,8 @@ private:
             result_.options.json = true;
         } else if (name == "--window-defaults") {
             result_.options.windowDefaults = true;
+        } else if (name == "--keep-chunks") {
+            result_.options.keepChunks = true;
         } else if (name == "--help") {
             Finish(Action::Help);
         } else if (name == "--version") {

@@ -57,6 +57,7 @@ struct Options
     bool assumeYes = false;
     bool quiet = false;
     bool json = false;
+    bool keepChunks = false; // --keep-chunks: the source's other chunks travel into the target
     std::string source;
     std::string target;
     // Batch mode (-o DIR): each of sources is cleaned into outputDirectory under its own name,

@@ -59,6 +59,7 @@ JobSetup SetUpJob(const Options& options, const std::string& source, const std::
     request.DefaultsSampleRate = static_cast<std::uint32_t>(setup.sampleRate);
     request.TempDirectory = platform::TempDirectory();
     request.Restoration = options.restoration;
+    request.KeepChunks = options.keepChunks;
     return setup;
 }
 

@@ -49,7 +49,7 @@ _tamrel_cli()
         [[ $word == -- ]] && break
     done
     if [[ $cur == -* && $word != -- ]]; then
-        COMPREPLY=($(compgen -W $'--passes\n--pass1\n--pass2\n--pass3\n--preset\n--window-defaults\n--list-presets
+        COMPREPLY=($(compgen -W $'--passes\n--pass1\n--pass2\n--pass3\n--preset\n--window-defaults\n--keep-chunks\n--list-presets
 --thumps\n--crackle\n--temp-dir\n--yes\n--quiet\n--json\n--labels\n--revert\n--repair\n--output-dir\n--jobs\n--help\n--version
 -n\n-y\n-q\n-o\n-j\n-h' -- "$cur"))
         return

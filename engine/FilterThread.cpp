@@ -76,6 +76,7 @@ TFilterThread::TFilterThread(bool start,
     , tempDirectory_(std::move(request.TempDirectory))
     , defaultsSampleRate_(request.DefaultsSampleRate)
     , passAtDefaults_(request.PassAtDefaults)
+    , keepChunks_(request.KeepChunks)
 {
     std::copy_n(request.Passes.begin(), std::clamp(PassCount, 0, kMaxPasses), Passes.begin());
     if (start) {
@@ -337,8 +338,12 @@ JobStatus TFilterThread::RunJob()
             return JobStatus::Error;
         }
         resultOutput_ = pass == passes && resultStaysHere && !flacTarget_ ? output : std::string();
-        const PassResult result =
-            link.pass->Run({input, output, static_cast<int>(link.stage), repairs_, *this});
+        PassContext context{input, output, static_cast<int>(link.stage), repairs_, *this};
+        // A FLAC source has no chunks; its tags travel by the encoder's own way.
+        if (pass == passes && keepChunks_ && !flacSource_) {
+            context.keptChunksFrom = SourcePath;
+        }
+        const PassResult result = link.pass->Run(context);
         if (input != SourcePath) {
             RemoveTempInput(input);
         }

@@ -160,6 +160,7 @@ private:
     const std::string tempDirectory_;
     const std::uint32_t defaultsSampleRate_;
     const std::array<bool, kMaxPasses> passAtDefaults_;
+    const bool keepChunks_;
     std::mutex progressGuard_;
     std::condition_variable progressShown_;
     bool progressPending_ = false; // a progress posting is on its way to the main thread

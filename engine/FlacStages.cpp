@@ -10,6 +10,7 @@
 #include "wave/FormatChunk.h"
 #include "wave/FormatRule.h"
 #include "wave/Wave.h"
+#include "wave/WrittenLayout.h"
 
 #include <algorithm>
 #include <array>
@@ -20,8 +21,6 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kBlockFrames = 16384;
-constexpr std::array<std::uint8_t, wave::kRiffHeaderSize> kRiffHeader = {
-    'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
 
 // The postings of a stage: one before the first block and then about once per second of audio
 // (never more often than every 1000 frames), each after a look at the abort request.
@@ -96,8 +95,9 @@ bool WriteWavHeader(platform::ByteStream& out,
                     std::span<const std::uint8_t> formatBytes,
                     std::uint64_t dataSize)
 {
-    const std::vector<std::uint8_t> header =
-        wave::WrittenHeader(kRiffHeader.data(), formatBytes, static_cast<std::uint32_t>(dataSize));
+    wave::WrittenLayout layout;
+    layout.formatBytes.assign(formatBytes.begin(), formatBytes.end());
+    const std::vector<std::uint8_t> header = wave::WrittenHeader(layout, dataSize, 0);
     return out.Write(header.data(), header.size());
 }
 

@@ -60,6 +60,9 @@ struct PassContext
     int number;              // the pass's place in the job (1 to 3): the tag of its repairs
     RepairObserver* repairs; // told of every frame range redrawn, as made; may be null
     PassHost& host;
+    // A WAV file whose other chunks the output carries around its samples (wave/KeptChunks.h);
+    // empty for none. The job names the source here for the pass whose output is the target.
+    std::string keptChunksFrom = {};
 };
 
 // A kind of pass. Run is called once per job on the job's thread. Done and Aborted leave the

@@ -4,6 +4,7 @@
 #include "review/LineRepair.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace review {
@@ -25,20 +26,25 @@ void AsSaved::Apply(WavAudio& result,
             continue;
         }
         float Frame::*sample = r.channel == 1 ? &Frame::left : &Frame::right;
-        // The frames' floats are the stored integers scaled, so the line is drawn from those
-        // integers in the very steps a save writes.
-        const double scale = std::ldexp(1.0, result.Format().bitsPerSample - 1);
+        // The line is drawn from the stored samples in the very steps a save writes; the frames'
+        // floats are those samples scaled (floating-point ones as they are).
+        const unsigned bits = result.Format().bitsPerSample;
+        const bool floating = bits == 32;
+        const double scale = floating ? 1.0 : std::ldexp(1.0, static_cast<int>(bits) - 1);
         const auto at = [&](std::uint64_t frame) {
-            const auto read = result.Read(frame, 1);
-            return read.empty() ? 0
-                                : static_cast<std::int32_t>(std::lround(read[0].*sample * scale));
+            return StoredSample(result, frame, r.channel).value_or(0);
         };
         const std::vector<std::int32_t> line =
-            LineSamples(r.first == 1 ? 0 : at(r.first - 2), at(r.last - 1), r.Length());
+            StoredLineSamples(bits, r.first == 1 ? 0 : at(r.first - 2), at(r.last - 1), r.Length());
+        if (line.empty()) {
+            continue; // no line from a non-finite end
+        }
         for (std::uint64_t f = std::max<std::uint64_t>(first, r.first - 1u);
              f < std::min<std::uint64_t>(end, r.last);
              ++f) {
-            frames[f - first].*sample = static_cast<float>(line[f - (r.first - 1u)] / scale);
+            const std::int32_t stored = line[f - (r.first - 1u)];
+            frames[f - first].*sample =
+                floating ? std::bit_cast<float>(stored) : static_cast<float>(stored / scale);
         }
     }
 }

@@ -7,6 +7,8 @@
 #include "review/WavRewrite.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace review {
 
@@ -39,8 +41,9 @@ bool OfAChannel(const Repair& r, const WavAudio& audio)
     return r.channel >= 1 && r.channel <= audio.Format().channels;
 }
 
-// The stored sample of a channel at a frame (indexed from 0); nullopt on a read failure.
-std::optional<std::int32_t> SampleAt(WavAudio& audio, std::uint64_t frame, int channel)
+} // namespace
+
+std::optional<std::int32_t> StoredSample(WavAudio& audio, std::uint64_t frame, int channel)
 {
     std::vector<std::uint8_t> bytes(audio.Format().blockAlign);
     if (audio.ReadBytes(frame, 1, bytes.data()) != 1) {
@@ -50,7 +53,30 @@ std::optional<std::int32_t> SampleAt(WavAudio& audio, std::uint64_t frame, int c
     return DecodeSample(&bytes[static_cast<std::size_t>(channel - 1) * sampleBytes], sampleBytes);
 }
 
-} // namespace
+std::vector<std::int32_t>
+FloatLineSamples(std::int32_t before, std::int32_t atLast, std::uint32_t frames)
+{
+    const double s = std::bit_cast<float>(before);
+    const double e = std::bit_cast<float>(atLast);
+    if (!std::isfinite(s) || !std::isfinite(e)) {
+        return {};
+    }
+    std::vector<std::int32_t> line(frames);
+    for (std::uint32_t j = 1; j <= frames; ++j) {
+        line[j - 1] =
+            std::bit_cast<std::int32_t>(static_cast<float>(s + (e - s) * j / double(frames)));
+    }
+    return line;
+}
+
+std::vector<std::int32_t> StoredLineSamples(unsigned bitsPerSample,
+                                            std::int32_t before,
+                                            std::int32_t atLast,
+                                            std::uint32_t frames)
+{
+    return bitsPerSample == 32 ? FloatLineSamples(before, atLast, frames)
+                               : LineSamples(before, atLast, frames);
+}
 
 std::vector<std::int32_t>
 LineSamples(std::int32_t before, std::int32_t atLast, std::uint32_t frames)
@@ -79,15 +105,23 @@ std::optional<std::vector<SpanSamples>> RedrawnSamples(const std::string& path,
             return std::nullopt;
         }
         const auto before = span.first == 1 ? std::optional<std::int32_t>(0)
-                                            : SampleAt(*audio, span.first - 2, span.channel);
-        const auto atLast = SampleAt(*audio, span.last - 1, span.channel);
+                                            : StoredSample(*audio, span.first - 2, span.channel);
+        const auto atLast = StoredSample(*audio, span.last - 1, span.channel);
         if (!before || !atLast) {
             return std::nullopt;
         }
         SpanSamples samples{span, std::vector<std::uint8_t>(span.Length() * sampleBytes)};
-        const std::vector<std::int32_t> line = LineSamples(*before, *atLast, span.Length());
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            EncodeSample(line[i], &samples.bytes[i * sampleBytes], sampleBytes);
+        const std::vector<std::int32_t> line =
+            StoredLineSamples(audio->Format().bitsPerSample, *before, *atLast, span.Length());
+        // No line from a non-finite end: the span keeps what it holds.
+        for (std::uint32_t i = 0; i < span.Length(); ++i) {
+            const std::optional<std::int32_t> sample =
+                line.empty() ? StoredSample(*audio, span.first - 1 + i, span.channel)
+                             : std::optional(line[i]);
+            if (!sample) {
+                return std::nullopt;
+            }
+            EncodeSample(*sample, &samples.bytes[i * sampleBytes], sampleBytes);
         }
         redrawn.push_back(std::move(samples));
     }

@@ -3,6 +3,7 @@
 
 #include "review/Repair.h"
 #include "review/TakeBack.h"
+#include "review/WavAudio.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,23 @@ namespace review {
 // job's own labels do, and a job's labels redraw what the job redrew.
 std::vector<std::int32_t>
 LineSamples(std::int32_t before, std::int32_t atLast, std::uint32_t frames);
+
+// The same span of 32-bit floating-point samples, given and returned as their bits: the line
+// computed as the filter pass draws it, before + (atLast - before) × j / n in double precision,
+// rounded to single. Empty where either end is NaN or infinite: no line is drawn from those, and
+// the span keeps its samples.
+std::vector<std::int32_t>
+FloatLineSamples(std::int32_t before, std::int32_t atLast, std::uint32_t frames);
+
+// The line of a span in the samples of a file of that many bits (32: floating point).
+std::vector<std::int32_t> StoredLineSamples(unsigned bitsPerSample,
+                                            std::int32_t before,
+                                            std::int32_t atLast,
+                                            std::uint32_t frames);
+
+// The stored sample of a channel (from 1) at a frame (indexed from 0), the bits of a
+// floating-point one; nullopt on a read failure.
+std::optional<std::int32_t> StoredSample(WavAudio& audio, std::uint64_t frame, int channel);
 
 // The samples each span would be redrawn with, from the file at path as it stands, stored as
 // the file stores them; nullopt when it cannot be read or a span lies outside it.

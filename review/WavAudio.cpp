@@ -4,10 +4,13 @@
 #include "flac/FlacFormat.h"
 #include "flac/PcmBytes.h"
 #include "platform/FileServices.h"
+#include "wave/ChunkList.h"
 #include "wave/FormatRule.h"
 #include "wave/Int24.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace review {
@@ -27,6 +30,13 @@ float Sample24(const std::uint8_t* p)
     return static_cast<float>(wave::ReadInt24(p)) * kInt24Scale;
 }
 
+// Non-finite samples are drawn as silence: a waveform has no place for them.
+float SampleFloat(const std::uint8_t* p)
+{
+    const float value = std::bit_cast<float>(wave::ReadU32(p));
+    return std::isfinite(value) ? value : 0.0f;
+}
+
 } // namespace
 
 bool IsReadable(const wave::FormatChunk& format)
@@ -40,7 +50,9 @@ void DecodeFrames(const wave::FormatFields& format,
                   Frame* out)
 {
     const unsigned sampleBytes = format.bitsPerSample / 8u;
-    float (*const sample)(const std::uint8_t*) = sampleBytes == 3 ? Sample24 : Sample16;
+    float (*const sample)(const std::uint8_t*) = sampleBytes == 4   ? SampleFloat
+                                                 : sampleBytes == 3 ? Sample24
+                                                                    : Sample16;
     const std::size_t frameBytes = format.blockAlign;
     const std::size_t right = format.channels == 2 ? sampleBytes : 0; // mono: heard on both sides
     for (std::size_t i = 0; i < count; ++i, bytes += frameBytes) {
@@ -66,8 +78,9 @@ std::unique_ptr<WavAudio> WavAudio::Open(const std::string& path, OpenError* why
     }
     stream->Rewind();
     std::uint8_t riff[wave::kRiffHeaderSize];
-    if (stream->Read(riff, sizeof riff) != sizeof riff || std::memcmp(riff, "RIFF", 4) != 0 ||
-        std::memcmp(riff + 8, "WAVE", 4) != 0) {
+    const auto form = [&riff](const char* id) { return std::memcmp(riff, id, 4) == 0; };
+    if (stream->Read(riff, sizeof riff) != sizeof riff ||
+        !(form("RIFF") || form("RF64") || form("BW64")) || std::memcmp(riff + 8, "WAVE", 4) != 0) {
         return fail(OpenError::NotWave);
     }
     const auto chunk = wave::ReadFormatChunk(*stream);
@@ -78,7 +91,7 @@ std::unique_ptr<WavAudio> WavAudio::Open(const std::string& path, OpenError* why
         return fail(OpenError::FormatNotReadable);
     }
     const wave::FormatFields* format = &chunk->fields;
-    const std::optional<std::uint32_t> dataSize = wave::FindChunk(*stream, "data");
+    const std::optional<std::uint64_t> dataSize = wave::FindSizedChunk(*stream, "data");
     if (!dataSize) {
         return fail(OpenError::NotWave);
     }

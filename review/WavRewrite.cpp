@@ -5,6 +5,7 @@
 #include "flac/FlacWriter.h"
 #include "flac/PcmBytes.h"
 #include "wave/Wave.h"
+#include "wave/WrittenLayout.h"
 
 #include <algorithm>
 #include <vector>
@@ -90,14 +91,12 @@ bool WriteEditedWavOfFlac(WavAudio& input, const BlockEdit& edit, platform::Byte
     if (dataSize > wave::kMaxWrittenDataSize) {
         return false;
     }
-    constexpr std::uint8_t kRiff[wave::kRiffHeaderSize] = {
-        'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
-    const std::vector<std::uint8_t> formatBytes =
+    wave::WrittenLayout layout;
+    layout.formatBytes =
         flac::FormatChunkOf(
             {format.channels, format.bitsPerSample, format.sampleRate, input.FrameCount()})
             .WrittenBytes();
-    const std::vector<std::uint8_t> header =
-        wave::WrittenHeader(kRiff, formatBytes, static_cast<std::uint32_t>(dataSize));
+    const std::vector<std::uint8_t> header = wave::WrittenHeader(layout, dataSize, 0);
     const std::uint8_t pad = 0;
     return out.Write(header.data(), header.size()) &&
            EditBlocks(input,

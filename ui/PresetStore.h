@@ -17,6 +17,7 @@ struct WindowSettings
     std::string CurrentPath = ".";
     std::string TempDir; // empty for the system's temporary directory
     bool HelpHints = true;
+    bool KeepChunks = false;
 };
 
 // The window's settings and presets over the settings store. Each call is one use of the

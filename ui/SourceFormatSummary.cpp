@@ -44,11 +44,13 @@ SourceFormatSummary SummariseSource(const std::string& name)
     const std::optional<wave::FormatChunk>& chunk = source.chunk;
     const wave::FormatFields& format = chunk->fields;
     const auto rate = static_cast<std::int32_t>(format.sampleRate);
+    const std::optional<wave::SampleLayout> layout = wave::DecideFormat(*chunk).layout;
+    const char* bits = layout && layout->floatingPoint ? texts::kFloatBits : " bit";
     summary.Text = " " + std::to_string(rate) + " Hz, " + std::to_string(format.bitsPerSample) +
-                   " bit, " + ChannelWord(format.channels) + (source.isFlac ? texts::kFlac : "") +
-                   " ";
+                   bits + ", " + ChannelWord(format.channels) +
+                   (source.isFlac ? texts::kFlac : "") + " ";
     summary.Mono = format.channels == 1;
-    if (wave::DecideFormat(*chunk).layout) {
+    if (layout) {
         summary.SampleRate = rate;
     } else {
         summary.Flagged = true;

@@ -2,6 +2,7 @@
 #include "TForm1.h"
 
 #include "engine/FilterThread.h"
+#include "platform/KeepChunks.h"
 #include "platform/TempDirectory.h"
 #include "platform/qt/QtServices.h"
 #include "ui/ControlStates.h"
@@ -314,6 +315,7 @@ engine::JobRequest TForm1::Request() const
     request.PassCount = state_.PassCount;
     request.Passes = state_.Passes;
     request.TempDirectory = platform::TempDirectory();
+    request.KeepChunks = platform::KeepChunks();
     request.Restoration = state_.Restoration.Passes();
     return request;
 }

@@ -58,6 +58,7 @@ inline constexpr const char* kNotValidWave = " Not a valid WAVE file ";
 inline constexpr const char* kNotValidFlac = " Not a valid FLAC file ";
 inline constexpr const char* kFlac = ", FLAC"; // after the channels of a FLAC source
 inline constexpr const char* kMono = "Mono";
+inline constexpr const char* kFloatBits = " bit float"; // after the bits of floating-point samples
 inline constexpr const char* kStereo = "Stereo";
 inline constexpr const char* kChannels = " Channels"; // after any other channel count
 

@@ -5,6 +5,7 @@
 // never changes the source, and leaves no temporary file.
 
 #include "MemoryFiles.h"
+#include "engine/JobProgress.h"
 #include "engine/JobStatusDisplay.h"
 #include "flac/FlacReader.h"
 #include "platform/ByteStream.h"
@@ -88,13 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::TFilterThread::Prepare(std::move(request), status)->RunHere();
 
     const std::int64_t fmt = fuzz::ReferenceChunk(data, size, "fmt ");
+    const std::optional<wave::SampleLayout> layout =
+        wave::DecideFormat(fuzz::ReferenceFormat(data, size, fmt).value_or(wave::FormatChunk{}))
+            .layout;
+    const std::int64_t dat = fuzz::ReferenceChunk(data, size, "data");
     const bool accepted =
         FlacReadsWhole(data, size) ||
-        (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0 &&
-         fmt >= 0 &&
-         wave::DecideFormat(fuzz::ReferenceFormat(data, size, fmt).value_or(wave::FormatChunk{}))
-             .layout &&
-         fuzz::ReferenceChunk(data, size, "data") >= 0);
+        (fuzz::ReferenceHeader(data, size) && fmt >= 0 && layout && dat >= 0 &&
+         fuzz::ReferenceDataSize(data, size, dat) / layout->FrameBytes() <= engine::kMaxFrames);
     fuzz::Check(status.finals == 1, "exactly one final posting");
     fuzz::Check(status.last == (accepted ? engine::JobStatus::Complete : engine::JobStatus::Error),
                 "the job completes exactly on an accepted source");

@@ -81,6 +81,7 @@ TEST_F(PresetStoreTest, MissingSettingsReadAsTheirDefaults)
     EXPECT_EQ(settings.CurrentPath, ".");
     EXPECT_EQ(settings.TempDir, "");
     EXPECT_TRUE(settings.HelpHints);
+    EXPECT_FALSE(settings.KeepChunks);
     EXPECT_EQ(Listed(),
               (std::vector<std::string>{
                   "*Suggested: clicks", "*Suggested: crackle", "*Suggested: worn record"}));
@@ -93,6 +94,7 @@ TEST_F(PresetStoreTest, ExitWritesEveryPathValueUnderItsName)
     settings.CurrentPath = "/home/someone/tapes";
     settings.TempDir = "/var/tmp/t";
     settings.HelpHints = false;
+    settings.KeepChunks = true;
     Store().WriteSettings(settings);
     EXPECT_EQ(File(),
               "[Path]\n"
@@ -100,7 +102,8 @@ TEST_F(PresetStoreTest, ExitWritesEveryPathValueUnderItsName)
               "Current Path=/home/someone/tapes\n"
               "Temp Dir=/var/tmp/t\n"
               "Version=Version 1.03a\n"
-              "Help Hints=0\n");
+              "Help Hints=0\n"
+              "Keep Chunks=1\n");
 }
 
 TEST_F(PresetStoreTest, KeyTableNamesEveryValueOnce)
