@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/JobStatus.h"
+
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace review {
@@ -15,6 +19,25 @@ enum class Fill
     Line,
     Model,
 };
+
+// Every tag a repair can carry, in the order a job and its review make them: the model-based
+// passes run before the detection passes, crackle first, and the repairs by hand come last.
+inline constexpr std::array<int, 6> kPassesInOrder{static_cast<int>(engine::JobStatus::Crackle),
+                                                   static_cast<int>(engine::JobStatus::Thumps),
+                                                   1,
+                                                   2,
+                                                   3,
+                                                   kManualPass};
+
+// Where a tag stands in kPassesInOrder; past its end for a tag no repair carries.
+inline constexpr std::size_t PassRank(int pass)
+{
+    std::size_t rank = 0;
+    while (rank < kPassesInOrder.size() && kPassesInOrder[rank] != pass) {
+        ++rank;
+    }
+    return rank;
+}
 
 // One repair a job made: frames first..last (counted from 1, both included) of one channel
 // (1 left, 2 right) were redrawn by that pass (its tag: 1 to 3, a model-based pass's stage, or

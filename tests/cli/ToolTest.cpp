@@ -252,10 +252,11 @@ TEST_F(ToolTest, KeepChunksKeepsTheSourcesOtherChunks)
 {
     const std::vector<std::uint8_t> plain = testing_support::CanonicalWav(
         testing_support::MusicWithClicks(kMusicFrames, kLeftClicks, kRightClicks));
-    const std::vector<std::uint8_t> list = {
-        'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 2, 0, 0, 0, 'A', 0};
-    std::vector<std::uint8_t> source(plain.begin(), plain.begin() + 36);
-    source.insert(source.end(), {'L', 'I', 'S', 'T', 14, 0, 0, 0});
+    const std::vector<std::uint8_t> list = {'L', 'I', 'S', 'T', 14,  0, 0, 0, 'I', 'N', 'F',
+                                            'O', 'I', 'N', 'A', 'M', 2, 0, 0, 0,   'A', 0};
+    std::vector<std::uint8_t> source;
+    source.reserve(plain.size() + list.size());
+    source.insert(source.end(), plain.begin(), plain.begin() + 36);
     source.insert(source.end(), list.begin(), list.end());
     source.insert(source.end(), plain.begin() + 36, plain.end());
     wave::WriteU32(source.data() + 4, static_cast<std::uint32_t>(source.size() - 8));

@@ -2,6 +2,7 @@
 #include "ui/review/RepairTableModel.h"
 
 #include "review/ModelFill.h"
+#include "ui/review/PassTexts.h"
 
 namespace ui {
 
@@ -69,12 +70,15 @@ QVariant RepairTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole && index.column() != ChannelColumn) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     }
+    if (role == PassRole) {
+        return r.pass;
+    }
     if (role == SortRole) {
         switch (index.column()) {
         case ChannelColumn:
             return r.channel;
         case PassColumn:
-            return r.pass;
+            return static_cast<int>(review::PassRank(r.pass));
         case FramesColumn:
         case MillisecondsColumn:
             return static_cast<qulonglong>(r.Length());
@@ -98,7 +102,7 @@ QVariant RepairTableModel::data(const QModelIndex& index, int role) const
     case ChannelColumn:
         return channels_ == 1 ? tr("Mono") : r.channel == 1 ? tr("Left") : tr("Right");
     case PassColumn:
-        return r.pass == review::kManualPass ? QVariant(FillText(r)) : QVariant(r.pass);
+        return r.pass == review::kManualPass ? FillText(r) : PassText(r.pass, PassPlace::Column);
     case FramesColumn:
         return static_cast<qulonglong>(r.Length());
     case MillisecondsColumn:

@@ -11,8 +11,9 @@ namespace ui {
 // The list of repairs as a table: time, first frame, channel ("Mono" in a file of one), pass
 // (for a manual repair, the fill it is redrawn with, and why not the model where it has no room),
 // length in frames and in ms, and a "keep" check box; SortRole gives each column's value to sort
-// by. It shows the review it is given, which stays the caller's, and changes its
-// ticks through it. GUI thread.
+// by (passes in the order they were made, review::kPassesInOrder), PassRole the row's pass tag. It
+// shows the review it is given, which stays the caller's, and changes its ticks through it. GUI
+// thread.
 class RepairTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
     };
 
     static constexpr int SortRole = Qt::UserRole;
+    static constexpr int PassRole = Qt::UserRole + 1;
 
     RepairTableModel(review::ReviewSession& session,
                      std::uint32_t sampleRate,

@@ -11,6 +11,7 @@
 #include "review/Messages.h"
 #include "review/TakeBack.h"
 #include "ui/review/PassShades.h"
+#include "ui/review/PassTexts.h"
 #include "ui/review/RepairFilter.h"
 #include "ui/review/RepairPlayer.h"
 #include "ui/review/RepairTableModel.h"
@@ -53,11 +54,9 @@ QString WhyNotOpened(const std::string& path, review::WavAudio::OpenError why)
 QString Legend()
 {
     QString legend;
-    for (int pass = 1; pass <= 4; ++pass) {
-        const int shade = pass == 4 ? review::kManualPass : pass;
+    for (const int pass : review::kPassesInOrder) {
         legend += QStringLiteral("<span style=\"background:%1\">&nbsp;%2&nbsp;</span> ")
-                      .arg(PassShade(shade).name(),
-                           pass == 4 ? QObject::tr("manual") : QObject::tr("pass %1").arg(pass));
+                      .arg(PassShade(pass).name(), PassText(pass, PassPlace::Legend));
     }
     return legend + QObject::tr("&nbsp;hatched: to be taken back");
 }
@@ -113,9 +112,13 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     RepairList->setModel(filter_);
     RepairList->setSortingEnabled(true);
     RepairList->sortByColumn(RepairTableModel::TimeColumn, Qt::AscendingOrder);
-    // The lists' items: all, then passes 1 to 3 and the repairs made by hand; all, left, right.
+    // The lists' items: all, then every pass in the order they are made; all, left, right.
+    CbxPass->addItem(tr("All"), RepairFilter::kAll);
+    for (const int pass : review::kPassesInOrder) {
+        CbxPass->addItem(PassText(pass, PassPlace::Filter), pass);
+    }
     connect(CbxPass, &QComboBox::currentIndexChanged, this, [this](int item) {
-        filter_->SetPass(item == 0 ? RepairFilter::kAll : item == 4 ? review::kManualPass : item);
+        filter_->SetPass(CbxPass->itemData(item).toInt());
     });
     connect(CbxChannel, &QComboBox::currentIndexChanged, this, [this](int item) {
         filter_->SetChannel(item == 0 ? RepairFilter::kAll : item);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/review/ReviewWindow.h"
 
+#include "FindControl.h"
 #include "platform/FileServices.h"
 #include "review/Labels.h"
 #include "review/LineRepair.h"
@@ -98,11 +99,7 @@ private slots:
 private:
     template <class Widget> Widget* Control(const char* name)
     {
-        auto* widget = window_->findChild<Widget*>(QString::fromLatin1(name));
-        if (widget == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return widget;
+        return review_test::FindControl<Widget>(*window_, name);
     }
 
     void Open();
@@ -644,7 +641,8 @@ void ReviewWindowTest::ListSortsFiltersAndSplits()
     }());
 
     // Pass 1, right channel only.
-    Control<QComboBox>("CbxPass")->setCurrentIndex(1);
+    auto* passes = Control<QComboBox>("CbxPass");
+    passes->setCurrentIndex(passes->findText("1"));
     Control<QComboBox>("CbxChannel")->setCurrentIndex(2);
     const auto shown = std::count_if(sorted_.begin(), sorted_.end(), [](const Repair& r) {
         return r.pass == 1 && r.channel == 2;
