@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -62,13 +63,14 @@ public:
 // 30 seconds of the demo recording: music with a tick every half second.
 constexpr std::uint64_t kFrames = 30 * demo::kSampleRate;
 
-// The recording in one of the layouts processed: 24-bit samples are the 16-bit ones × 256, a mono
-// file holds the left channel.
+// The recording in one of the layouts processed: 24-bit samples are the 16-bit ones × 256, float
+// ones those ÷ 2^23, a mono file holds the left channel.
 struct Layout
 {
     const char* name;
     unsigned channels;
     unsigned bytesPerSample;
+    bool floating = false; // the 24-bit values ÷ 2^23, so that the same pops are found
 };
 
 constexpr Layout kStereo16{"16-bit stereo", 2, 2};
@@ -78,20 +80,26 @@ std::vector<std::uint8_t> MakeRecording(const Layout& layout)
     std::vector<std::int32_t> samples;
     for (std::uint64_t n = 0; n < kFrames; ++n) {
         const auto [left, right] = demo::FrameAt(n);
-        const std::int32_t scale = layout.bytesPerSample == 3 ? 256 : 1;
-        samples.push_back(left * scale);
+        const std::int32_t scale = layout.bytesPerSample == 2 ? 1 : 256;
+        const auto sample = [&](std::int32_t value) {
+            return layout.floating
+                       ? std::bit_cast<std::int32_t>(static_cast<float>(value * scale) / 8388608.0f)
+                       : value * scale;
+        };
+        samples.push_back(sample(left));
         if (layout.channels == 2) {
-            samples.push_back(right * scale);
+            samples.push_back(sample(right));
         }
     }
     const auto frameBytes = static_cast<std::uint16_t>(layout.channels * layout.bytesPerSample);
     return testing_support::WavBuilder()
         .Riff()
-        .Format(1,
+        .Format(layout.floating ? 3 : 1,
                 static_cast<std::uint16_t>(layout.channels),
                 demo::kSampleRate,
                 frameBytes,
-                static_cast<std::uint16_t>(8 * layout.bytesPerSample))
+                static_cast<std::uint16_t>(8 * layout.bytesPerSample),
+                layout.floating ? 2 : 0)
         .SampleData(samples, layout.bytesPerSample)
         .Bytes();
 }
@@ -151,7 +159,9 @@ const bool registered = [] {
     }
     for (const Layout& layout : {Layout{"24-bit-stereo", 2, 3},
                                  Layout{"16-bit-mono", 1, 2},
-                                 Layout{"24-bit-mono", 1, 3}}) {
+                                 Layout{"24-bit-mono", 1, 3},
+                                 Layout{"float-stereo", 2, 4, true},
+                                 Layout{"float-mono", 1, 4, true}}) {
         add(layout.name, &engine::PassKernel(), layout);
     }
     return true;

@@ -69,6 +69,9 @@ public:
         if (result_.options.windowDefaults && result_.options.presetName) {
             return Fail(text::kDefaultsOrPreset);
         }
+        if (result_.options.fill && !result_.options.repairLabels) {
+            return Fail(text::kFillNeedsRepair);
+        }
         // A revert or a repair runs no job: an option for one would silently do nothing.
         if (result_.options.revertLabels && result_.options.repairLabels) {
             return Fail(text::kRevertAndRepair);
@@ -164,12 +167,12 @@ private:
         }
         const bool isFlag = name == "--yes" || name == "--quiet" || name == "--json" ||
                             name == "--help" || name == "--version" || name == "--list-presets" ||
-                            name == "--window-defaults";
+                            name == "--window-defaults" || name == "--keep-chunks";
         if (isFlag && attached) {
             Fail(text::Format(text::kTakesNoValue, {name}));
             return;
         }
-        if (name != "--quiet" && name != "--revert" && name != "--repair" &&
+        if (name != "--quiet" && name != "--revert" && name != "--repair" && name != "--fill" &&
             name != "--output-dir" && name != "--jobs") {
             NotForRevert(name);
         }
@@ -181,6 +184,8 @@ private:
             result_.options.json = true;
         } else if (name == "--window-defaults") {
             result_.options.windowDefaults = true;
+        } else if (name == "--keep-chunks") {
+            result_.options.keepChunks = true;
         } else if (name == "--help") {
             Finish(Action::Help);
         } else if (name == "--version") {
@@ -227,8 +232,23 @@ private:
             FileOption(name, attached, text::kRevertNeedsName, result_.options.revertLabels);
         } else if (name == "--repair") {
             FileOption(name, attached, text::kRepairNeedsName, result_.options.repairLabels);
+        } else if (name == "--fill") {
+            if (auto value = Value(name, attached)) {
+                Fill(name, *value);
+            }
         } else {
             Fail(text::Format(text::kUnknownOption, {name}));
+        }
+    }
+
+    void Fill(const std::string& name, const std::string& value)
+    {
+        if (value == "model") {
+            result_.options.fill = review::Fill::Model;
+        } else if (value == "line") {
+            result_.options.fill = review::Fill::Line;
+        } else {
+            Fail(text::Format(text::kBadFill, {name, value}));
         }
     }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/JobSetup.h"
 
+#include "flac/SourceFormat.h"
 #include "platform/FileServices.h"
 #include "platform/TempDirectory.h"
-#include "wave/FormatChunk.h"
 #include "wave/FormatRule.h"
 
 #include <algorithm>
@@ -26,11 +26,12 @@ struct SourceFormat
 // reports what is wrong with the file, rather than the widths that its rate would make.
 SourceFormat ReadSourceFormat(const std::string& source)
 {
-    auto stream = platform::Files().OpenRead(source);
+    auto& files = platform::Files();
+    auto stream = files.OpenRead(source);
     if (!stream) {
         return {};
     }
-    const auto chunk = wave::ReadFormatChunk(*stream);
+    const auto chunk = flac::ReadSourceFormat(*stream, files.FileSize(source).value_or(0)).chunk;
     const auto layout = chunk ? wave::DecideFormat(*chunk).layout : std::nullopt;
     if (!layout) {
         return {};
@@ -58,6 +59,7 @@ JobSetup SetUpJob(const Options& options, const std::string& source, const std::
     request.DefaultsSampleRate = static_cast<std::uint32_t>(setup.sampleRate);
     request.TempDirectory = platform::TempDirectory();
     request.Restoration = options.restoration;
+    request.KeepChunks = options.keepChunks;
     return setup;
 }
 

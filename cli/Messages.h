@@ -52,7 +52,10 @@ inline constexpr const char* kRepairInBatch =
 inline constexpr const char* kNotForRevert =
     "option %s has no use with --revert, which runs no job and takes only -q";
 inline constexpr const char* kNotForRepair =
-    "option %s has no use with --repair, which runs no job and takes only -q";
+    "option %s has no use with --repair, which runs no job and takes only -q and --fill";
+inline constexpr const char* kFillNeedsRepair =
+    "option --fill says how --repair redraws its spans; it needs --repair";
+inline constexpr const char* kBadFill = "option %s takes 'model' or 'line', not '%s'";
 inline constexpr const char* kRevertAndRepair = "--revert and --repair can't be used together";
 inline constexpr const char* kShoulders = "shoulders";
 inline constexpr const char* kPopWindow = "pop window";
@@ -135,14 +138,17 @@ inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";
 
 // --list-presets on standard output, one kListedPreset line per preset: the name, its kind, the
-// pass count and the three passes (a pass beyond the count as kListedUnusedPass).
-inline constexpr const char* kListedPreset = "%s\t%s\t%s\t%s\n";
+// pass count, the three passes (a pass beyond the count as kListedUnusedPass) and the model-based
+// passes' strengths (kListedPassOff for one that is off).
+inline constexpr const char* kListedPreset = "%s\t%s\t%s\t%s\t%s\n";
 inline constexpr const char* kSuggestedPreset = "suggested";
 inline constexpr const char* kUserPreset = "user";
 inline constexpr const char* kOnePass = "%s pass";
 inline constexpr const char* kPasses = "%s passes";
 inline constexpr const char* kListedPass = "%s,%s,%s";
 inline constexpr const char* kListedUnusedPass = "[%s]";
+inline constexpr const char* kListedRestoration = "thumps %s, crackle %s";
+inline constexpr const char* kListedPassOff = "off";
 
 // The window's settings file, read for --preset and --list-presets: a line on standard error
 // after kPrefix and kWarning. "%s": the file, the line's number, one of the reasons below.
@@ -168,15 +174,23 @@ inline constexpr const char* kHelp =
     "       tamrel-cli [options] -o DIR SOURCE...\n"
     "       tamrel-cli --revert LABELS SOURCE RESULT\n"
     "       tamrel-cli --repair LABELS SOURCE TARGET\n"
-    "Removes clicks and pops from a PCM WAV file SOURCE and writes the repaired\n"
-    "audio to TARGET; with -o, cleans each SOURCE into the folder DIR under its own\n"
-    "file name.\n"
+    "Removes clicks and pops from a PCM WAV or FLAC file SOURCE and writes the\n"
+    "repaired audio to TARGET; with -o, cleans each SOURCE into the folder DIR under\n"
+    "its own file name.\n"
     "\n"
     "Supported files: RIFF WAVE files of uncompressed PCM (plain or extensible), 1 or\n"
-    "2 channels, 16 or 24 bits per sample, at any sample rate above 0 Hz; the name\n"
-    "must contain \".wav\" in any letter case. 8- or 32-bit, floating-point,\n"
-    "compressed, surround and RF64 files are refused with the reason. TARGET is\n"
-    "written as a new regular file in the source's format.\n"
+    "2 channels, 16 or 24 bits per sample, or of 32-bit floating point, at any\n"
+    "sample rate above 0 Hz, also as RF64 or BW64 with their ds64 chunk; the name\n"
+    "must contain \".wav\" in any letter case. 8- or 32-bit integer, 64-bit\n"
+    "floating-point, compressed and surround files, and files of more than\n"
+    "4294967294 sample frames, are refused with the reason. TARGET is written as a\n"
+    "new regular file in the source's format (RF64 past 4 GiB, a fact chunk for\n"
+    "floating point); the source's other chunks only with --keep-chunks.\n"
+    "FLAC files of 1 or 2 channels, 16 or 24 bits, are read whatever their name (by\n"
+    "their signature); a TARGET whose name ends in .flac, in any letter case, is\n"
+    "written as FLAC (with its MD5 signature, and a FLAC source's comments and\n"
+    "pictures), holding the samples a WAV target would. A damaged FLAC source (a\n"
+    "wrong checksum or MD5 signature, a file cut short) is refused with the reason.\n"
     "\n"
     "Options:\n"
     "  -n, --passes N     number of filter passes, 1 to 3 (default: the preset's\n"
@@ -187,9 +201,11 @@ inline constexpr const char* kHelp =
     "                     H 5..32767 and W 2..32767 sample frames, S 10..100; a pass\n"
     "                     not given takes the preset's values\n"
     "  --preset NAME      start from a preset: \"Suggested: clicks\", \"Suggested:\n"
-    "                     crackle\" or one saved in the window, named in any letter\n"
-    "                     case (a saved one before a suggested one of its name);\n"
-    "                     the widths of a suggested one follow the sample rate.\n"
+    "                     crackle\", \"Suggested: worn record\" or one saved in the\n"
+    "                     window, named in any letter case (a saved one before a\n"
+    "                     suggested one of its name); the widths of a suggested one\n"
+    "                     follow the sample rate. It also runs the thump and crackle\n"
+    "                     passes it holds, unless asked for with their own strength.\n"
     "                     Without --preset: \"Suggested: clicks\", measured on real\n"
     "                     recordings (3 passes, 150,5,40 / 150,8,45 / 50,3,20 at\n"
     "                     44100 Hz)\n"
@@ -207,6 +223,9 @@ inline constexpr const char* kHelp =
     "                     default 5; each step is 3 dB on the loudness it needs\n"
     "  --temp-dir DIR     directory for the temporary files (default: $TMP, $TMPDIR\n"
     "                     or /tmp)\n"
+    "  --keep-chunks      keep the source's other chunks (LIST, bext, iXML, cue ,\n"
+    "                     smpl and any other) in the target, in their order and byte\n"
+    "                     for byte; fact and ds64 are written afresh\n"
     "  -y, --yes          agree to overwrite the source when TARGET names it\n"
     "  -q, --quiet        no progress display and no summary\n"
     "  --json             print the outcome as one JSON object on standard output\n"
@@ -234,7 +253,12 @@ inline constexpr const char* kHelp =
     "                     lists redrawn as a pass redraws a pop (a straight line from\n"
     "                     the frame before the span to its last frame, the first good\n"
     "                     one); a job's own labels give that job's repairs; of the\n"
-    "                     other options it takes only -q\n"
+    "                     other options it takes only -q and --fill\n"
+    "  --fill=model|line  with --repair: redraw each span as an AR model of the audio\n"
+    "                     around it predicts it (model; the line where the model has\n"
+    "                     no room: within 48 frames at 44100 Hz of the file's start\n"
+    "                     or end or of another span), or as the straight line (line,\n"
+    "                     the default)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"

@@ -7,7 +7,7 @@ namespace cli {
 
 presets::PresetNumbers DefaultNumbers(std::int32_t passCount, std::int32_t sampleRate)
 {
-    presets::PresetNumbers numbers{passCount, {}};
+    presets::PresetNumbers numbers{passCount, {}, {}};
     for (int pass = 1; pass <= engine::kMaxPasses; ++pass) {
         numbers.Passes[static_cast<std::size_t>(pass - 1)] =
             *engine::DefaultPassParameters(pass, sampleRate);

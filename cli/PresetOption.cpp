@@ -63,6 +63,15 @@ std::string Records(const presets::PresetNumbers& numbers)
     return records;
 }
 
+std::string RestorationStrengths(const presets::RestorationChoices& choices)
+{
+    const auto strength = [](const presets::RestorationChoice& choice) {
+        return choice.On ? std::to_string(choice.Strength) : std::string(text::kListedPassOff);
+    };
+    return text::Format(text::kListedRestoration,
+                        {strength(choices.Thumps), strength(choices.Crackle)});
+}
+
 // The usage error's reason for a name no preset has: every preset's name.
 std::string UnknownPreset(const platform::SettingsStore& store, const std::string& name)
 {
@@ -94,8 +103,18 @@ std::optional<std::string> ChoosePreset(Options& options, const std::string& set
             return UnknownPreset(store, *options.presetName);
         }
     }
+    const presets::PresetNumbers numbers = ListedNumbers(*options.preset);
     if (!options.passCountGiven) {
-        options.passCount = ListedNumbers(*options.preset).PassCount;
+        options.passCount = numbers.PassCount;
+    }
+    // A strength of 0 is a pass the command line did not ask for.
+    const engine::RestorationPasses preset = numbers.Restoration.Passes();
+    engine::RestorationPasses& asked = options.restoration;
+    for (const auto strength :
+         {&engine::RestorationPasses::ThumpStrength, &engine::RestorationPasses::CrackleStrength}) {
+        if (asked.*strength == engine::RestorationPasses::kOff) {
+            asked.*strength = preset.*strength;
+        }
     }
     return std::nullopt;
 }
@@ -120,7 +139,8 @@ std::string PresetListing(const std::string& settingsPath)
                           entry.Suggested != nullptr ? text::kSuggestedPreset : text::kUserPreset,
                           text::Format(numbers.PassCount == 1 ? text::kOnePass : text::kPasses,
                                        {std::to_string(numbers.PassCount)}),
-                          Records(numbers)});
+                          Records(numbers),
+                          RestorationStrengths(numbers.Restoration)});
     }
     return listing;
 }

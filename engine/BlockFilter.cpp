@@ -2,6 +2,7 @@
 #include "engine/BlockFilter.h"
 
 #include "engine/ChangedLanes.h"
+#include "engine/FloatBlockFilter.h"
 #include "engine/RepairLine.h"
 #include "engine/SampleBlockFilter.h"
 #include "engine/StereoBlockFilter.h"
@@ -122,11 +123,18 @@ void BlockFilter<Frames>::RepairPop(int channel,
     if (line.span == 0) {
         return; // start and end are one frame: there is no line to draw
     }
-    // Every value lies between the two ends, so it fits the samples' width.
-    const std::int64_t s = Work(channel, line.start);
-    const std::int64_t step = (Work(channel, end) - s) / line.span;
-    for (std::int64_t j = 1; j <= line.span; ++j) {
-        SetWork(channel, line.start + j, static_cast<std::int32_t>(s + j * step));
+    if constexpr (requires { frames_.DrawLine(FrameAt(end), FrameAt(end), channel, line.span); }) {
+        // Samples that are no integers draw their own line, and may leave a pop undrawn.
+        if (!frames_.DrawLine(FrameAt(line.start), FrameAt(end), channel, line.span)) {
+            return;
+        }
+    } else {
+        // Every value lies between the two ends, so it fits the samples' width.
+        const std::int64_t s = Work(channel, line.start);
+        const std::int64_t step = (Work(channel, end) - s) / line.span;
+        for (std::int64_t j = 1; j <= line.span; ++j) {
+            SetWork(channel, line.start + j, static_cast<std::int32_t>(s + j * step));
+        }
     }
     TellRepair(repairs_, pass_, channel, line);
 }
@@ -137,13 +145,16 @@ template <typename Frames> auto BlockFilter<Frames>::FrameAt(std::int64_t frame)
 }
 
 template <typename Frames>
-std::int32_t BlockFilter<Frames>::Work(int channel, std::int64_t frame) const
+std::int32_t BlockFilter<Frames>::Work(int channel,
+                                       std::int64_t frame) const requires IntegerFrames<Frames>
 {
     return frames_.Read(FrameAt(frame), channel);
 }
 
 template <typename Frames>
-void BlockFilter<Frames>::SetWork(int channel, std::int64_t frame, std::int32_t value)
+void BlockFilter<Frames>::SetWork(int channel,
+                                  std::int64_t frame,
+                                  std::int32_t value) requires IntegerFrames<Frames>
 {
     frames_.Write(FrameAt(frame), channel, value);
 }
@@ -172,5 +183,6 @@ template <typename Frames> auto BlockFilter<Frames>::TakeRest() -> std::span<con
 
 template class BlockFilter<Stereo16Frames>;
 template class BlockFilter<LayoutFrames>;
+template class BlockFilter<FloatFrames>;
 
 } // namespace engine

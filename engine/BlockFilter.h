@@ -12,6 +12,14 @@
 
 namespace engine {
 
+// Sample storages whose samples are integers that Read and Write take as they are.
+template <typename Frames>
+concept IntegerFrames = requires(const Frames& frames, typename Frames::Unit* unit)
+{
+    frames.Read(unit, 0);
+    frames.Write(unit, 0, 0);
+};
+
 // A pass's widths in frames: the shoulders H, the pop window W and the ring's N = 2H + W.
 struct FilterWidths
 {
@@ -34,7 +42,8 @@ struct FilterWidths
 // beyond the history; Reserve(capacity, history), its sums for capacity frames with the first
 // history ones zero; Carry(from, history), moving the sums of cells from .. from + history - 1 to
 // the front; Detect(units, at, frames, first, hits), the sums and pop tests of a block held from
-// cell at (first: the pass's first block); Read and Write, a channel's sample of one frame.
+// cell at (first: the pass's first block); and either Read and Write, a channel's integer sample
+// of one frame, or DrawLine, which redraws a repair's frames itself (FloatFrames).
 template <typename Frames> class BlockFilter
 {
 public:
@@ -75,8 +84,9 @@ public:
     void RepairPop(int channel, std::int64_t start, std::int64_t end, std::int64_t newest);
 
     // The working sample of channel at frame (2 - N .. the last frame added, not handed out).
-    std::int32_t Work(int channel, std::int64_t frame) const;
-    void SetWork(int channel, std::int64_t frame, std::int32_t value);
+    std::int32_t Work(int channel, std::int64_t frame) const requires IntegerFrames<Frames>;
+    void
+    SetWork(int channel, std::int64_t frame, std::int32_t value) requires IntegerFrames<Frames>;
 
 private:
     struct Channel

@@ -2,6 +2,7 @@
 #include "engine/FilterPass.h"
 
 #include "engine/ExactScale.h"
+#include "engine/FloatBlockFilter.h"
 #include "engine/Messages.h"
 #include "engine/PassRun.h"
 #include "engine/SampleBlockFilter.h"
@@ -43,14 +44,17 @@ PassResult FilterPass::Run(const PassContext& context)
     if (!run.Open()) {
         return PassResult::Failed;
     }
-    // 16-bit stereo goes through the kernels made for it; every other layout through the
-    // portable filter.
+    // 16-bit stereo goes through the kernels made for it, floating point through its own
+    // storage; every other layout through the portable filter.
     std::optional<StereoBlockFilter> stereo16;
     std::optional<SampleBlockFilter> samples;
+    std::optional<FloatBlockFilter> floats;
     try {
         const ExactScale f = PopFactor(parameters_);
         if (run.Layout().IsStereo16()) {
             stereo16.emplace(parameters_, f, PassKernel(), run.Repairs(), context.number);
+        } else if (run.Layout().floatingPoint) {
+            floats.emplace(parameters_, f, run.Layout(), run.Repairs(), context.number);
         } else {
             samples.emplace(parameters_, f, run.Layout(), run.Repairs(), context.number);
         }
@@ -59,10 +63,12 @@ PassResult FilterPass::Run(const PassContext& context)
         return PassResult::Failed;
     }
     const bool outputStarted = run.StartOutput();
-    const LoopEnd end =
-        stereo16 ? run.Stream(*stereo16, outputStarted) : run.Stream(*samples, outputStarted);
+    const LoopEnd end = stereo16 ? run.Stream(*stereo16, outputStarted)
+                        : floats ? run.Stream(*floats, outputStarted)
+                                 : run.Stream(*samples, outputStarted);
     stereo16.reset();
     samples.reset();
+    floats.reset();
     return run.Finish(end);
 }
 

@@ -8,7 +8,7 @@ namespace engine {
 
 // The pop detection and repair: streams the input through the block filter of its layout and
 // writes every frame to the output, the redrawn ones changed, the header promising exactly the
-// frames written.
+// frames written, and around them the chunks of the file the context names to keep.
 class FilterPass final : public Pass
 {
 public:

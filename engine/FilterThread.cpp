@@ -3,11 +3,14 @@
 
 #include "engine/CracklePass.h"
 #include "engine/FilterPass.h"
+#include "engine/FlacStages.h"
 #include "engine/FormatMessage.h"
 #include "engine/Messages.h"
 #include "engine/SourceCheck.h"
 #include "engine/ThumpPass.h"
+#include "flac/FlacReader.h"
 #include "platform/FileServices.h"
+#include "wave/Wave.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,9 +72,11 @@ TFilterThread::TFilterThread(bool start,
     , Restoration(request.Restoration)
     , status_(status)
     , repairs_(repairs)
+    , flacTarget_(flac::HasFlacName(TargetPath))
     , tempDirectory_(std::move(request.TempDirectory))
     , defaultsSampleRate_(request.DefaultsSampleRate)
     , passAtDefaults_(request.PassAtDefaults)
+    , keepChunks_(request.KeepChunks)
 {
     std::copy_n(request.Passes.begin(), std::clamp(PassCount, 0, kMaxPasses), Passes.begin());
     if (start) {
@@ -164,6 +169,11 @@ void TFilterThread::ShowFailure(const std::string& text)
     Show(text, platform::MessageIcon::Error);
 }
 
+void TFilterThread::ShowFailure(const std::string& text, const std::string& detail)
+{
+    Show(text, detail, platform::MessageIcon::Error);
+}
+
 std::unique_ptr<platform::ByteStream>
 TFilterThread::OpenFileOrReport(const std::string& path, const char* mode, const char* message)
 {
@@ -243,6 +253,7 @@ bool TFilterThread::NameTempFile(std::string& path)
 JobStatus TFilterThread::RunJob()
 {
     overwrite_ = false;
+    flacSource_.reset();
 
     if (PassCount < 1 || PassCount > kMaxPasses) {
         Show(messages::kBadPassCount, platform::MessageIcon::Error);
@@ -297,7 +308,7 @@ JobStatus TFilterThread::RunJob()
     if (!NameTempFile(TempPath1)) {
         return JobStatus::Error;
     }
-    const JobStatus space = CheckDiskSpace(files.FileSize(SourcePath).value_or(0));
+    const JobStatus space = CheckDiskSpace(WavSizeOfSource());
     if (space != JobStatus::None) {
         files.Remove(TempPath1);
         return space;
@@ -308,6 +319,15 @@ JobStatus TFilterThread::RunJob()
     // used before may have been taken by someone else in a shared temporary directory since.
     std::string input = SourcePath;
     const bool resultStaysHere = files.SameFileSystem(TempPath1, TargetPath).value_or(false);
+    flac::Tags tags;
+    if (flacSource_) {
+        const JobStatus decoded = DecodeSource(tags);
+        if (decoded != JobStatus::None) {
+            files.Remove(TempPath1);
+            return decoded;
+        }
+        input = DecodedPath;
+    }
     const auto passes = static_cast<int>(chain.size());
     for (int pass = 1; pass <= passes; ++pass) {
         std::string& output = pass % 2 == 1 ? TempPath1 : TempPath2;
@@ -317,10 +337,14 @@ JobStatus TFilterThread::RunJob()
             files.Remove(input);
             return JobStatus::Error;
         }
-        resultOutput_ = pass == passes && resultStaysHere ? output : std::string();
-        const PassResult result =
-            link.pass->Run({input, output, static_cast<int>(link.stage), repairs_, *this});
-        if (pass > 1) {
+        resultOutput_ = pass == passes && resultStaysHere && !flacTarget_ ? output : std::string();
+        PassContext context{input, output, static_cast<int>(link.stage), repairs_, *this};
+        // A FLAC source has no chunks; its tags travel by the encoder's own way.
+        if (pass == passes && keepChunks_ && !flacSource_) {
+            context.keptChunksFrom = SourcePath;
+        }
+        const PassResult result = link.pass->Run(context);
+        if (input != SourcePath) {
             RemoveTempInput(input);
         }
         if (result != PassResult::Done) {
@@ -329,7 +353,62 @@ JobStatus TFilterThread::RunJob()
         }
         input = output;
     }
+    if (flacTarget_) {
+        const JobStatus encoded = EncodeResult(input, tags, resultStaysHere);
+        if (encoded != JobStatus::None) {
+            return encoded;
+        }
+        input = EncodedPath;
+    }
     return Save(input);
+}
+
+JobStatus TFilterThread::DecodeSource(flac::Tags& tags)
+{
+    auto& files = platform::Files();
+    Status = JobStatus::Decoding;
+    if (!NameTempFile(DecodedPath)) {
+        return JobStatus::Error;
+    }
+    resultOutput_.clear();
+    FlacDecodeStage stage;
+    const PassResult result = stage.Run({SourcePath, DecodedPath, 0, nullptr, *this});
+    if (result != PassResult::Done) {
+        files.Remove(DecodedPath);
+        return result == PassResult::Aborted ? JobStatus::Aborted : JobStatus::Error;
+    }
+    // A FLAC target carries the source's comments and pictures on.
+    tags = stage.Tags();
+    return JobStatus::None;
+}
+
+JobStatus
+TFilterThread::EncodeResult(const std::string& input, const flac::Tags& tags, bool resultStaysHere)
+{
+    auto& files = platform::Files();
+    Status = JobStatus::Encoding;
+    if (!NameTempFile(EncodedPath)) {
+        files.Remove(input);
+        return JobStatus::Error;
+    }
+    resultOutput_ = resultStaysHere ? EncodedPath : std::string();
+    FlacEncodeStage stage(tags);
+    const PassResult result = stage.Run({input, EncodedPath, 0, nullptr, *this});
+    RemoveTempInput(input);
+    if (result != PassResult::Done) {
+        files.Remove(EncodedPath);
+        return result == PassResult::Aborted ? JobStatus::Aborted : JobStatus::Error;
+    }
+    return JobStatus::None;
+}
+
+std::uint64_t TFilterThread::WavSizeOfSource() const
+{
+    if (!flacSource_) {
+        return platform::Files().FileSize(SourcePath).value_or(0);
+    }
+    const std::uint64_t frameBytes = flacSource_->channels * (flacSource_->bitsPerSample / 8);
+    return wave::kWrittenHeaderSize + flacSource_->totalFrames * frameBytes;
 }
 
 void TFilterThread::RemoveTempInput(const std::string& path)
@@ -353,12 +432,31 @@ JobStatus TFilterThread::Validate()
     std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
         return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     });
-    if (upper.find(".WAV") == std::string::npos) {
-        Show(FormatMessage(messages::kNotWav, SourcePath), platform::MessageIcon::Error);
-        return JobStatus::Error;
+    // A FLAC source is known by its signature, whatever its name; a WAV source by its name
+    // first, as always.
+    const bool wavName = upper.find(".WAV") != std::string::npos;
+    if (!wavName && !flac::HasFlacName(SourcePath)) {
+        // Only a regular file is looked into here: opening a named pipe would wait for a writer.
+        auto& files = platform::Files();
+        auto source = files.KindOf(SourcePath) == platform::FileKind::Regular
+                          ? files.OpenRead(SourcePath)
+                          : nullptr;
+        if (!source || !flac::HasFlacSignature(*source)) {
+            Show(FormatMessage(messages::kNotWav, SourcePath), platform::MessageIcon::Error);
+            return JobStatus::Error;
+        }
     }
     auto source = OpenFileOrReport(SourcePath, "rb", messages::kCantOpen);
     if (!source) {
+        return JobStatus::Error;
+    }
+    if (flac::HasFlacSignature(*source)) {
+        return ValidateFlac(*source);
+    }
+    if (!wavName) {
+        Show(FormatMessage(messages::kNotCompatible, SourcePath),
+             messages::details::kNotFlacSignature,
+             platform::MessageIcon::Error);
         return JobStatus::Error;
     }
     const std::string incompatibility = IncompatibilityOf(*source);
@@ -367,6 +465,35 @@ JobStatus TFilterThread::Validate()
         Show(FormatMessage(messages::kNotCompatible, SourcePath),
              incompatibility,
              platform::MessageIcon::Error);
+        return JobStatus::Error;
+    }
+    return JobStatus::None;
+}
+
+JobStatus TFilterThread::ValidateFlac(platform::ByteStream& source)
+{
+    const flac::OpenResult opened =
+        flac::Reader::Open(source, platform::Files().FileSize(SourcePath).value_or(0));
+    const char* refusal = nullptr;
+    std::string reason;
+    if (!opened.reader) {
+        refusal = opened.fault->kind == flac::ReadFault::Kind::ReadFailed
+                      ? messages::kReadFailed
+                      : messages::kNotCompatible;
+        reason = opened.fault->reason;
+    } else {
+        const flac::StreamFormat& format = opened.reader->Format();
+        const std::uint64_t frameBytes = format.channels * (format.bitsPerSample / 8);
+        if (format.totalFrames > wave::kMaxWrittenDataSize / frameBytes) {
+            refusal = messages::kNotCompatible;
+            reason = messages::details::kFlacTooLong;
+        }
+        flacSource_ = format;
+    }
+    source.Close();
+    if (refusal != nullptr) {
+        flacSource_.reset();
+        Show(FormatMessage(refusal, SourcePath), reason, platform::MessageIcon::Error);
         return JobStatus::Error;
     }
     return JobStatus::None;
@@ -397,8 +524,10 @@ JobStatus TFilterThread::CheckTarget()
 JobStatus TFilterThread::CheckDiskSpace(std::uint64_t sourceSize)
 {
     auto& files = platform::Files();
-    // A pass's input and output are the most temporary files that are ever there at once.
-    const std::uint64_t needed = ChainLength() == 1 ? sourceSize : 2 * sourceSize;
+    // A pass's input and output are the most temporary files that are ever there at once; a FLAC
+    // stage makes two as well, beside a single pass.
+    const bool oneAtATime = ChainLength() == 1 && !flacSource_ && !flacTarget_;
+    const std::uint64_t needed = oneAtATime ? sourceSize : 2 * sourceSize;
     // Where free space cannot be read, the check passes and write errors decide.
     const auto tempFree = files.FreeSpace(TempPath1);
     if (tempFree && *tempFree < needed) {

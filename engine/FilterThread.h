@@ -8,6 +8,7 @@
 #include "engine/RepairObserver.h"
 #include "engine/RestorationPasses.h"
 #include "engine/StatusRoutine.h"
+#include "flac/FlacFormat.h"
 #include "platform/ByteStream.h"
 #include "platform/Services.h"
 #include "platform/Thread.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,7 @@ public:
     bool AbortRequested() const override { return Terminated(); }
 
     void ShowFailure(const std::string& text) override;
+    void ShowFailure(const std::string& text, const std::string& detail) override;
 
     // Opens path for reading ("rb") or writing ("w+b"); when that fails, shows message (its
     // "%s" replaced by path) with the system's reason and the error icon, and returns null.
@@ -82,6 +85,8 @@ public:
     const std::string TargetPath;
     std::string TempPath1;
     std::string TempPath2;
+    std::string DecodedPath; // a FLAC source decoded for pass 1
+    std::string EncodedPath; // the FLAC result, encoded from the last pass's output
 
     std::array<PassParameters, kMaxPasses> Passes{};
     const std::int32_t PassCount;        // the detection passes
@@ -118,7 +123,16 @@ private:
     std::int32_t ChainLength() const;
     bool CheckStrengths();
     JobStatus Validate();
+    // Validate's part for a source with the FLAC signature.
+    JobStatus ValidateFlac(platform::ByteStream& source);
+    // A FLAC source into DecodedPath; None when done, else the job's outcome.
+    JobStatus DecodeSource(flac::Tags& tags);
+    // The last pass's output into EncodedPath, which becomes the result; None when done.
+    JobStatus EncodeResult(const std::string& input, const flac::Tags& tags, bool resultStaysHere);
+    // What the source takes up as a WAV file: the passes' temporary files are as large.
+    std::uint64_t WavSizeOfSource() const;
     JobStatus CheckTarget();
+    // sourceSize: the source as a WAV file.
     JobStatus CheckDiskSpace(std::uint64_t sourceSize);
     JobStatus Save(const std::string& result);
     bool NameTempFile(std::string& path);
@@ -135,6 +149,9 @@ private:
     StatusRoutine& status_;
     RepairObserver* repairs_;
     bool overwrite_ = false; // the user agreed to replace the source
+    // Set once the source is validated: its format when it is a FLAC file.
+    std::optional<flac::StreamFormat> flacSource_;
+    const bool flacTarget_; // the target's name ends in ".flac", in any letter case
     // The running pass's output when it is the result and lies on the target's file system (a
     // result on another one is copied there, and the copy is written back early instead).
     std::string resultOutput_;
@@ -143,6 +160,7 @@ private:
     const std::string tempDirectory_;
     const std::uint32_t defaultsSampleRate_;
     const std::array<bool, kMaxPasses> passAtDefaults_;
+    const bool keepChunks_;
     std::mutex progressGuard_;
     std::condition_variable progressShown_;
     bool progressPending_ = false; // a progress posting is on its way to the main thread

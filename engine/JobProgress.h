@@ -7,6 +7,10 @@
 
 namespace engine {
 
+// The most frames a job processes: the frame about to be read, one past the last at the end, is
+// counted in 32 bits too. A 16-bit stereo recording at 48 kHz reaches it after 24.8 hours.
+constexpr std::uint32_t kMaxFrames = 0xFFFFFFFEu;
+
 // What one posting of a job shows: the job's stage and the running pass's progress at the moment
 // it posted, a copy that the status routine may keep.
 struct JobProgress

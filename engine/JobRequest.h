@@ -26,6 +26,9 @@ struct JobRequest
     std::uint32_t DefaultsSampleRate = 0;
     // The model-based passes, all off unless asked for.
     RestorationPasses Restoration;
+    // The source's chunks besides its format, samples and sizes (LIST, bext, iXML, cue  and any
+    // other) travel into the target, in their order.
+    bool KeepChunks = false;
 };
 
 } // namespace engine

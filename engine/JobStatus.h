@@ -16,6 +16,8 @@ enum class JobStatus : std::int32_t
     Pass3 = 3,
     Thumps = 4,
     Crackle = 5,
+    Decoding = 94, // a FLAC source into a temporary WAV file, before the first pass
+    Encoding = 95, // the last pass's output into the FLAC target
     Saving = 96,
     Aborted = 97,
     Error = 98,

@@ -52,9 +52,9 @@ void JobStatusDisplay::ShowJobStatus(const JobProgress& progress)
         case JobStatus::Pass3:
         case JobStatus::Thumps:
         case JobStatus::Crackle:
-            if (LastShownStatus == JobStatus::None) {
+            if (LastShownStatus == JobStatus::None || LastShownStatus == JobStatus::Decoding) {
                 // The job's first pass: the bar runs once across all its passes, each reading
-                // as many frames as the first.
+                // as many frames as the first (a FLAC source's decoding had a bar of its own).
                 const std::uint32_t n =
                     progress.FrameCount * static_cast<std::uint32_t>(progress.PassCount);
                 // An input without a whole frame has nothing to scale: an empty bar.
@@ -66,6 +66,18 @@ void JobStatusDisplay::ShowJobStatus(const JobProgress& progress)
                 DoneRightPops += LastRightPops;
             }
             view_.SetStageText(StageText(s));
+            break;
+        case JobStatus::Decoding:
+        case JobStatus::Encoding:
+            // Each stage of a FLAC job fills the bar on its own, and the pops of the passes
+            // before stay shown.
+            DoneLeftPops += s == JobStatus::Encoding ? LastLeftPops : 0;
+            DoneRightPops += s == JobStatus::Encoding ? LastRightPops : 0;
+            DoneFrames = 0;
+            ProgressScale =
+                progress.FrameCount == 0 ? 0.0f : RoundToFloat(32767, progress.FrameCount);
+            view_.SetProgressMaximum(BarUnits(progress.FrameCount, ProgressScale));
+            view_.SetStageText(s == JobStatus::Decoding ? "Decoding" : "Encoding");
             break;
         case JobStatus::Saving:
             view_.SetStageText("Saving");

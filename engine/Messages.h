@@ -21,6 +21,8 @@ inline constexpr const char* kNoMemory =
 inline constexpr const char* kCantCreate = "\n Error creating file \"%s\"\n";
 inline constexpr const char* kWriteFailed = "Error writing file \"%s\".";
 inline constexpr const char* kReadFailed = "Error reading file \"%s\".";
+inline constexpr const char* kRestorationNeedsPcm =
+    "The thump and crackle passes take PCM samples only; \"%s\" holds floating-point ones.";
 inline constexpr const char* kNoTempFile = "Can't create a temporary file in \"%s\".";
 inline constexpr const char* kBadPassCount = "The number of passes must be 1, 2 or 3.";
 inline constexpr const char* kBadStrength =
@@ -45,10 +47,15 @@ namespace details {
 
 inline constexpr const char* kEmptyFile = "an empty file";
 inline constexpr const char* kNotRiffWave = "not a RIFF WAVE file";
-inline constexpr const char* kRf64 = "an RF64 file";
+inline constexpr const char* kNoDs64 = "an RF64 or BW64 file without its ds64 chunk";
 inline constexpr const char* kNoFormatChunk = "no format chunk";
 inline constexpr const char* kFormatCutShort = "a format chunk cut short";
 inline constexpr const char* kNoDataChunk = "no data chunk";
+inline constexpr const char* kFlacTooLong =
+    "a FLAC file longer than a WAV file holds (4 GiB of samples); the passes work on WAV files";
+inline constexpr const char* kNotFlacSignature = "not a FLAC file: no FLAC signature";
+inline constexpr const char* kTooManyFrames =
+    "more than 4294967294 sample frames, the most a job counts";
 
 inline constexpr const char* kPipe = "It is a named pipe.";
 inline constexpr const char* kCharacterDevice = "It is a character device.";

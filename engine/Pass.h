@@ -29,6 +29,8 @@ public:
 
     // Shows a failure's message (with the error icon); the pass then returns Failed.
     virtual void ShowFailure(const std::string& text) = 0;
+    // The same with a second part: what was found (shown as the message's detail).
+    virtual void ShowFailure(const std::string& text, const std::string& detail) = 0;
 
     // True once the user has asked the job to stop. A pass looks at it before each progress
     // posting and returns Aborted when it is set.
@@ -51,11 +53,16 @@ public:
 // What one run of a pass works on.
 struct PassContext
 {
-    std::string inputPath;   // a WAV file the job has validated; it may have changed since
+    std::string inputPath;   // a WAV file the job has validated (a FLAC one for the decoding
+                             // stage); it may have changed since
     std::string outputPath;  // created by the pass: a complete WAV file of the same format
+                             // (a FLAC one for the encoding stage)
     int number;              // the pass's place in the job (1 to 3): the tag of its repairs
     RepairObserver* repairs; // told of every frame range redrawn, as made; may be null
     PassHost& host;
+    // A WAV file whose other chunks the output carries around its samples (wave/KeptChunks.h);
+    // empty for none. The job names the source here for the pass whose output is the target.
+    std::string keptChunksFrom = {};
 };
 
 // A kind of pass. Run is called once per job on the job's thread. Done and Aborted leave the

@@ -2,9 +2,12 @@
 #include "engine/PassRun.h"
 
 #include "engine/FormatMessage.h"
+#include "engine/JobProgress.h"
 #include "engine/Messages.h"
 #include "platform/FileServices.h"
+#include "wave/ChunkList.h"
 #include "wave/FormatRule.h"
+#include "wave/KeptChunks.h"
 
 namespace engine {
 
@@ -21,7 +24,7 @@ bool ReadPassHeader(platform::ByteStream& in, PassHeader& header)
         return false;
     }
     header.format = std::move(*format);
-    const std::optional<std::uint32_t> dataSize = wave::FindChunk(in, "data");
+    const std::optional<std::uint64_t> dataSize = wave::FindSizedChunk(in, "data");
     if (!dataSize) {
         return false;
     }
@@ -31,7 +34,7 @@ bool ReadPassHeader(platform::ByteStream& in, PassHeader& header)
         return false;
     }
     header.layout = *layout;
-    return true;
+    return header.dataSize / layout->FrameBytes() <= kMaxFrames;
 }
 
 bool PassRun::Open()
@@ -50,21 +53,51 @@ bool PassRun::Open()
         return false;
     }
     frameBytes_ = header_.layout.FrameBytes();
+    return context_.keptChunksFrom.empty() || ReadKeptChunks();
+}
+
+bool PassRun::ReadKeptChunks()
+{
+    const std::string& path = context_.keptChunksFrom;
+    const auto source = host_.OpenFileOrReport(path, "rb", messages::kCantOpen);
+    if (!source) {
+        return false;
+    }
+    std::optional<wave::KeptChunks> kept =
+        wave::ReadKeptChunks(*source, platform::Files().FileSize(path).value_or(0));
+    if (!kept) {
+        host_.ShowFailure(FormatMessage(messages::kReadFailed, path));
+        return false;
+    }
+    written_.before = std::move(kept->before);
+    written_.after = std::move(kept->after);
+    keptFact_ = kept->fact;
     return true;
 }
 
 bool PassRun::WriteHeader(std::uint32_t frames)
 {
     const std::vector<std::uint8_t> bytes =
-        wave::WrittenHeader(header_.riff, formatBytes_, frames * frameBytes_);
+        wave::WrittenHeader(written_, std::uint64_t{frames} * frameBytes_, frames, rf64_);
     return output_->Write(bytes.data(), bytes.size());
 }
 
 bool PassRun::StartOutput()
 {
-    frameCount_ = header_.dataSize / frameBytes_;
+    frameCount_ = static_cast<std::uint32_t>(header_.dataSize / frameBytes_);
     host_.SetFrameCount(frameCount_);
-    formatBytes_ = header_.format.WrittenBytes();
+    std::copy_n(header_.riff + 8, 4, written_.form.begin());
+    written_.formatBytes = header_.format.WrittenBytes();
+    written_.fact = header_.layout.NeedsFact() || keptFact_;
+    // A header rewritten for fewer frames keeps its form, and with it its size; so the form
+    // follows the frames the input holds, not those its header promises (a recorder that never
+    // finished its file promises 4 GiB).
+    const std::uint64_t start = input_->Position();
+    const std::uint64_t held = !inputSize_           ? header_.dataSize
+                               : *inputSize_ > start ? *inputSize_ - start
+                                                     : 0;
+    rf64_ = wave::NeedsRf64(written_,
+                            std::min<std::uint64_t>(frameCount_, held / frameBytes_) * frameBytes_);
     if (!WriteHeader(frameCount_) || !output_->Flush()) {
         return false;
     }
@@ -97,6 +130,9 @@ bool PassRun::CompleteOutput(const LoopEnd& end, PatchedCopy::End copied)
     if (!writeFailed && dataBytes % 2 != 0) {
         const std::uint8_t pad = 0;
         writeFailed = !output_->Write(&pad, 1);
+    }
+    if (!writeFailed && !written_.after.empty()) {
+        writeFailed = !output_->Write(written_.after.data(), written_.after.size());
     }
     // The header promises exactly the frames written, also for a short or odd-sized input.
     if (!writeFailed && end.framesWritten != frameCount_) {

@@ -14,6 +14,7 @@
 #include "platform/ByteStream.h"
 #include "wave/FormatChunk.h"
 #include "wave/Wave.h"
+#include "wave/WrittenLayout.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,12 +35,13 @@ struct PassHeader
     std::uint8_t riff[wave::kRiffHeaderSize];
     wave::FormatChunk format;
     wave::SampleLayout layout;
-    std::uint32_t dataSize = 0;
+    std::uint64_t dataSize = 0;
 };
 
-// Reads the input's RIFF header, format chunk and data chunk header, leaving the stream at the
-// first sample frame. False unless the input is a processable file: the job has validated the
-// source, but the file may have changed since, and nothing else guards the frame size.
+// Reads the input's RIFF header, format chunk and data chunk header (its size from ds64 in an RF64
+// or BW64 file), leaving the stream at the first sample frame. False unless the input is a
+// processable file of at most kMaxFrames frames: the job has validated the source, but the file
+// may have changed since, and nothing else guards the frame size.
 bool ReadPassHeader(platform::ByteStream& in, PassHeader& header);
 
 // How the frame loop ended.
@@ -112,7 +114,8 @@ public:
         , redrawn_(context.repairs)
     {}
 
-    // Opens both files and reads the input's header; false when the message has been shown.
+    // Opens both files and reads the input's header, and the chunks to keep where the context
+    // names a file for them; false when the message has been shown.
     bool Open();
 
     const wave::SampleLayout& Layout() const { return header_.layout; }
@@ -136,6 +139,7 @@ public:
     PassResult Finish(const LoopEnd& end);
 
 private:
+    bool ReadKeptChunks();
     bool WriteHeader(std::uint32_t frames);
     bool Put(std::span<const std::byte> bytes);
     // The data's pad byte and true length after the copy ended as copied; false when a write
@@ -150,7 +154,9 @@ private:
     PassHeader header_;
     std::uint32_t frameBytes_ = 0;
     std::uint32_t frameCount_ = 0;
-    std::vector<std::uint8_t> formatBytes_;
+    wave::WrittenLayout written_;
+    bool rf64_ = false;     // the header written for the promised frames needs 64-bit sizes
+    bool keptFact_ = false; // the kept chunks' source has a fact chunk, stated afresh
     RedrawnFrames redrawn_;
     // A thread of its own copies each stretch of finished frames straight from the input into
     // the output and writes the redrawn frames over it, so that the copying overlaps the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/FormatMessage.h"
 #include "engine/Messages.h"
 #include "engine/PassRun.h"
 #include "engine/RepairObserver.h"
@@ -201,6 +202,11 @@ private:
 template <typename Restorer, typename... Args>
 PassResult StreamRestoration(PassRun& run, const PassContext& context, Args&&... args)
 {
+    // The restorers' models work on integers.
+    if (run.Layout().floatingPoint) {
+        context.host.ShowFailure(FormatMessage(messages::kRestorationNeedsPcm, context.inputPath));
+        return PassResult::Failed;
+    }
     std::unique_ptr<RestorationFilter<Restorer>> filter;
     try {
         filter = std::make_unique<RestorationFilter<Restorer>>(run.Layout(),

@@ -3,6 +3,7 @@
 
 #include "engine/RegionSumBound.h"
 #include "engine/SampleCoding.h"
+#include "engine/kernels/FloatSample.h"
 #include "engine/kernels/KernelChoice.h"
 
 #include <algorithm>
@@ -128,8 +129,11 @@ void LayoutFrames::WidenSums(std::size_t from, std::size_t to)
 
 std::int32_t LayoutFrames::Read(const std::uint8_t* frame, int channel) const
 {
-    return ReadSample(frame + static_cast<std::size_t>(channel) * layout_.bytesPerSample,
-                      layout_.bytesPerSample);
+    const std::uint8_t* p = frame + static_cast<std::size_t>(channel) * layout_.bytesPerSample;
+    if (layout_.floatingPoint) {
+        return DetectedValue(ReadFloatSample(p));
+    }
+    return ReadSample(p, layout_.bytesPerSample);
 }
 
 void LayoutFrames::Write(std::uint8_t* frame, int channel, std::int32_t value) const

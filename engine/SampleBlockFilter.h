@@ -10,8 +10,9 @@
 
 namespace engine {
 
-// Frames of any layout processed (1 or 2 channels of 16 or 24 bits) for BlockFilter, held as
-// their bytes on file, one lane per channel. Differences of 24-bit samples reach 2^24 - 1, so
+// Frames of any layout processed (1 or 2 channels of 16 or 24 bits, and the detected values of
+// 32-bit floating-point ones for FloatFrames) for BlockFilter, held as their bytes on file, one
+// lane per channel. Differences of 24-bit samples reach 2^24 - 1, so
 // prefix sums are kept modulo 2^40 (see SplitPrefix), which holds every difference taken exactly in
 // five bytes; a sum over at most 32767 frames is below 2^39, so its product with the factor's
 // 24-bit mantissa stays below 2^63 and the pop test is exact in 64-bit integers. A block whose
@@ -54,6 +55,7 @@ public:
                 bool first,
                 std::uint8_t* hits);
 
+    // A channel's sample (its detected value for floating point); Write takes integers only.
     std::int32_t Read(const std::uint8_t* frame, int channel) const;
     void Write(std::uint8_t* frame, int channel, std::int32_t value) const;
 

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/SourceCheck.h"
 
+#include "engine/JobProgress.h"
 #include "engine/Messages.h"
+#include "wave/ChunkList.h"
 #include "wave/FormatChunk.h"
 #include "wave/FormatRule.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace engine {
@@ -21,11 +24,12 @@ std::string IncompatibilityOf(platform::ByteStream& source)
         return d::kEmptyFile;
     }
     const bool wave = std::equal(riff + 8, riff + 12, "WAVE");
-    if (got == sizeof riff && std::equal(riff, riff + 4, "RF64") && wave) {
-        return d::kRf64;
-    }
-    if (got < sizeof riff || !std::equal(riff, riff + 4, "RIFF") || !wave) {
+    const bool wide = std::equal(riff, riff + 4, "RF64") || std::equal(riff, riff + 4, "BW64");
+    if (got < sizeof riff || !wave || !(wide || std::equal(riff, riff + 4, "RIFF"))) {
         return d::kNotRiffWave;
+    }
+    if (wide && !wave::ListChunks(source, std::numeric_limits<std::uint64_t>::max())) {
+        return d::kNoDs64;
     }
     if (!wave::FindChunk(source, "fmt ")) {
         return d::kNoFormatChunk;
@@ -34,10 +38,16 @@ std::string IncompatibilityOf(platform::ByteStream& source)
     if (!format) {
         return d::kFormatCutShort;
     }
-    if (wave::FormatDecision decision = wave::DecideFormat(*format); !decision.layout) {
+    wave::FormatDecision decision = wave::DecideFormat(*format);
+    if (!decision.layout) {
         return std::move(decision.refusal);
     }
-    return wave::FindChunk(source, "data") ? std::string() : d::kNoDataChunk;
+    const std::optional<std::uint64_t> dataSize = wave::FindSizedChunk(source, "data");
+    if (!dataSize) {
+        return d::kNoDataChunk;
+    }
+    return *dataSize / decision.layout->FrameBytes() > kMaxFrames ? d::kTooManyFrames
+                                                                  : std::string();
 }
 
 } // namespace engine

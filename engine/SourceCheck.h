@@ -8,7 +8,8 @@
 namespace engine {
 
 // Why a source is not a compatible format, checked as the job accepts a source: a RIFF WAVE
-// header, a "fmt " chunk that the format rule (wave/FormatRule.h) accepts and a "data" chunk.
+// header (or an RF64 or BW64 one with its ds64 chunk), a "fmt " chunk that the format rule
+// (wave/FormatRule.h) accepts and a "data" chunk of at most kMaxFrames frames.
 // Empty when it is compatible. Reads the stream from its start and leaves it anywhere.
 std::string IncompatibilityOf(platform::ByteStream& source);
 

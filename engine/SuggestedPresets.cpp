@@ -12,10 +12,21 @@ namespace {
 // sharp sounds. The clicks chain reaches further; the crackle chain is narrower and gentler.
 // The clicks chain's first pass stays below 50, which takes speech onsets after digital silence
 // for pops, and its last pass, whose short shoulders see a percussive hit as a pop, acts only on
-// strong remnants.
-constexpr std::array<SuggestedPreset, 2> kSuggested{{
-    {"Suggested: clicks", 3, {{{150, 5, 40}, {150, 8, 45}, {50, 3, 20}}}},
-    {"Suggested: crackle", 3, {{{40, 3, 45}, {30, 3, 40}, {20, 3, 35}}}},
+// strong remnants. The worn record chain adds the model-based passes to the clicks chain: they
+// take the crackle and the thumps that no detection pass can, and leave the clicks to the
+// detection passes. Thump strength 7 removed more thumps than 5 (54 % against 49 %) and gained on
+// mixed damage without changing more of the clean music; below crackle strength 5 the crackle
+// gained more with fewer false repairs, 2 keeping the most of the clicks.
+constexpr std::array<SuggestedPreset, 3> kSuggested{{
+    {"Suggested: clicks",
+     3,
+     {{{150, 5, 40}, {150, 8, 45}, {50, 3, 20}}},
+     {RestorationPasses::kOff, RestorationPasses::kOff}},
+    {"Suggested: crackle",
+     3,
+     {{{40, 3, 45}, {30, 3, 40}, {20, 3, 35}}},
+     {RestorationPasses::kOff, RestorationPasses::kOff}},
+    {"Suggested: worn record", 3, {{{150, 5, 40}, {150, 8, 45}, {50, 3, 20}}}, {7, 2}},
 }};
 
 char Lower(char c)

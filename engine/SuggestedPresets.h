@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/PassParameters.h"
+#include "engine/RestorationPasses.h"
 
 #include <array>
 #include <cstdint>
@@ -21,9 +22,12 @@ struct SuggestedPreset
     std::string_view Name;
     std::int32_t PassCount;
     std::array<PassParameters, kMaxPasses> Passes; // widths at kSuggestedPresetRate
+    // The model-based passes it runs; their strengths hold at every rate.
+    RestorationPasses Restoration;
 };
 
-// "Suggested: clicks" first, then "Suggested: crackle": the order in which they are listed.
+// "Suggested: clicks", "Suggested: crackle", then "Suggested: worn record": the order in which
+// they are listed.
 std::span<const SuggestedPreset> SuggestedPresets();
 
 // Whether two preset names are the same: ASCII letters without regard to case, as the settings

@@ -57,6 +57,7 @@ EntryNumbers(const PresetEntry& entry, std::int32_t sampleRate, PresetNumbers nu
     if (entry.Suggested != nullptr) {
         numbers.PassCount = entry.Suggested->PassCount;
         numbers.Passes = engine::ScaledPasses(*entry.Suggested, sampleRate);
+        numbers.Restoration = ChoicesOf(entry.Suggested->Restoration);
         return numbers;
     }
     if (entry.Stored.empty()) {

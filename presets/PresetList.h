@@ -36,8 +36,9 @@ std::optional<PresetEntry> FindPreset(const platform::SettingsStore& store,
                                       const std::string& name);
 
 // The entry's numbers for a source of sampleRate Hz, starting from `numbers`: a suggested
-// preset's pass count and its widths scaled to the rate (engine::ScaledPasses); a stored
-// preset's text read over them as far as it goes (ReadPreset), not scaled. Nullopt for a stored
+// preset's pass count, its widths scaled to the rate (engine::ScaledPasses) and its model-based
+// passes (off ones at the default strength); a stored preset's text read over them as far as it
+// goes (ReadPreset), not scaled. Nullopt for a stored
 // preset whose text is empty, which holds nothing.
 std::optional<PresetNumbers>
 EntryNumbers(const PresetEntry& entry, std::int32_t sampleRate, PresetNumbers numbers);

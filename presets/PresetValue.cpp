@@ -3,16 +3,54 @@
 
 #include "presets/DecimalNumber.h"
 
+#include <algorithm>
+
 namespace presets {
+
+namespace {
+
+using engine::RestorationPasses;
+
+// The detection numbers that every stored value holds, the pass count first.
+constexpr int kDetectionNumbers = 1 + 3 * engine::kMaxPasses;
+
+RestorationChoice ChoiceOf(std::int32_t strength)
+{
+    return strength == RestorationPasses::kOff ? RestorationChoice{}
+                                               : RestorationChoice{true, strength};
+}
+
+} // namespace
+
+RestorationPasses RestorationChoices::Passes() const
+{
+    const auto strength = [](const RestorationChoice& choice) {
+        return choice.On ? choice.Strength : RestorationPasses::kOff;
+    };
+    return {strength(Thumps), strength(Crackle)};
+}
+
+RestorationChoices ChoicesOf(const RestorationPasses& passes)
+{
+    return {ChoiceOf(passes.ThumpStrength), ChoiceOf(passes.CrackleStrength)};
+}
 
 std::string FormatPreset(const PresetNumbers& numbers)
 {
     std::string text = std::to_string(numbers.PassCount);
+    const auto append = [&text](std::int32_t field) {
+        text += ',';
+        text += std::to_string(field);
+    };
     for (const auto& pass : numbers.Passes) {
         for (const std::int32_t field : {pass.Shoulders, pass.PopWindow, pass.Sensitivity}) {
-            text += ',';
-            text += std::to_string(field);
+            append(field);
         }
+    }
+    for (const RestorationChoice& choice :
+         {numbers.Restoration.Thumps, numbers.Restoration.Crackle}) {
+        append(choice.On ? 1 : 0);
+        append(choice.Strength);
     }
     return text;
 }
@@ -21,7 +59,10 @@ int ReadPreset(const std::string& stored, PresetNumbers& numbers)
 {
     const std::string text = stored.substr(0, kMaxPresetValueLength);
     std::int32_t passCount = numbers.PassCount;
-    const std::array<std::int32_t*, 10> fields = {
+    RestorationChoices& restoration = numbers.Restoration;
+    std::int32_t thumpsOn = restoration.Thumps.On ? 1 : 0;
+    std::int32_t crackleOn = restoration.Crackle.On ? 1 : 0;
+    const std::array<std::int32_t*, 14> fields = {
         &passCount,
         &numbers.Passes[0].Shoulders,
         &numbers.Passes[0].PopWindow,
@@ -32,6 +73,10 @@ int ReadPreset(const std::string& stored, PresetNumbers& numbers)
         &numbers.Passes[2].Shoulders,
         &numbers.Passes[2].PopWindow,
         &numbers.Passes[2].Sensitivity,
+        &thumpsOn,
+        &restoration.Thumps.Strength,
+        &crackleOn,
+        &restoration.Crackle.Strength,
     };
     std::size_t pos = 0;
     int read = 0;
@@ -50,6 +95,16 @@ int ReadPreset(const std::string& stored, PresetNumbers& numbers)
     }
     if (passCount >= 1 && passCount <= engine::kMaxPasses) {
         numbers.PassCount = passCount;
+    }
+    if (read == kDetectionNumbers) {
+        thumpsOn = 0;
+        crackleOn = 0;
+    }
+    restoration.Thumps.On = thumpsOn != 0;
+    restoration.Crackle.On = crackleOn != 0;
+    for (RestorationChoice* choice : {&restoration.Thumps, &restoration.Crackle}) {
+        choice->Strength = std::clamp(
+            choice->Strength, RestorationPasses::kWeakest, RestorationPasses::kStrongest);
     }
     return read;
 }

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/WavAudio.h"
 
+#include "flac/FlacFormat.h"
+#include "flac/PcmBytes.h"
 #include "platform/FileServices.h"
+#include "wave/ChunkList.h"
 #include "wave/FormatRule.h"
 #include "wave/Int24.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace review {
@@ -25,6 +30,13 @@ float Sample24(const std::uint8_t* p)
     return static_cast<float>(wave::ReadInt24(p)) * kInt24Scale;
 }
 
+// Non-finite samples are drawn as silence: a waveform has no place for them.
+float SampleFloat(const std::uint8_t* p)
+{
+    const float value = std::bit_cast<float>(wave::ReadU32(p));
+    return std::isfinite(value) ? value : 0.0f;
+}
+
 } // namespace
 
 bool IsReadable(const wave::FormatChunk& format)
@@ -38,7 +50,9 @@ void DecodeFrames(const wave::FormatFields& format,
                   Frame* out)
 {
     const unsigned sampleBytes = format.bitsPerSample / 8u;
-    float (*const sample)(const std::uint8_t*) = sampleBytes == 3 ? Sample24 : Sample16;
+    float (*const sample)(const std::uint8_t*) = sampleBytes == 4   ? SampleFloat
+                                                 : sampleBytes == 3 ? Sample24
+                                                                    : Sample16;
     const std::size_t frameBytes = format.blockAlign;
     const std::size_t right = format.channels == 2 ? sampleBytes : 0; // mono: heard on both sides
     for (std::size_t i = 0; i < count; ++i, bytes += frameBytes) {
@@ -58,9 +72,15 @@ std::unique_ptr<WavAudio> WavAudio::Open(const std::string& path, OpenError* why
     if (!stream) {
         return fail(OpenError::CannotOpen);
     }
+    if (flac::HasFlacSignature(*stream)) {
+        stream->Rewind();
+        return OpenFlac(std::move(stream), platform::Files().FileSize(path).value_or(0), why);
+    }
+    stream->Rewind();
     std::uint8_t riff[wave::kRiffHeaderSize];
-    if (stream->Read(riff, sizeof riff) != sizeof riff || std::memcmp(riff, "RIFF", 4) != 0 ||
-        std::memcmp(riff + 8, "WAVE", 4) != 0) {
+    const auto form = [&riff](const char* id) { return std::memcmp(riff, id, 4) == 0; };
+    if (stream->Read(riff, sizeof riff) != sizeof riff ||
+        !(form("RIFF") || form("RF64") || form("BW64")) || std::memcmp(riff + 8, "WAVE", 4) != 0) {
         return fail(OpenError::NotWave);
     }
     const auto chunk = wave::ReadFormatChunk(*stream);
@@ -71,7 +91,7 @@ std::unique_ptr<WavAudio> WavAudio::Open(const std::string& path, OpenError* why
         return fail(OpenError::FormatNotReadable);
     }
     const wave::FormatFields* format = &chunk->fields;
-    const std::optional<std::uint32_t> dataSize = wave::FindChunk(*stream, "data");
+    const std::optional<std::uint64_t> dataSize = wave::FindSizedChunk(*stream, "data");
     if (!dataSize) {
         return fail(OpenError::NotWave);
     }
@@ -81,6 +101,48 @@ std::unique_ptr<WavAudio> WavAudio::Open(const std::string& path, OpenError* why
     const std::uint64_t bytes = std::min<std::uint64_t>(*dataSize, held);
     return std::unique_ptr<WavAudio>(
         new WavAudio(std::move(stream), *format, dataOffset, bytes / format->blockAlign));
+}
+
+std::unique_ptr<WavAudio>
+WavAudio::OpenFlac(std::unique_ptr<platform::ByteStream> stream, std::uint64_t size, OpenError* why)
+{
+    flac::OpenResult opened = flac::Reader::Open(*stream, size);
+    // Only a file that states its length can be moved in.
+    const bool readable = opened.reader && opened.reader->Format().totalFrames != 0;
+    if (!readable) {
+        if (why != nullptr) {
+            *why = opened.fault && opened.fault->kind == flac::ReadFault::Kind::ReadFailed
+                       ? OpenError::CannotOpen
+                       : OpenError::FormatNotReadable;
+        }
+        return nullptr;
+    }
+    const flac::StreamFormat& format = opened.reader->Format();
+    std::unique_ptr<WavAudio> audio(
+        new WavAudio(std::move(stream), flac::FormatChunkOf(format).fields, 0, format.totalFrames));
+    audio->flac_ = std::move(opened.reader);
+    return audio;
+}
+
+std::size_t WavAudio::ReadFlacBytes(std::uint64_t first, std::size_t count, std::uint8_t* out)
+{
+    // A read that goes on from the last one needs no seek, so a whole read keeps the MD5 check.
+    if (flac_->Position() != first && flac_->Seek(first)) {
+        return 0;
+    }
+    const unsigned channels = format_.channels;
+    samples_.resize(count * channels);
+    std::size_t done = 0;
+    while (done < count) {
+        const flac::ReadResult got =
+            flac_->Read(std::span(samples_).subspan(done * channels, (count - done) * channels));
+        if (got.fault || got.frames == 0) {
+            break;
+        }
+        done += got.frames;
+    }
+    flac::PackSamples(std::span(samples_).first(done * channels), format_.bitsPerSample / 8, out);
+    return done;
 }
 
 WavAudio::WavAudio(std::unique_ptr<platform::ByteStream> stream,
@@ -99,6 +161,9 @@ std::size_t WavAudio::ReadBytes(std::uint64_t first, std::size_t count, std::uin
         return 0;
     }
     count = static_cast<std::size_t>(std::min<std::uint64_t>(count, frames_ - first));
+    if (flac_) {
+        return ReadFlacBytes(first, count, out);
+    }
     const std::uint64_t offset = dataOffset_ + first * format_.blockAlign;
     const std::uint64_t here = stream_->Position();
     stream_->SeekRelative(static_cast<std::int64_t>(offset) - static_cast<std::int64_t>(here));

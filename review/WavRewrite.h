@@ -17,7 +17,11 @@ using BlockEdit = std::function<bool(std::uint64_t first, std::size_t count, std
 // Writes outputPath as a byte-for-byte copy of the file `input` was opened on, except that its
 // sample frames pass through edit a block at a time. Written through the safe save
 // (FileServices::WriteWholeFile), so outputPath names what stood there until the new file
-// stands whole, and a failure leaves nothing beside it. Constant memory.
+// stands whole, and a failure leaves nothing beside it. Constant memory. FLAC files (by their
+// signature when read, by a name ending in ".flac" when written) are decoded and encoded:
+// rewritten in place, a FLAC file stays FLAC with its comments and pictures; a new file is FLAC
+// when its name says so, and otherwise a FLAC input's frames go into a plain WAV file of its
+// format.
 bool RewriteWav(WavAudio& input,
                 const std::string& inputPath,
                 const std::string& outputPath,

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-preset-args RATE SETTING: prints the tamrel-cli arguments, one a line, that run SETTING
-// on a source of RATE Hz. SETTING is "defaults" (--window-defaults: the window's defaults follow
-// the source), the name of a suggested preset, or a chain "H,W,S[/H,W,S[/H,W,S]]" given at
-// 44100 Hz whose widths are scaled as a suggested preset's are. The quality benchmark uses it
-// so that it never holds a copy of the presets or of their scaling.
+// on a source of RATE Hz, the model-based passes a suggested preset runs included. SETTING is
+// "defaults" (--window-defaults: the window's defaults follow the source), the name of a suggested
+// preset, or a chain "H,W,S[/H,W,S[/H,W,S]]" given at 44100 Hz whose widths are scaled as a
+// suggested preset's are. The quality benchmark uses it so that it never holds a copy of the
+// presets or of their scaling.
 
 #include "engine/SuggestedPresets.h"
 
@@ -29,7 +30,7 @@ int Usage(const char* problem)
 // A chain of one to three passes, each "H,W,S", separated by '/'.
 std::optional<engine::SuggestedPreset> ParseChain(const std::string& text)
 {
-    engine::SuggestedPreset chain{"", 0, {}};
+    engine::SuggestedPreset chain{"", 0, {}, {}};
     std::istringstream in(text);
     std::string pass;
     while (std::getline(in, pass, '/')) {
@@ -81,6 +82,12 @@ int main(int argc, char** argv)
     for (int i = 0; i < chosen->PassCount; ++i) {
         const auto& p = passes[static_cast<std::size_t>(i)];
         std::printf("--pass%d\n%d,%d,%d\n", i + 1, p.Shoulders, p.PopWindow, p.Sensitivity);
+    }
+    if (const std::int32_t thumps = chosen->Restoration.ThumpStrength; thumps != 0) {
+        std::printf("--thumps=%d\n", thumps);
+    }
+    if (const std::int32_t crackle = chosen->Restoration.CrackleStrength; crackle != 0) {
+        std::printf("--crackle=%d\n", crackle);
     }
     return 0;
 }

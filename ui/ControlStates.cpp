@@ -15,6 +15,8 @@ EnabledControls Enabled(const WindowFacts& facts)
     enabled.Delete = facts.PresetSelected && !facts.SuggestedPresetSelected;
     enabled.Add = facts.PresetNameTyped;
     enabled.ReviewRepairs = facts.JobCompletedThisSession;
+    enabled.ThumpStrength = facts.ThumpsOn;
+    enabled.CrackleStrength = facts.CrackleOn;
     return enabled;
 }
 

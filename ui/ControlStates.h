@@ -25,6 +25,8 @@ struct WindowFacts
     bool SuggestedPresetSelected = false;
     bool PresetNameTyped = false;         // Edit8 is not empty
     bool JobCompletedThisSession = false; // there is a job whose repairs can be reviewed
+    bool ThumpsOn = false;                // CheckBox1 is ticked
+    bool CrackleOn = false;               // CheckBox2 is ticked
 };
 
 // Which of the main window's controls are enabled; every other control always is.
@@ -38,6 +40,10 @@ struct EnabledControls
     bool Delete = false;        // BtnDelete
     bool Add = false;           // BtnAdd
     bool ReviewRepairs = false; // View > Review Repairs
+    // A pass's strength only counts while it runs: ScrollBar4 and Edit9 (thumps), ScrollBar5 and
+    // Edit10 (crackle).
+    bool ThumpStrength = false;
+    bool CrackleStrength = false;
 
     friend bool operator==(const EnabledControls&, const EnabledControls&) = default;
 };

@@ -4,6 +4,7 @@
 #include "ui_Options.h"
 
 #include "platform/FileServices.h"
+#include "platform/KeepChunks.h"
 #include "platform/Services.h"
 #include "platform/TempDirectory.h"
 #include "ui/WindowTexts.h"
@@ -60,6 +61,7 @@ TForm5::TForm5(QWidget* owner)
         WindowsTempClick();
         ui_->TempDir->clear();
     }
+    ui_->KeepChunks->setChecked(platform::KeepChunks());
     // The focus starts on the selected choice, the only one that is a tab stop.
     (ui_->WindowsTemp->isChecked() ? ui_->WindowsTemp : ui_->UserTemp)->setFocus();
 }
@@ -103,7 +105,7 @@ void TForm5::Button2Click()
     const QString text = ui_->TempDir->text();
     if (!ui_->UserTemp->isChecked() || text.isEmpty()) {
         platform::SetTempDirectory(std::string());
-        accept();
+        Accept();
         return;
     }
     // Counted in characters as the user sees them, not in UTF-16 units or bytes.
@@ -118,6 +120,12 @@ void TForm5::Button2Click()
         return;
     }
     platform::SetTempDirectory(directory);
+    Accept();
+}
+
+void TForm5::Accept()
+{
+    platform::SetKeepChunks(ui_->KeepChunks->isChecked());
     accept();
 }
 

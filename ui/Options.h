@@ -9,8 +9,9 @@
 class Ui_TForm5;
 
 // The Options dialog: where jobs put their temporary files, the system's temporary directory or
-// one of the user's. It starts from the current setting and writes it itself when the user
-// confirms with OK; Cancel and the close command change nothing. Only the selected choice is a
+// one of the user's, and whether they keep the source's other chunks. It starts from the current
+// settings and writes them itself when the user confirms with OK; Cancel and the close command
+// change nothing. Only the selected choice is a
 // tab stop, so Tab from "Use System Temp Directory" leads straight into the directory box, and
 // entering the box selects "User Specified". Its warnings go through the installed message-box
 // service. GUI thread only.
@@ -34,6 +35,8 @@ private slots:
 
 private:
     void Stabilize();
+    // Stores the chunk choice and closes with OK, once the directory is stored.
+    void Accept();
 
     std::unique_ptr<Ui_TForm5> ui_; // the controls, named as on the form
     QPalette normalText_;

@@ -56,6 +56,7 @@ void PassParameterState::LoadDefaults()
     for (std::int32_t pass = 1; pass <= engine::kMaxPasses; ++pass) {
         SetPassDefaults(pass);
     }
+    Restoration = {};
     NameTitle(texts::kDefaults);
     AtDefaults = true;
     AtSuggested = nullptr;
@@ -86,6 +87,21 @@ void PassParameterState::BarMoved(std::int32_t engine::PassParameters::*field, s
         AtDefaults = false;
         AtSuggested = nullptr;
     }
+}
+
+void PassParameterState::SetRestorationOn(
+    presets::RestorationChoice presets::RestorationChoices::*pass, bool on)
+{
+    (Restoration.*pass).On = on;
+    MarkModified();
+}
+
+void PassParameterState::SetRestorationStrength(
+    presets::RestorationChoice presets::RestorationChoices::*pass, std::int32_t strength)
+{
+    (Restoration.*pass).Strength = std::clamp(
+        strength, engine::RestorationPasses::kWeakest, engine::RestorationPasses::kStrongest);
+    MarkModified();
 }
 
 bool PassParameterState::AdoptSampleRate(std::int32_t rate)

@@ -3,6 +3,7 @@
 
 #include "engine/PassParameters.h"
 #include "engine/SuggestedPresets.h"
+#include "presets/PresetValue.h"
 
 #include <array>
 #include <cstdint>
@@ -31,6 +32,9 @@ public:
     // while AtDefaults is set.
     const engine::SuggestedPreset* AtSuggested = nullptr;
     std::array<engine::PassParameters, engine::kMaxPasses> Passes{}; // pass 1 first
+    // The model-based passes. They hold no widths, so neither the defaults nor a suggested
+    // preset's scaling touch them when the rate changes.
+    presets::RestorationChoices Restoration;
 
     static bool IsPass(std::int32_t pass) { return pass >= 1 && pass <= engine::kMaxPasses; }
 
@@ -55,8 +59,8 @@ public:
     // Writes the defaults of pass 1, 2 or 3 for SampleRate; any other pass number does nothing.
     void SetPassDefaults(std::int32_t pass);
 
-    // The defaults of all passes, two passes, titled "Defaults", AtDefaults set. The caller then
-    // shows pass 1.
+    // The defaults of all passes, two passes, the model-based passes off at their default
+    // strengths, titled "Defaults", AtDefaults set. The caller then shows pass 1.
     void LoadDefaults();
 
     // A pass-count button became selected: the count, the pass to show (CurrentPass, moved back
@@ -69,6 +73,13 @@ public:
     // A scroll bar moved to value: the shown pass's field takes it; a move by the user (not
     // while LoadingParameters) marks the title and clears AtDefaults and AtSuggested.
     void BarMoved(std::int32_t engine::PassParameters::*field, std::int32_t value);
+
+    // A model-based pass switched on or off, or its strength moved (held to 1..10), by the user
+    // or, while LoadingParameters, by the program: marks the title modified as a scroll bar
+    // does. AtDefaults and AtSuggested stay, as the widths they follow are untouched.
+    void SetRestorationOn(presets::RestorationChoice presets::RestorationChoices::*pass, bool on);
+    void SetRestorationStrength(presets::RestorationChoice presets::RestorationChoices::*pass,
+                                std::int32_t strength);
 
     // A stereo 16-bit source of this rate was named. True when the records were recomputed (they
     // held the defaults or an unchanged suggested preset), so the caller shows the current pass

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PresetStore.h"
 
+#include "platform/KeepChunks.h"
 #include "platform/TempDirectory.h"
 #include "presets/PresetValue.h"
 #include "ui/SettingKeys.h"
@@ -44,7 +45,8 @@ std::vector<platform::SettingsStore::Entry> SettingsEntries(const WindowSettings
             Entry(Setting::CurrentPath, settings.CurrentPath),
             Entry(Setting::TempDir, settings.TempDir),
             Entry(Setting::Version, version::kVersionText),
-            Entry(Setting::HelpHints, settings.HelpHints ? "1" : "0")};
+            Entry(Setting::HelpHints, settings.HelpHints ? "1" : "0"),
+            Entry(Setting::KeepChunks, settings.KeepChunks ? "1" : "0")};
 }
 
 const char* PresetSection()
@@ -54,7 +56,7 @@ const char* PresetSection()
 
 presets::PresetNumbers NumbersOf(const PassParameterState& state)
 {
-    return {state.PassCount, state.Passes};
+    return {state.PassCount, state.Passes, state.Restoration};
 }
 
 // The suggested preset that the exit preset's recorded name shows, if it is still listed under
@@ -92,6 +94,7 @@ WindowSettings PresetStore::ReadSettings() const
     settings.CurrentPath = ReadText(store, Setting::CurrentPath);
     settings.TempDir = ReadText(store, Setting::TempDir);
     settings.HelpHints = ReadInteger(store, Setting::HelpHints) != 0;
+    settings.KeepChunks = ReadInteger(store, Setting::KeepChunks) != 0;
     return settings;
 }
 
@@ -106,6 +109,7 @@ bool PresetStore::RestoreSettings() const
     std::error_code ignored;
     std::filesystem::current_path(settings.CurrentPath, ignored);
     platform::SetTempDirectory(settings.TempDir);
+    platform::SetKeepChunks(settings.KeepChunks);
     return settings.HelpHints;
 }
 
@@ -117,6 +121,7 @@ void PresetStore::StoreAtExit(bool hintsShown, PassParameterState& state) const
     settings.CurrentPath = error ? "." : current.string();
     settings.TempDir = platform::TempDirectory();
     settings.HelpHints = hintsShown;
+    settings.KeepChunks = platform::KeepChunks();
     std::vector<platform::SettingsStore::Entry> entries = SettingsEntries(settings);
     for (platform::SettingsStore::Entry& entry : PresetEntries(texts::kExitPreset, state)) {
         entries.push_back(std::move(entry));
@@ -143,6 +148,7 @@ bool PresetStore::Load(const std::string& name, PassParameterState& state) const
     }
     state.PassCount = numbers->PassCount;
     state.Passes = numbers->Passes;
+    state.Restoration = numbers->Restoration;
     state.AtDefaults = false;
     state.AtSuggested = entry->Suggested;
     if (entry->Suggested != nullptr) {

@@ -17,6 +17,7 @@ struct WindowSettings
     std::string CurrentPath = ".";
     std::string TempDir; // empty for the system's temporary directory
     bool HelpHints = true;
+    bool KeepChunks = false;
 };
 
 // The window's settings and presets over the settings store. Each call is one use of the
@@ -48,19 +49,19 @@ public:
 
     // Loads the listed preset of that name (a stored one before a suggested one of the same
     // name). A suggested preset gives its pass count and its passes scaled for state.SampleRate,
-    // titled with its own name, and AtSuggested names it. A stored preset's numbers are read
-    // into state as far as they go and titled with the name; for the exit preset, with the name
-    // recorded with it, and AtDefaults (AtSuggested) set exactly when that name is "Defaults"
-    // (a suggested preset's name that no stored preset takes). Any other stored preset's records
-    // were made for a rate not known here, so it clears both. False, leaving state as it was,
-    // when there is no such preset or its stored value is empty.
+    // and its model-based passes, titled with its own name, and AtSuggested names it. A stored
+    // preset's numbers are read into state as far as they go and titled with the name; for the exit
+    // preset, with the name recorded with it, and AtDefaults (AtSuggested) set exactly when that
+    // name is "Defaults" (a suggested preset's name that no stored preset takes). Any other stored
+    // preset's records were made for a rate not known here, so it clears both. False, leaving state
+    // as it was, when there is no such preset or its stored value is empty.
     bool Load(const std::string& name, PassParameterState& state) const;
 
-    // Stores state's pass count and all nine numbers under the name (replacing a stored preset
-    // of that name in any letter case) and titles state with the name. Saving the exit preset
-    // records the name the title showed first. AtDefaults is left as it is; AtSuggested is
-    // cleared, as the records are now the stored preset's. A suggested preset is never stored:
-    // saving under its name makes a stored preset of the user's, listed in its place.
+    // Stores state's pass count, all nine numbers and the model-based passes under the name
+    // (replacing a stored preset of that name in any letter case) and titles state with the name.
+    // Saving the exit preset records the name the title showed first. AtDefaults is left as it is;
+    // AtSuggested is cleared, as the records are now the stored preset's. A suggested preset is
+    // never stored: saving under its name makes a stored preset of the user's, listed in its place.
     void Save(const std::string& name, PassParameterState& state) const;
 
     // Removes the stored preset; nothing happens when there is none (a suggested one stays).

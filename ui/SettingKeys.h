@@ -43,12 +43,13 @@ enum class Setting
     TempDir,
     Version,
     HelpHints,
+    KeepChunks,
     LastPreset,
     Preset,
 };
 
 // Every value the window keeps in the settings store, in the order of Setting.
-inline constexpr std::array<SettingKey, 7> kSettingKeys = {{
+inline constexpr std::array<SettingKey, 8> kSettingKeys = {{
     // There are no drive numbers here: always written as 99, the number that names no drive.
     {"Path", "Current Disk", "99", ValueForm::Integer, ValueUse::ExitOnly},
     // The current directory at exit, made current again at the next start.
@@ -59,6 +60,8 @@ inline constexpr std::array<SettingKey, 7> kSettingKeys = {{
     {"Path", "Version", "", ValueForm::Text, ValueUse::ExitOnly},
     // 0 when the window's hints were off at exit; any other number shows them.
     {"Path", "Help Hints", "1", ValueForm::Integer, ValueUse::StartAndExit},
+    // 1 when jobs keep the source's other chunks in the target; 0 (or missing) drops them.
+    {"Path", "Keep Chunks", "0", ValueForm::Integer, ValueUse::StartAndExit},
     // The name the title showed after "Tamrel - " when the exit preset was saved.
     {"Path", "Last preset", "", ValueForm::Text, ValueUse::WithExitPreset},
     // One value per preset, named as the user typed the name.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SourceFormatSummary.h"
 
+#include "flac/SourceFormat.h"
 #include "platform/FileServices.h"
 #include "ui/WindowTexts.h"
 #include "wave/FormatChunk.h"
@@ -30,21 +31,26 @@ SourceFormatSummary SummariseSource(const std::string& name)
     if (name.empty()) {
         return summary;
     }
-    std::optional<wave::FormatChunk> chunk;
-    if (auto stream = platform::Files().OpenRead(name)) {
-        chunk = wave::ReadFormatChunk(*stream);
+    flac::SourceFormat source;
+    auto& files = platform::Files();
+    if (auto stream = files.OpenRead(name)) {
+        source = flac::ReadSourceFormat(*stream, files.FileSize(name).value_or(0));
     }
-    if (!chunk) {
-        summary.Text = texts::kNotValidWave;
+    if (!source.chunk) {
+        summary.Text = source.isFlac ? texts::kNotValidFlac : texts::kNotValidWave;
         summary.Flagged = true;
         return summary;
     }
+    const std::optional<wave::FormatChunk>& chunk = source.chunk;
     const wave::FormatFields& format = chunk->fields;
     const auto rate = static_cast<std::int32_t>(format.sampleRate);
+    const std::optional<wave::SampleLayout> layout = wave::DecideFormat(*chunk).layout;
+    const char* bits = layout && layout->floatingPoint ? texts::kFloatBits : " bit";
     summary.Text = " " + std::to_string(rate) + " Hz, " + std::to_string(format.bitsPerSample) +
-                   " bit, " + ChannelWord(format.channels) + " ";
+                   bits + ", " + ChannelWord(format.channels) +
+                   (source.isFlac ? texts::kFlac : "") + " ";
     summary.Mono = format.channels == 1;
-    if (wave::DecideFormat(*chunk).layout) {
+    if (layout) {
         summary.SampleRate = rate;
     } else {
         summary.Flagged = true;

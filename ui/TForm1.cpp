@@ -2,6 +2,7 @@
 #include "TForm1.h"
 
 #include "engine/FilterThread.h"
+#include "platform/KeepChunks.h"
 #include "platform/TempDirectory.h"
 #include "platform/qt/QtServices.h"
 #include "ui/ControlStates.h"
@@ -66,22 +67,30 @@ TForm1::~TForm1()
 
 void TForm1::SetUpControls()
 {
-    // The client area is laid out at 516 x 432, under the menu bar. Its height stays; the width
+    // The client area is laid out at 516 x 494, under the menu bar. Its height stays; the width
     // may grow, the room going to the preset list, the name boxes and the progress bar, so the
     // window manager is offered no maximise button.
-    spareWidth_ = new ui::SpareWidth(
-        ClientArea,
-        {Panel1, Edit1, Edit2, GroupBox1, GroupBox3, LbPresets, Edit8, GroupBox2, ProgressBar1},
-        {Button1,
-         Button2,
-         BitBtn3,
-         BitBtn2,
-         BitBtn1,
-         BtnDefaults,
-         BtnLoad,
-         BtnDelete,
-         BtnAdd,
-         PanelProgress});
+    spareWidth_ = new ui::SpareWidth(ClientArea,
+                                     {Panel1,
+                                      Edit1,
+                                      Edit2,
+                                      GroupBox1,
+                                      GroupBox3,
+                                      LbPresets,
+                                      Edit8,
+                                      GroupBox4,
+                                      GroupBox2,
+                                      ProgressBar1},
+                                     {Button1,
+                                      Button2,
+                                      BitBtn3,
+                                      BitBtn2,
+                                      BitBtn1,
+                                      BtnDefaults,
+                                      BtnLoad,
+                                      BtnDelete,
+                                      BtnAdd,
+                                      PanelProgress});
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -129,9 +138,18 @@ void TForm1::ConnectHandlers()
     connect(Edit3, &QLineEdit::textChanged, this, &TForm1::Edit3Change);
     connect(Edit4, &QLineEdit::textChanged, this, &TForm1::Edit4Change);
     connect(Edit5, &QLineEdit::textChanged, this, &TForm1::Edit5Change);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+    connect(CheckBox2, &QCheckBox::toggled, this, &TForm1::CheckBox2Click);
+    connect(ScrollBar4, &QScrollBar::valueChanged, this, &TForm1::ScrollBar4Change);
+    connect(ScrollBar5, &QScrollBar::valueChanged, this, &TForm1::ScrollBar5Change);
+    connect(Edit9, &QLineEdit::textChanged, this, &TForm1::Edit9Change);
+    connect(Edit10, &QLineEdit::textChanged, this, &TForm1::Edit10Change);
     // A value box takes digits only, and the value typed at Enter or when it loses the focus.
-    const std::pair<QLineEdit*, QScrollBar*> valueBoxes[] = {
-        {Edit3, ScrollBar1}, {Edit4, ScrollBar2}, {Edit5, ScrollBar3}};
+    const std::pair<QLineEdit*, QScrollBar*> valueBoxes[] = {{Edit3, ScrollBar1},
+                                                             {Edit4, ScrollBar2},
+                                                             {Edit5, ScrollBar3},
+                                                             {Edit9, ScrollBar4},
+                                                             {Edit10, ScrollBar5}};
     for (const auto& [edit, bar] : valueBoxes) {
         edit->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("[0-9]{0,5}")), edit));
@@ -191,6 +209,8 @@ void TForm1::Stabilize()
     facts.SuggestedPresetSelected = ui::IsSuggestedEntry(LbPresets->selectedItems().value(0));
     facts.PresetNameTyped = !Edit8->text().isEmpty();
     facts.JobCompletedThisSession = review_.Available();
+    facts.ThumpsOn = state_.Restoration.Thumps.On;
+    facts.CrackleOn = state_.Restoration.Crackle.On;
     const ui::EnabledControls enabled = ui::Enabled(facts);
     BitBtn3->setEnabled(enabled.Go);
     BitBtn2->setEnabled(enabled.Abort);
@@ -201,6 +221,10 @@ void TForm1::Stabilize()
     BtnDelete->setEnabled(enabled.Delete);
     BtnAdd->setEnabled(enabled.Add);
     ReviewRepairs1->setEnabled(enabled.ReviewRepairs);
+    ScrollBar4->setEnabled(enabled.ThumpStrength);
+    Edit9->setEnabled(enabled.ThumpStrength);
+    ScrollBar5->setEnabled(enabled.CrackleStrength);
+    Edit10->setEnabled(enabled.CrackleStrength);
 }
 
 // Names and files
@@ -283,15 +307,22 @@ void TForm1::BitBtn3Click()
     repaint();
 }
 
-void TForm1::StartJob()
+engine::JobRequest TForm1::Request() const
 {
-    // The request: the passes in use, the top of the sensitivity scale and the names as typed.
     engine::JobRequest request;
     request.SourcePath = Edit1->text().toStdString();
     request.TargetPath = Edit2->text().toStdString();
     request.PassCount = state_.PassCount;
     request.Passes = state_.Passes;
     request.TempDirectory = platform::TempDirectory();
+    request.KeepChunks = platform::KeepChunks();
+    request.Restoration = state_.Restoration.Passes();
+    return request;
+}
+
+void TForm1::StartJob()
+{
+    engine::JobRequest request = Request();
     engine::RepairObserver* repairs = review_.JobStarting(request.SourcePath, request.TargetPath);
     jobs_->Run(new engine::TFilterThread(std::move(request), *jobs_, repairs));
 }
@@ -367,7 +398,39 @@ void TForm1::ShowParameterSet()
     state_.LoadingParameters = true;
     SelectPassCount(state_.PassCount);
     ShowPass(1);
+    ShowRestoration();
     state_.LoadingParameters = remembered;
+    Stabilize();
+}
+
+void TForm1::ShowRestoration()
+{
+    // The program's own moves: each handler writes back what it shows, marking nothing.
+    const bool remembered = state_.LoadingParameters;
+    state_.LoadingParameters = true;
+    const presets::RestorationChoices shown = state_.Restoration;
+    CheckBox1->setChecked(shown.Thumps.On);
+    CheckBox2->setChecked(shown.Crackle.On);
+    ScrollBar4->setValue(shown.Thumps.Strength);
+    ScrollBar5->setValue(shown.Crackle.Strength);
+    SetEditText(Edit9, QString::number(ScrollBar4->value()));
+    SetEditText(Edit10, QString::number(ScrollBar5->value()));
+    state_.LoadingParameters = remembered;
+}
+
+void TForm1::RestorationClick(QCheckBox* box,
+                              presets::RestorationChoice presets::RestorationChoices::*pass)
+{
+    state_.SetRestorationOn(pass, box->isChecked());
+    Stabilize();
+}
+
+void TForm1::StrengthChange(QScrollBar* bar,
+                            QLineEdit* edit,
+                            presets::RestorationChoice presets::RestorationChoices::*pass)
+{
+    SetEditText(edit, QString::number(bar->value()));
+    state_.SetRestorationStrength(pass, bar->value());
     Stabilize();
 }
 
@@ -386,6 +449,7 @@ void TForm1::FormCreate()
     SetEditText(Edit3, QString::number(ScrollBar1->value()));
     SetEditText(Edit4, QString::number(ScrollBar2->value()));
     SetEditText(Edit5, QString::number(ScrollBar3->value()));
+    ShowRestoration();
 }
 
 void TForm1::ScrollBarChange(QScrollBar* bar,

@@ -21,6 +21,10 @@
 //   BtnLoad           load the selected preset
 //   BtnDelete         delete the selected preset
 //   BtnAdd            save under Edit8's name ("S&ave As", or "S&ave" over a listed one)
+//   CheckBox1         the thump pass on or off
+//   ScrollBar4, Edit9 its strength, and its value (typed as Edit3's)
+//   CheckBox2         the crackle pass on or off
+//   ScrollBar5, Edit10 its strength, and its value
 //   Edit6, Edit7      pops found, left and right channel (Label9 and Label10 their captions);
 //                     a mono source has the one counter Edit6, captioned "Mono"
 //   ProgressBar1      progress of the running pass
@@ -36,6 +40,7 @@
 
 #include "ui_TForm1.h"
 
+#include "engine/JobRequest.h"
 #include "ui/About.h"
 #include "ui/HelpWindow.h"
 #include "ui/HintSwitch.h"
@@ -80,6 +85,10 @@ public:
 
     bool JobRunning() const { return jobs_->Running(); }
 
+    // The request Go would start a job with now: the names as typed, the passes in use and the
+    // model-based passes that are switched on.
+    engine::JobRequest Request() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -117,6 +126,24 @@ private slots:
     void Edit4Change() { ValueFieldChange(Edit4, ScrollBar2); }
 
     void Edit5Change() { ValueFieldChange(Edit5, ScrollBar3); }
+
+    void CheckBox1Click() { RestorationClick(CheckBox1, &presets::RestorationChoices::Thumps); }
+
+    void CheckBox2Click() { RestorationClick(CheckBox2, &presets::RestorationChoices::Crackle); }
+
+    void ScrollBar4Change()
+    {
+        StrengthChange(ScrollBar4, Edit9, &presets::RestorationChoices::Thumps);
+    }
+
+    void ScrollBar5Change()
+    {
+        StrengthChange(ScrollBar5, Edit10, &presets::RestorationChoices::Crackle);
+    }
+
+    void Edit9Change() { ValueFieldChange(Edit9, ScrollBar4); }
+
+    void Edit10Change() { ValueFieldChange(Edit10, ScrollBar5); }
 
     void RadioButton1Click() { PassCountClick(1); }
 
@@ -165,6 +192,13 @@ private:
     void
     ScrollBarChange(QScrollBar* bar, QLineEdit* edit, std::int32_t engine::PassParameters::*field);
     void ValueFieldChange(QLineEdit* edit, QScrollBar* bar);
+    // The model-based passes: their switches and strengths as the state holds them.
+    void ShowRestoration();
+    void RestorationClick(QCheckBox* box,
+                          presets::RestorationChoice presets::RestorationChoices::*pass);
+    void StrengthChange(QScrollBar* bar,
+                        QLineEdit* edit,
+                        presets::RestorationChoice presets::RestorationChoices::*pass);
     void TakeTypedValue(QLineEdit* edit, QScrollBar* bar);
 
     // Presets, stored in the settings' "Presets" section.

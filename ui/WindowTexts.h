@@ -49,13 +49,16 @@ inline constexpr const char* kAbortAndExit = "A job is running. Abort it and exi
 // The file dialogs.
 inline constexpr const char* kOpenTitle = "Open";
 inline constexpr const char* kSaveTitle = "Save As";
-inline constexpr const char* kFileFilter = "Audio files (*.wav)";
+inline constexpr const char* kFileFilter = "Audio files (*.wav *.flac)";
 inline constexpr const char* kAllFilesFilter = "All files (*)";
 inline constexpr const char* kDefaultExtension = "wav";
 
 // The format line under the source name.
 inline constexpr const char* kNotValidWave = " Not a valid WAVE file ";
+inline constexpr const char* kNotValidFlac = " Not a valid FLAC file ";
+inline constexpr const char* kFlac = ", FLAC"; // after the channels of a FLAC source
 inline constexpr const char* kMono = "Mono";
+inline constexpr const char* kFloatBits = " bit float"; // after the bits of floating-point samples
 inline constexpr const char* kStereo = "Stereo";
 inline constexpr const char* kChannels = " Channels"; // after any other channel count
 

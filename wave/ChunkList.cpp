@@ -4,6 +4,8 @@
 #include "wave/Wave.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace wave {
 
@@ -68,6 +70,31 @@ std::optional<ChunkList> ListChunks(platform::ByteStream& stream, std::uint64_t 
         offset += kChunkHeaderSize + size + (size & 1);
     }
     return list;
+}
+
+std::optional<std::uint64_t> FindSizedChunk(platform::ByteStream& stream, const char* id)
+{
+    stream.Rewind();
+    std::uint8_t riff[kRiffHeaderSize];
+    const bool wide = stream.Read(riff, sizeof riff) == sizeof riff &&
+                      (std::equal(riff, riff + 4, "RF64") || std::equal(riff, riff + 4, "BW64"));
+    if (!wide) {
+        return FindChunk(stream, id); // all its sizes are in the headers
+    }
+    // No end is known, so no chunk counts as cut short: the list ends where the headers do.
+    const std::optional<ChunkList> list =
+        ListChunks(stream, std::numeric_limits<std::uint64_t>::max());
+    if (!list) {
+        return std::nullopt;
+    }
+    for (const ChunkEntry& chunk : list->chunks) {
+        if (std::memcmp(chunk.id.data(), id, 4) == 0) {
+            stream.Rewind();
+            stream.SeekRelative(static_cast<std::int64_t>(chunk.offset + kChunkHeaderSize));
+            return chunk.size;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace wave

@@ -37,4 +37,11 @@ struct ChunkList
 // stream's first byte and leaves it anywhere.
 std::optional<ChunkList> ListChunks(platform::ByteStream& stream, std::uint64_t fileSize);
 
+// FindChunk for RIFF, RF64 and BW64 files alike: moves the stream to the first data byte of the
+// first top-level chunk whose identifier is id and returns its size, from the ds64 chunk where
+// the header says kSizeInDs64, so that chunks past one of more than 4 GiB are found too. Nullopt
+// when there is no such chunk, or for an RF64 or BW64 file without its ds64 chunk; any other file
+// is searched as FindChunk does, whatever its header.
+std::optional<std::uint64_t> FindSizedChunk(platform::ByteStream& stream, const char* id);
+
 } // namespace wave

@@ -30,7 +30,11 @@ std::optional<std::uint16_t> FormatChunk::SubFormatTag() const
 std::vector<std::uint8_t> FormatChunk::WrittenBytes() const
 {
     if (!IsExtensible()) {
-        return {bytes.begin(), bytes.begin() + kFormatFieldsSize};
+        std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + kFormatFieldsSize);
+        if (fields.formatTag == kFormatFloat) {
+            out.resize(kFormatFieldsSize + 2); // its extension's size, 0, as every non-PCM format's
+        }
+        return out;
     }
     if (!HasExtension()) {
         return bytes; // refused by the format rule; kept as read

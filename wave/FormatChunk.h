@@ -18,16 +18,20 @@ constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 constexpr std::size_t kExtensibleFormatSize = 40;
 
 // How the samples of a frame lie: channels interleaved, each a little-endian signed integer of
-// bytesPerSample bytes.
+// bytesPerSample bytes, or an IEEE single-precision number (4 bytes) when floatingPoint.
 struct SampleLayout
 {
     unsigned channels = 0;
     unsigned bytesPerSample = 0;
+    bool floatingPoint = false;
 
     unsigned FrameBytes() const { return channels * bytesPerSample; }
 
     // The layout the fast stereo kernels take.
     bool IsStereo16() const { return channels == 2 && bytesPerSample == 2; }
+
+    // The format needs a "fact" chunk stating its frames: every format but PCM does.
+    bool NeedsFact() const { return floatingPoint; }
 
     friend bool operator==(const SampleLayout&, const SampleLayout&) = default;
 };
@@ -51,8 +55,9 @@ struct FormatChunk
     // format tag (as PCM's and floating point's are); nullopt for any other GUID.
     std::optional<std::uint16_t> SubFormatTag() const;
 
-    // What a written file keeps of the chunk: its 16 format fields for PCM, all 40 bytes for the
-    // extensible form (with the extension's size set to the 22 bytes kept).
+    // What a written file keeps of the chunk: its 16 format fields for PCM, with an extension size
+    // of 0 after them for floating point, all 40 bytes for the extensible form (with the
+    // extension's size set to the 22 bytes kept).
     std::vector<std::uint8_t> WrittenBytes() const;
 };
 

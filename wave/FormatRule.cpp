@@ -18,37 +18,42 @@ std::string WithNumbers(const char* text, std::uint32_t first, std::uint32_t sec
     return WithNumber(WithNumber(text, first).c_str(), second);
 }
 
-// Why the samples are not PCM, when they are not: the tag of the fields, or for the extensible
-// form the tag its sub-format stands for.
-std::string SampleKindRefusal(const FormatChunk& chunk)
+// The tag the samples are of: that of the fields, or for the extensible form the tag its
+// sub-format stands for; otherwise why it is unknown.
+struct SampleKind
 {
-    std::uint16_t tag = chunk.fields.formatTag;
-    if (chunk.IsExtensible()) {
-        if (!chunk.HasExtension()) {
-            return texts::kExtensionCutShort;
-        }
-        const std::optional<std::uint16_t> sub = chunk.SubFormatTag();
-        if (!sub) {
-            return texts::kUnknownSubFormat;
-        }
-        tag = *sub;
+    std::uint16_t tag = 0;
+    std::string refusal;
+};
+
+SampleKind KindOf(const FormatChunk& chunk)
+{
+    if (!chunk.IsExtensible()) {
+        return {chunk.fields.formatTag, {}};
     }
-    if (tag == kFormatPcm) {
-        return {};
+    if (!chunk.HasExtension()) {
+        return {0, texts::kExtensionCutShort};
     }
-    return tag == kFormatFloat ? texts::kFloatSamples : WithNumber(texts::kCompressed, tag);
+    const std::optional<std::uint16_t> sub = chunk.SubFormatTag();
+    if (!sub) {
+        return {0, texts::kUnknownSubFormat};
+    }
+    return {*sub, {}};
 }
 
-std::string Refusal(const FormatChunk& chunk)
+std::string Refusal(const FormatChunk& chunk, std::uint16_t tag)
 {
     const FormatFields& f = chunk.fields;
-    if (std::string kind = SampleKindRefusal(chunk); !kind.empty()) {
-        return kind;
+    if (tag != kFormatPcm && tag != kFormatFloat) {
+        return WithNumber(texts::kCompressed, tag);
     }
     if (f.channels != 1 && f.channels != 2) {
         return WithNumber(texts::kChannels, f.channels);
     }
-    if (f.bitsPerSample != 16 && f.bitsPerSample != 24) {
+    if (tag == kFormatFloat && f.bitsPerSample != 32) {
+        return WithNumber(texts::kFloatBits, f.bitsPerSample);
+    }
+    if (tag == kFormatPcm && f.bitsPerSample != 16 && f.bitsPerSample != 24) {
         return WithNumber(texts::kBits, f.bitsPerSample);
     }
     const std::uint32_t frameBytes = f.channels * (f.bitsPerSample / 8u);
@@ -68,10 +73,12 @@ std::string Refusal(const FormatChunk& chunk)
 
 FormatDecision DecideFormat(const FormatChunk& chunk)
 {
+    SampleKind kind = KindOf(chunk);
     FormatDecision decision;
-    decision.refusal = Refusal(chunk);
+    decision.refusal = kind.refusal.empty() ? Refusal(chunk, kind.tag) : std::move(kind.refusal);
     if (decision.refusal.empty()) {
-        decision.layout = SampleLayout{chunk.fields.channels, chunk.fields.bitsPerSample / 8u};
+        decision.layout = SampleLayout{
+            chunk.fields.channels, chunk.fields.bitsPerSample / 8u, kind.tag == kFormatFloat};
     }
     return decision;
 }

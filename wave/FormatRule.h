@@ -15,11 +15,12 @@ struct FormatDecision
     std::string refusal;                // otherwise why not (FormatTexts.h); empty when processed
 };
 
-// The formats processed: PCM (tag 1, or extensible with the PCM sub-format and every bit of the
-// container valid), 1 or 2 channels of 16 or 24 bits, a frame of channels × bytes per sample, at
-// a rate above 0 (a rate of 0 gives a recording no length in time). Every reader of a source
-// decides with this rule alone. Of several faults the refusal names the first of: the kind of
-// samples, the channels, the bits, the block alignment, the valid bits, the rate.
+// The formats processed: 1 or 2 channels of PCM (tag 1, or extensible with the PCM sub-format) of
+// 16 or 24 bits, or of IEEE floating point (tag 3, or extensible with its sub-format) of 32 bits;
+// every bit of an extensible container valid; a frame of channels × bytes per sample, at a rate
+// above 0 (a rate of 0 gives a recording no length in time). Every reader of a source decides with
+// this rule alone. Of several faults the refusal names the first of: the kind of samples, the
+// channels, the bits, the block alignment, the valid bits, the rate.
 FormatDecision DecideFormat(const FormatChunk& chunk);
 
 } // namespace wave

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Wave.h"
 
+#include "wave/WrittenLayout.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -37,31 +39,14 @@ std::optional<std::uint32_t> FindChunk(platform::ByteStream& stream, const char*
     }
 }
 
-std::vector<std::uint8_t> WrittenHeader(const std::uint8_t* riffHeader,
-                                        std::span<const std::uint8_t> formatBytes,
-                                        std::uint32_t dataSize)
-{
-    const std::size_t size = kRiffHeaderSize + 2 * kChunkHeaderSize + formatBytes.size();
-    std::vector<std::uint8_t> h(size);
-    const std::uint64_t riffSize = std::uint64_t{dataSize} + (dataSize & 1) + size - 8;
-    std::memcpy(h.data(), riffHeader, 4);
-    WriteU32(h.data() + 4,
-             static_cast<std::uint32_t>(std::min<std::uint64_t>(riffSize, 0xFFFFFFFFu)));
-    std::memcpy(h.data() + 8, riffHeader + 8, 4);
-    std::memcpy(h.data() + 12, "fmt ", 4);
-    WriteU32(h.data() + 16, static_cast<std::uint32_t>(formatBytes.size()));
-    std::copy(formatBytes.begin(), formatBytes.end(), h.data() + 20);
-    std::memcpy(h.data() + 20 + formatBytes.size(), "data", 4);
-    WriteU32(h.data() + 24 + formatBytes.size(), dataSize);
-    return h;
-}
-
 std::array<std::uint8_t, kWrittenHeaderSize> WrittenHeader(const std::uint8_t* riffHeader,
                                                            const std::uint8_t* formatBytes,
                                                            std::uint32_t dataSize)
 {
-    const std::vector<std::uint8_t> general =
-        WrittenHeader(riffHeader, std::span(formatBytes, kFormatFieldsSize), dataSize);
+    WrittenLayout layout;
+    std::copy_n(riffHeader + 8, 4, layout.form.begin());
+    layout.formatBytes.assign(formatBytes, formatBytes + kFormatFieldsSize);
+    const std::vector<std::uint8_t> general = WrittenHeader(layout, dataSize, 0);
     std::array<std::uint8_t, kWrittenHeaderSize> h{};
     std::copy(general.begin(), general.end(), h.begin());
     return h;

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -60,13 +59,6 @@ struct FormatFields
 // such chunk, with end-of-file left set. Always starts again from the first chunk, and never
 // moves backwards.
 std::optional<std::uint32_t> FindChunk(platform::ByteStream& stream, const char* id);
-
-// The header of a written file: the input's RIFF and "WAVE" identifiers, a format chunk of the
-// format bytes given, and a data chunk of dataSize bytes. The RIFF size counts the pad byte that
-// follows odd-sized data (the writer adds it), and saturates at its largest value.
-std::vector<std::uint8_t> WrittenHeader(const std::uint8_t* riffHeader,
-                                        std::span<const std::uint8_t> formatBytes,
-                                        std::uint32_t dataSize);
 
 // The 44-byte header, with the 16 format bytes: that of every 16-bit stereo PCM file written.
 std::array<std::uint8_t, kWrittenHeaderSize> WrittenHeader(const std::uint8_t* riffHeader,

@@ -58,10 +58,15 @@ struct SampleBlocks
     LayoutSums mono24;
     LayoutSums stereo16;
     LayoutSums stereo24;
+    LayoutSums monoFloat; // on the detected values of the samples (FloatSample.h)
+    LayoutSums stereoFloat;
     SampleDetect detectWide;
 
     LayoutSums For(wave::SampleLayout layout) const
     {
+        if (layout.floatingPoint) {
+            return layout.channels == 1 ? monoFloat : stereoFloat;
+        }
         if (layout.channels == 1) {
             return layout.bytesPerSample == 2 ? mono16 : mono24;
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The block arithmetic of the layouts besides 16-bit stereo, built for AVX2.
 
+#include "engine/kernels/FloatSample.h"
 #include "engine/kernels/SampleBlocks.h"
 #include "wave/Int24.h"
 
@@ -59,6 +60,25 @@ __m256i LoadSamples24(const std::uint8_t* p)
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)),
         1);
     return _mm256_srai_epi32(_mm256_shuffle_epi8(raw, SpreadSamples24()), 8);
+}
+
+// Eight floating-point samples from 32 bytes at p, as detection sees them: DetectedValue in
+// vectors.
+__m256i LoadFloats(const std::uint8_t* p)
+{
+    const __m256 full = _mm256_set1_ps(kFloatFullScale);
+    __m256 y = _mm256_mul_ps(_mm256_loadu_ps(reinterpret_cast<const float*>(p)), full);
+    y = _mm256_andnot_ps(_mm256_cmp_ps(y, y, _CMP_UNORD_Q), y); // NaN: 0
+    y = _mm256_max_ps(y, _mm256_set1_ps(-kFloatFullScale));
+    y = _mm256_min_ps(y, _mm256_set1_ps(kFloatFullScale - 1.0f));
+    const __m256i whole = _mm256_cvttps_epi32(y);
+    const __m256 fraction = _mm256_sub_ps(y, _mm256_cvtepi32_ps(whole));
+    // A true comparison is -1 in every bit: subtract it to add 1.
+    const __m256i up =
+        _mm256_castps_si256(_mm256_cmp_ps(fraction, _mm256_set1_ps(0.5f), _CMP_GT_OQ));
+    const __m256i down =
+        _mm256_castps_si256(_mm256_cmp_ps(fraction, _mm256_set1_ps(-0.5f), _CMP_LT_OQ));
+    return _mm256_add_epi32(_mm256_sub_epi32(whole, up), down);
 }
 
 // |now - the frame before|, lane by lane, where a frame is FrameBytes of a lane: previous's last
@@ -128,6 +148,8 @@ void AccumulateMono(const std::uint8_t* bytes,
         __m256i now;
         if constexpr (Bytes == 2) {
             now = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        } else if constexpr (Bytes == 4) {
+            now = LoadFloats(p);
         } else {
             now = LoadSamples24(p);
         }
@@ -149,12 +171,13 @@ void AccumulateMono(const std::uint8_t* bytes,
 
 // Accumulate<2, 3> four frames at a time: the data of 24-bit stereo is half as large again as
 // 16-bit stereo's, so its sums must cost less per frame to keep the pass near the 16-bit one's.
-template <bool High>
-void AccumulateStereo24(const std::uint8_t* bytes,
-                        std::size_t frames,
-                        std::int32_t* last,
-                        std::uint32_t* low,
-                        std::uint8_t* high)
+// Floating-point stereo (Bytes 4) the same way, on its detected values.
+template <unsigned Bytes, bool High>
+void AccumulateStereo(const std::uint8_t* bytes,
+                      std::size_t frames,
+                      std::int32_t* last,
+                      std::uint32_t* low,
+                      std::uint8_t* high)
 {
     const __m256i upperHalf = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
     const __m256i secondFrame = _mm256_setr_epi32(0, 0, 0, 0, 2, 3, 2, 3);
@@ -171,7 +194,7 @@ void AccumulateStereo24(const std::uint8_t* bytes,
     // Each step reads 28 bytes from its first frame: the block and its spare byte hold them while
     // a fifth frame follows.
     for (; i + 5 <= frames; i += 4) {
-        const __m256i now = LoadSamples24(bytes + 6 * i);
+        const __m256i now = Bytes == 4 ? LoadFloats(bytes + 8 * i) : LoadSamples24(bytes + 6 * i);
         // Running sums of the four frames alone (below 2^26), as Stereo16's kernel takes them.
         __m256i sums = Differences<8>(now, previous);
         previous = now;
@@ -184,8 +207,8 @@ void AccumulateStereo24(const std::uint8_t* bytes,
         last[0] = _mm256_extract_epi32(previous, 6);
         last[1] = _mm256_extract_epi32(previous, 7);
     }
-    AccumulateHalves<2, 3, High>(
-        bytes + 6 * i, frames - i, last, low + 2 * i, High ? high + 2 * i : nullptr);
+    AccumulateHalves<2, Bytes, High>(
+        bytes + 2 * Bytes * i, frames - i, last, low + 2 * i, High ? high + 2 * i : nullptr);
 }
 
 // A vector version both ways, for a LayoutSums.
@@ -270,7 +293,9 @@ const SampleBlocks kAvx2SampleBlocks{
     {Split<AccumulateMono<2, true>>, LowOnly<AccumulateMono<2, false>>},
     {Split<AccumulateMono<3, true>>, LowOnly<AccumulateMono<3, false>>},
     TAMREL_LAYOUT_SUMS(2, 2),
-    {Split<AccumulateStereo24<true>>, LowOnly<AccumulateStereo24<false>>},
+    {Split<AccumulateStereo<3, true>>, LowOnly<AccumulateStereo<3, false>>},
+    {Split<AccumulateMono<4, true>>, LowOnly<AccumulateMono<4, false>>},
+    {Split<AccumulateStereo<4, true>>, LowOnly<AccumulateStereo<4, false>>},
     DetectWideVectors};
 
 } // namespace engine

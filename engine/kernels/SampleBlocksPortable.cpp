@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The block arithmetic of the layouts besides 16-bit stereo, built for any processor.
 
+#include "engine/kernels/FloatSample.h"
 #include "engine/kernels/SampleBlocks.h"
 #include "wave/Int24.h"
 

@@ -87,9 +87,9 @@ const ParseCase kParseCases[] = {
     {"Revert", {"--revert", "l.txt", "in.wav", "out.wav"}, Expected([](Options& o) {
          o.revertLabels = "l.txt";
      })},
-    {"LongFlags", {"--yes", "--quiet", "--json", "in.wav", "out.wav"}, Expected([](Options& o) {
-         o.assumeYes = o.quiet = o.json = true;
-     })},
+    {"LongFlags",
+     {"--yes", "--quiet", "--json", "--keep-chunks", "in.wav", "out.wav"},
+     Expected([](Options& o) { o.assumeYes = o.quiet = o.json = o.keepChunks = true; })},
     {"ShortCluster", {"-yqn1", "in.wav", "out.wav"}, Expected([](Options& o) {
          o.assumeYes = o.quiet = true;
          o.passCount = 1;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@ struct Accepted
     bool extensible;
     std::uint32_t rate;
     std::size_t frames;
+    bool floating = false; // 32-bit floating point, full scale 1.0
 };
 
 // Quiet music with a click in each channel, at the rate and width of the case.
@@ -46,16 +48,22 @@ std::vector<std::uint8_t> Source(const Accepted& c)
             if (i == c.frames / 3 + 1000 * ch) {
                 v = ch == 0 ? 14000.0 : -14000.0;
             }
-            samples.push_back(static_cast<std::int32_t>(std::lround(v * scale)));
+            samples.push_back(c.floating
+                                  ? std::bit_cast<std::int32_t>(static_cast<float>(v / 32768.0))
+                                  : static_cast<std::int32_t>(std::lround(v * scale)));
         }
     }
     WavBuilder wav;
     wav.Riff();
     if (c.extensible) {
-        wav.Extensible(c.channels, c.rate, c.bits);
+        wav.Extensible(c.channels, c.rate, c.bits, 0, c.floating ? 3 : 1);
     } else {
-        wav.Format(
-            1, c.channels, c.rate, static_cast<std::uint16_t>(c.channels * c.bits / 8), c.bits);
+        wav.Format(c.floating ? 3 : 1,
+                   c.channels,
+                   c.rate,
+                   static_cast<std::uint16_t>(c.channels * c.bits / 8),
+                   c.bits,
+                   c.floating ? 2 : 0);
     }
     return wav.Chunk("LIST", {'I', 'N', 'F', 'O'}).SampleData(samples, c.bits / 8u).Bytes();
 }
@@ -167,10 +175,11 @@ TEST_P(AcceptedFormat, IsRepairedIntoAFileOfTheSameFormat)
         << outcome.out;
 
     const std::vector<std::uint8_t> target = testing_support::ReadFile(Path("target.wav"));
-    const std::size_t formatSize = c.extensible ? 40 : 16;
+    const std::size_t formatSize = c.extensible ? 40 : c.floating ? 18 : 16;
     const std::size_t dataSize = std::size_t{c.channels} * c.bits / 8 * c.frames;
-    ASSERT_EQ(target.size(), 28 + formatSize + dataSize + dataSize % 2);
-    // The format chunk as the source's, the "LIST" chunk dropped.
+    const std::size_t fact = c.floating ? 12 : 0;
+    ASSERT_EQ(target.size(), 28 + formatSize + fact + dataSize + dataSize % 2);
+    // The format chunk as the source's, then floating point's fact chunk; the "LIST" chunk dropped.
     EXPECT_TRUE(
         std::equal(target.begin() + 12, target.begin() + 20 + formatSize, source.begin() + 12));
 
@@ -194,17 +203,21 @@ TEST_P(AcceptedFormat, IsRepairedIntoAFileOfTheSameFormat)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats,
-                         AcceptedFormat,
-                         testing::Values(Accepted{"PcmStereo16", 2, 16, false, 44100, 6000},
-                                         Accepted{"PcmMono16", 1, 16, false, 22050, 6000},
-                                         Accepted{"PcmStereo24", 2, 24, false, 96000, 6000},
-                                         Accepted{"PcmMono24OddLength", 1, 24, false, 96000, 6001},
-                                         Accepted{"ExtensibleStereo16", 2, 16, true, 96000, 6000},
-                                         Accepted{"ExtensibleMono16", 1, 16, true, 48000, 6000},
-                                         Accepted{"ExtensibleStereo24", 2, 24, true, 192000, 6000},
-                                         Accepted{"ExtensibleMono24", 1, 24, true, 96000, 6001}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats,
+    AcceptedFormat,
+    testing::Values(Accepted{"PcmStereo16", 2, 16, false, 44100, 6000},
+                    Accepted{"PcmMono16", 1, 16, false, 22050, 6000},
+                    Accepted{"PcmStereo24", 2, 24, false, 96000, 6000},
+                    Accepted{"PcmMono24OddLength", 1, 24, false, 96000, 6001},
+                    Accepted{"ExtensibleStereo16", 2, 16, true, 96000, 6000},
+                    Accepted{"ExtensibleMono16", 1, 16, true, 48000, 6000},
+                    Accepted{"ExtensibleStereo24", 2, 24, true, 192000, 6000},
+                    Accepted{"ExtensibleMono24", 1, 24, true, 96000, 6001},
+                    Accepted{"FloatStereo", 2, 32, false, 48000, 6000, true},
+                    Accepted{"FloatMono", 1, 32, false, 44100, 6001, true},
+                    Accepted{"ExtensibleFloatStereo", 2, 32, true, 96000, 6000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Refused
 {
@@ -243,16 +256,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{"ThirtyTwoBit",
                             WithData(WavBuilder().Riff().Format(1, 2, 44100, 8, 32)),
                             "32 bits per sample; 16 or 24 are needed"},
-                    Refused{"Float",
-                            WithData(WavBuilder().Riff().Format(3, 2, 44100, 8, 32)),
-                            "floating-point samples"},
-                    Refused{"ExtensibleFloat",
-                            WithData(WavBuilder().Riff().Extensible(2, 44100, 32, 0, 3)),
-                            "floating-point samples"},
+                    Refused{"DoubleFloat",
+                            WithData(WavBuilder().Riff().Format(3, 2, 44100, 16, 64)),
+                            "64-bit floating-point samples; 32-bit ones are needed"},
+                    Refused{"ExtensibleHalfFloat",
+                            WithData(WavBuilder().Riff().Extensible(2, 44100, 16, 0, 3)),
+                            "16-bit floating-point samples; 32-bit ones are needed"},
                     // The defaults would be too wide for its rate: the format is what is wrong.
-                    Refused{"FloatAtEightMegahertz",
-                            WithData(WavBuilder().Riff().Format(3, 2, 8000000, 8, 32)),
-                            "floating-point samples"},
+                    Refused{"DoubleFloatAtEightMegahertz",
+                            WithData(WavBuilder().Riff().Format(3, 2, 8000000, 16, 64)),
+                            "64-bit floating-point samples; 32-bit ones are needed"},
                     Refused{"SixChannels",
                             WithData(WavBuilder().Riff().Format(1, 6, 48000, 18, 24)),
                             "6 channels; 1 or 2 are needed"},

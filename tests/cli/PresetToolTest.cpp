@@ -2,6 +2,8 @@
 // --preset and --list-presets through the built tamrel-cli, with the window's settings file in a
 // scratch XDG_CONFIG_HOME.
 
+#include "cli/JobSetup.h"
+#include "cli/PresetOption.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/WavBuilder.h"
 
@@ -221,7 +223,7 @@ const RunCase kRuns[] = {
      64,
      {},
      "tamrel-cli: unknown preset 'Rockabilly'; the presets are 'Suggested: clicks', "
-     "'Suggested: crackle', 'Rock' (see --list-presets)\n"
+     "'Suggested: crackle', 'Suggested: worn record', 'Rock' (see --list-presets)\n"
      "Try 'tamrel-cli --help' for more information.\n"},
     {"UnknownNameWithoutSettings",
      {},
@@ -230,7 +232,7 @@ const RunCase kRuns[] = {
      64,
      {},
      "tamrel-cli: unknown preset 'Suggested'; the presets are 'Suggested: clicks', "
-     "'Suggested: crackle' (see --list-presets)\n"
+     "'Suggested: crackle', 'Suggested: worn record' (see --list-presets)\n"
      "Try 'tamrel-cli --help' for more information.\n"},
     {"EmptyName",
      {},
@@ -297,28 +299,34 @@ const ListCase kLists[] = {
     {"OnlySuggestedWithoutSettings",
      {},
      {"--list-presets"},
-     "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\n"
-     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\n"},
+     "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
+     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle off\n"
+     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle "
+     "2\n"},
     {"StoredAfterSuggestedAlphabetically",
      {"zed=1,100,20,50,70,21,66,30,7,60", "Alpha=2,300,50,80,60,20,65,20,6,65"},
      {"--list-presets"},
-     "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\n"
-     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\n"
-     "Alpha\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\n"
-     "zed\tuser\t1 pass\t100,20,50 [70,21,66] [30,7,60]\n"},
+     "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
+     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle off\n"
+     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle 2\n"
+     "Alpha\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\tthumps off, crackle off\n"
+     "zed\tuser\t1 pass\t100,20,50 [70,21,66] [30,7,60]\tthumps off, crackle off\n"},
     {"StoredOneOfASuggestedNameListedAsTheUsers",
      {"SUGGESTED: crackle=3,41,3,45,30,3,40,20,3,35", "Short=1,200", "Empty="},
      {"--list-presets"},
-     "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\n"
-     "Empty\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\n"
-     "Short\tuser\t1 pass\t200,50,80 [60,20,65] [20,6,65]\n"
-     "SUGGESTED: crackle\tuser\t3 passes\t41,3,45 30,3,40 20,3,35\n"},
+     "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
+     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle 2\n"
+     "Empty\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\tthumps off, crackle off\n"
+     "Short\tuser\t1 pass\t200,50,80 [60,20,65] [20,6,65]\tthumps off, crackle off\n"
+     "SUGGESTED: crackle\tuser\t3 passes\t41,3,45 30,3,40 20,3,35\tthumps off, crackle off\n"},
     // It acts where it stands, as --help does: no operands are needed, others are not run.
     {"NeedsNoOperandsAndRunsNoJob",
      {},
      {"-n", "1", "--list-presets", "in.wav"},
-     "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\n"
-     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\n"},
+     "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
+     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle off\n"
+     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle "
+     "2\n"},
 };
 
 class PresetList : public PresetToolTest, public testing::WithParamInterface<ListCase>
@@ -383,9 +391,13 @@ TEST_P(DamagedSettings, ListPresetsReadsUpToTheDamageAndLeavesTheFile)
     const Outcome list = RunOnDamagedFile({"--list-presets"});
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_EQ(list.out,
-              "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\n"
-              "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\n"
-              "Rock\tuser\t3 passes\t100,20,50 70,21,66 30,7,60\n");
+              "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, "
+              "crackle off\n"
+              "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, "
+              "crackle off\n"
+              "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, "
+              "crackle 2\n"
+              "Rock\tuser\t3 passes\t100,20,50 70,21,66 30,7,60\tthumps off, crackle off\n");
 }
 
 TEST_P(DamagedSettings, PresetReadsUpToTheDamageAndLeavesTheFile)
@@ -405,6 +417,53 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{
                         "UnclosedHeader", "[Path", "a section header that is not closed by ']'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct RestorationCase
+{
+    const char* name;
+    std::vector<std::string> stored;
+    std::optional<std::string> preset; // --preset; none: the built-in default preset
+    engine::RestorationPasses asked;   // by --thumps and --crackle
+    engine::RestorationPasses request;
+};
+
+void PrintTo(const RestorationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const RestorationCase kRestorations[] = {
+    {"WornRecordRunsBoth", {}, "Suggested: worn record", {0, 0}, {7, 2}},
+    {"WornRecordInAnyCase", {}, "suggested: WORN record", {0, 0}, {7, 2}},
+    {"AskedThumpsGoOverThePresets", {}, "Suggested: worn record", {9, 0}, {9, 2}},
+    {"AskedCrackleGoesOverThePresets", {}, "Suggested: worn record", {0, 6}, {7, 6}},
+    {"DefaultPresetRunsNone", {}, std::nullopt, {0, 0}, {0, 0}},
+    {"DefaultPresetWithAskedCrackle", {}, std::nullopt, {0, 9}, {0, 9}},
+    {"StoredNewValue", {"Mine=2,300,50,80,60,20,65,20,6,65,1,7,0,3"}, "mine", {0, 0}, {7, 0}},
+    {"StoredOldValueRunsNone", kRock, "Rock", {0, 0}, {0, 0}},
+    {"WindowDefaultsRunOnlyWhatIsAsked", {}, "Defaults", {4, 0}, {4, 0}},
+};
+
+class PresetRestoration : public PresetToolTest, public testing::WithParamInterface<RestorationCase>
+{
+};
+
+TEST_P(PresetRestoration, ReachesTheJobRequest)
+{
+    const RestorationCase& c = GetParam();
+    StorePresets(c.stored);
+    cli::Options options;
+    options.presetName = c.preset;
+    options.restoration = c.asked;
+    ASSERT_EQ(cli::ChoosePreset(options, SettingsPath()), std::nullopt);
+    const cli::JobSetup setup = cli::SetUpJob(options, WriteSource(44100), Path("out.wav"));
+    EXPECT_EQ(setup.request.Restoration, c.request);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool,
+                         PresetRestoration,
+                         testing::ValuesIn(kRestorations),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PresetToolTest, HelpNamesBothOptions)
 {

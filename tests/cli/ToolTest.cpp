@@ -6,6 +6,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/WavBuilder.h"
 #include "tools/DemoRecording.h"
+#include "wave/Wave.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,35 @@ TEST_F(ToolTest, CompleteJobReportsEachPassAsItsOwnOnePassRunWould)
     EXPECT_TRUE(Leftovers().empty());
 }
 
+// The option reaches the job: the source's list chunk stands in the target, after the same
+// samples; without it the target is today's.
+TEST_F(ToolTest, KeepChunksKeepsTheSourcesOtherChunks)
+{
+    const std::vector<std::uint8_t> plain = testing_support::CanonicalWav(
+        testing_support::MusicWithClicks(kMusicFrames, kLeftClicks, kRightClicks));
+    const std::vector<std::uint8_t> list = {'L', 'I', 'S', 'T', 14,  0, 0, 0, 'I', 'N', 'F',
+                                            'O', 'I', 'N', 'A', 'M', 2, 0, 0, 0,   'A', 0};
+    std::vector<std::uint8_t> source;
+    source.reserve(plain.size() + list.size());
+    source.insert(source.end(), plain.begin(), plain.begin() + 36);
+    source.insert(source.end(), list.begin(), list.end());
+    source.insert(source.end(), plain.begin() + 36, plain.end());
+    wave::WriteU32(source.data() + 4, static_cast<std::uint32_t>(source.size() - 8));
+    testing_support::WriteFile(Path("tagged.wav"), source);
+    testing_support::WriteFile(Path("plain.wav"), plain);
+    ASSERT_EQ(Tool({"-q", Path("plain.wav"), Path("plain-out.wav")}).exitCode, 0);
+    ASSERT_EQ(Tool({"-q", Path("tagged.wav"), Path("dropped.wav")}).exitCode, 0);
+    const Outcome kept = Tool({"-q", "--keep-chunks", Path("tagged.wav"), Path("kept.wav")});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    const std::vector<std::uint8_t> today = testing_support::ReadFile(Path("plain-out.wav"));
+    EXPECT_EQ(testing_support::ReadFile(Path("dropped.wav")), today);
+    std::vector<std::uint8_t> expected(today.begin(), today.begin() + 36);
+    expected.insert(expected.end(), source.begin() + 36, source.begin() + 36 + 8 + 14);
+    expected.insert(expected.end(), today.begin() + 36, today.end());
+    wave::WriteU32(expected.data() + 4, static_cast<std::uint32_t>(expected.size() - 8));
+    EXPECT_EQ(testing_support::ReadFile(Path("kept.wav")), expected);
+}
+
 TEST_F(ToolTest, HelpAndVersionNeedNoOperands)
 {
     const Outcome version = Tool({"--version"});
@@ -254,8 +284,8 @@ TEST_F(ToolTest, HelpAndVersionNeedNoOperands)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: tamrel-cli [options] SOURCE TARGET\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("Supported files: RIFF WAVE files of uncompressed PCM (plain or "
-                            "extensible), 1 or\n2 channels, 16 or 24 bits per sample, at any "
-                            "sample rate above 0 Hz"),
+                            "extensible), 1 or\n2 channels, 16 or 24 bits per sample, or of "
+                            "32-bit floating point, at any\nsample rate above 0 Hz"),
               std::string::npos)
         << help.out;
     EXPECT_NE(help.out.find("/share/doc/tamrel/help/index.html\n"), std::string::npos) << help.out;

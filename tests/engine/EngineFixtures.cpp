@@ -210,4 +210,19 @@ std::unique_ptr<engine::TFilterThread> PrepareJob(int passCount,
         MakeRequest(passCount, passes, source, target), status, repairs);
 }
 
+std::vector<std::uint8_t> TargetOfJob(const TempDir& dir,
+                                      const std::vector<std::uint8_t>& source,
+                                      int passCount,
+                                      bool keepChunks)
+{
+    testing_support::WriteFile(dir.Path("in.wav"), source);
+    RecordingStatus status;
+    engine::JobRequest request = MakeRequest(
+        passCount, {{300, 50, 80}, {60, 20, 65}}, dir.Path("in.wav"), dir.Path("out.wav"));
+    request.KeepChunks = keepChunks;
+    engine::TFilterThread::Prepare(std::move(request), status)->RunHere();
+    EXPECT_EQ(status.postings.back().status, engine::JobStatus::Complete);
+    return testing_support::ReadFile(dir.Path("out.wav"));
+}
+
 } // namespace engine_test

@@ -208,6 +208,13 @@ std::unique_ptr<engine::TFilterThread> PrepareJob(int passCount,
                                                   engine::StatusRoutine& status,
                                                   engine::RepairObserver* repairs = nullptr);
 
+// The target of a whole job of the window's first passCount (1 or 2) passes on the source,
+// written as in.wav in dir; the job must complete.
+std::vector<std::uint8_t> TargetOfJob(const TempDir& dir,
+                                      const std::vector<std::uint8_t>& source,
+                                      int passCount,
+                                      bool keepChunks = false);
+
 // Every kernel this processor runs, as test parameters, so that each version meets every case.
 inline auto EveryKernel()
 {

@@ -138,6 +138,36 @@ TEST_F(JobStatusDisplayTest, ModelPassesAreStagesOfTheirOwnOnTheSameBar)
     EXPECT_EQ(view.right, 20u);
 }
 
+// The stages of a FLAC job each fill the bar on their own; the passes between them fill it as
+// in any job, and the pops they found stay shown through encoding and saving.
+TEST_F(JobStatusDisplayTest, DecodingAndEncodingFillTheBarOnTheirOwn)
+{
+    auto job = NewJob(2);
+    job.FrameCount = 1000;
+    Post(job, JobStatus::Decoding, 1, 0, 0);
+    EXPECT_EQ(view.text, "Decoding");
+    EXPECT_EQ(view.maximum, 32766u); // 1000 frames of the scale 32.767, cut
+    Post(job, JobStatus::Decoding, 501, 0, 0);
+    EXPECT_EQ(view.position, 16416u);
+    Post(job, JobStatus::Decoding, 1001, 0, 0);
+    for (int pass = 1; pass <= 2; ++pass) {
+        Post(job, engine::PassStatus(pass), 1, 0, 0);
+        EXPECT_EQ(view.position, pass == 1 ? 16u : 16416u);
+        Post(job, engine::PassStatus(pass), 1001, 3, pass);
+    }
+    EXPECT_EQ(view.left, 6u);
+    Post(job, JobStatus::Encoding, 1, 0, 0);
+    EXPECT_EQ(view.text, "Encoding");
+    EXPECT_EQ(view.position, 32u);
+    EXPECT_EQ(view.left, 6u);
+    EXPECT_EQ(view.right, 3u);
+    Post(job, JobStatus::Encoding, 1001, 0, 0);
+    EXPECT_GE(view.position, view.maximum);
+    Post(job, JobStatus::Saving, 1001, 0, 0);
+    EXPECT_EQ(view.left, 6u);
+    EXPECT_EQ(view.right, 3u);
+}
+
 TEST_F(JobStatusDisplayTest, RepeatedPostingsOfOneStageSetTheTextOnce)
 {
     auto job = NewJob(2);

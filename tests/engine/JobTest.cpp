@@ -2,6 +2,7 @@
 #include "EngineFixtures.h"
 #include "ReferenceFilter.h"
 #include "platform/TempDirectory.h"
+#include "wave/Ds64Chunk.h"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +238,21 @@ const FailureRow kRows[] = {
      [](JobEnv& env) {
          WriteSource(env, WavBuilder().Riff("RF64").StereoPcm16().Data({}).Bytes());
      },
-     NotCompatible("an RF64 file"),
+     NotCompatible("an RF64 or BW64 file without its ds64 chunk"),
+     JobStatus::Error},
+    {"Rf64OfMoreFramesThanAJobCounts",
+     [](JobEnv& env) {
+         wave::Ds64 sizes;
+         sizes.dataSize = 4 * (std::uint64_t{wave::kSizeInDs64}); // 2^32 - 1 frames of 4 bytes
+         WriteSource(env,
+                     WavBuilder()
+                         .Riff("BW64")
+                         .Raw(wave::Ds64ChunkBytes(sizes))
+                         .StereoPcm16()
+                         .ChunkHeader("data", wave::kSizeInDs64)
+                         .Bytes());
+     },
+     NotCompatible("more than 4294967294 sample frames, the most a job counts"),
      JobStatus::Error},
     {"TooShortForTheRiffHeader",
      [](JobEnv& env) {
@@ -255,17 +270,17 @@ const FailureRow kRows[] = {
      [](JobEnv& env) { WriteSource(env, WavBuilder().Riff().ChunkHeader("fmt ", 16).Bytes()); },
      NotCompatible("a format chunk cut short"),
      JobStatus::Error},
-    {"FloatingPoint",
+    {"DoubleFloatingPoint",
      [](JobEnv& env) {
-         WriteSource(env, WavBuilder().Riff().Format(3, 2, 44100, 8, 32).Data({}).Bytes());
+         WriteSource(env, WavBuilder().Riff().Format(3, 2, 44100, 16, 64).Data({}).Bytes());
      },
-     NotCompatible("floating-point samples"),
+     NotCompatible("64-bit floating-point samples; 32-bit ones are needed"),
      JobStatus::Error},
-    {"ExtensibleFloatingPoint",
+    {"ExtensibleHalfFloatingPoint",
      [](JobEnv& env) {
-         WriteSource(env, WavBuilder().Riff().Extensible(2, 44100, 32, 0, 3).Data({}).Bytes());
+         WriteSource(env, WavBuilder().Riff().Extensible(2, 44100, 16, 0, 3).Data({}).Bytes());
      },
-     NotCompatible("floating-point samples"),
+     NotCompatible("16-bit floating-point samples; 32-bit ones are needed"),
      JobStatus::Error},
     {"ExtensibleCompressed",
      [](JobEnv& env) {

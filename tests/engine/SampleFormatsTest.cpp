@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
 
 namespace engine_test {
 namespace {
@@ -28,6 +31,7 @@ struct Layout
     unsigned channels;
     unsigned bytes; // per sample
     bool extensible;
+    bool floating = false; // 32-bit floating point, its samples given as their bits
 };
 
 // Interleaved samples of the frames in the layout: 24-bit ones are the 16-bit ones × 256, a mono
@@ -52,10 +56,13 @@ FileOf(const std::vector<std::int32_t>& samples, const Layout& layout, std::uint
     const auto bits = static_cast<std::uint16_t>(8 * layout.bytes);
     WavBuilder wav;
     wav.Riff();
+    const auto blockAlign = static_cast<std::uint16_t>(channels * layout.bytes);
     if (layout.extensible) {
-        wav.Extensible(channels, rate, bits);
+        wav.Extensible(channels, rate, bits, 0, layout.floating ? 3 : 1);
+    } else if (layout.floating) {
+        wav.Format(3, channels, rate, blockAlign, bits, 2);
     } else {
-        wav.Format(1, channels, rate, static_cast<std::uint16_t>(channels * layout.bytes), bits);
+        wav.Format(1, channels, rate, blockAlign, bits);
     }
     return wav.SampleData(samples, layout.bytes).Bytes();
 }
@@ -87,7 +94,9 @@ protected:
         EXPECT_EQ(job->FilterPass(in, out, p), PassResult::Done);
         PassRun run;
         run.output = testing_support::ReadFile(out);
-        run.headerSize = layout.extensible ? 68u : 44u;
+        // A floating-point file's format chunk is 18 bytes (or 40), and a fact chunk follows it.
+        const std::size_t formatBytes = layout.extensible ? 40 : layout.floating ? 18 : 16;
+        run.headerSize = 28 + formatBytes + (layout.floating ? 12 : 0);
         run.samples = testing_support::SamplesOf(run.output, run.headerSize, layout.bytes);
         run.left = job->LeftPops;
         run.right = job->RightPops;
@@ -463,6 +472,152 @@ TEST_F(FormatPass, OutputKeepsTheFormatAndCountsTheFramesWritten)
                                    frames.begin() + written / (c.layout.channels * c.layout.bytes)),
                             c.layout));
     }
+}
+
+// The bits of each 24-bit sample ÷ 2^23 as a float.
+std::vector<std::int32_t> AsFloats(const std::vector<std::int32_t>& samples24)
+{
+    std::vector<std::int32_t> bits;
+    for (const std::int32_t v : samples24) {
+        bits.push_back(std::bit_cast<std::int32_t>(static_cast<float>(v) / 8388608.0f));
+    }
+    return bits;
+}
+
+float FloatOf(std::int32_t bits)
+{
+    return std::bit_cast<float>(bits);
+}
+
+const Layout kFloatLayouts[] = {
+    {"MonoFloat", 1, 4, false, true},
+    {"StereoFloat", 2, 4, false, true},
+    {"ExtensibleMonoFloat", 1, 4, true, true},
+    {"ExtensibleStereoFloat", 2, 4, true, true},
+};
+
+class FloatOf24Bit : public FormatPass,
+                     public testing::WithParamInterface<std::tuple<Layout, WidthCase>>
+{
+};
+
+// A float file of a 24-bit file's values ÷ 2^23 finds the same pops and redraws the same spans,
+// with every processor's kernel; untouched samples stay as they were bit for bit, and redrawn ones
+// lie on the straight line between the float ends.
+TEST_P(FloatOf24Bit, FindsTheSamePopsAndSpansAsThe24BitFile)
+{
+    const auto& [layout, c] = GetParam();
+    const Layout twentyFour{"", layout.channels, 3, false};
+    for (const engine::Stereo16Kernel* kernel : engine::RunnableKernels()) {
+        SCOPED_TRACE(kernel->name);
+        const engine::ScopedPassKernel chosen(*kernel);
+        for (const std::vector<std::int32_t>& samples24 :
+             {SamplesIn(PopsEverywhere(45000), twentyFour), Extremes24(layout.channels)}) {
+            const PassRun expected =
+                Run(FileOf(samples24, twentyFour, c.rate), twentyFour, c.parameters);
+            const std::vector<std::int32_t> floats = AsFloats(samples24);
+            const PassRun run = Run(FileOf(floats, layout, c.rate), layout, c.parameters);
+            ASSERT_FALSE(expected.repairs.empty());
+            EXPECT_EQ(run.left, expected.left);
+            EXPECT_EQ(run.right, expected.right);
+            EXPECT_EQ(run.repairs, expected.repairs);
+            ASSERT_EQ(run.samples.size(), floats.size());
+            const std::size_t frames = floats.size() / layout.channels;
+            const auto inside = Repaired(expected.repairs, frames);
+            for (std::size_t i = 0; i < floats.size(); ++i) {
+                const std::size_t frame = i / layout.channels + 1;
+                if (!inside[i % layout.channels][frame]) {
+                    ASSERT_EQ(run.samples[i], floats[i]) << "untouched sample " << i;
+                } else {
+                    // Within a 24-bit step per frame of the integer line, which rounds its step.
+                    const double integerLine = expected.samples[i] / 8388608.0;
+                    ASSERT_NEAR(FloatOf(run.samples[i]), integerLine, 1e-3) << "sample " << i;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleFormats,
+                         FloatOf24Bit,
+                         testing::Combine(testing::ValuesIn(kFloatLayouts),
+                                          testing::ValuesIn(kWidths)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+// A lone click on silence: its span is redrawn as the line between the float samples on either
+// side, computed in floating point.
+TEST_F(FormatPass, FloatRepairIsTheStraightLineBetweenItsEnds)
+{
+    const Layout mono{"", 1, 4, false, true};
+    std::vector<std::int32_t> floats;
+    for (int i = 0; i < 3000; ++i) {
+        floats.push_back(std::bit_cast<std::int32_t>(0.25f + 1e-6f * static_cast<float>(i % 7)));
+    }
+    floats[1500] = std::bit_cast<std::int32_t>(0.9f);
+    const PassRun run = Run(FileOf(floats, mono, 44100), mono, {150, 15, 75});
+    ASSERT_EQ(run.repairs.size(), 1u);
+    const Repair& r = run.repairs[0];
+    ASSERT_GE(r.first, 2u);
+    ASSERT_LE(r.first, 1501u);
+    ASSERT_GE(r.last, 1501u);
+    const double s = FloatOf(floats[r.first - 2]);
+    const double e = FloatOf(floats[r.last - 1]);
+    const double span = r.last - r.first + 1;
+    for (std::uint32_t k = r.first; k <= r.last; ++k) {
+        EXPECT_EQ(FloatOf(run.samples[k - 1]),
+                  static_cast<float>(s + (e - s) * (k - r.first + 1) / span))
+            << "frame " << k;
+    }
+}
+
+// NaN (with its payload), infinities and values beyond ±1.0 pass bit for bit; a pop whose span or
+// ends hold one of the non-finite ones is counted but left as it is, and the other pops are
+// redrawn.
+TEST_F(FormatPass, FloatNonFiniteSamplesAreNeverRepairedIntoOrFrom)
+{
+    const Layout stereo{"", 2, 4, false, true};
+    const std::int32_t nan = 0x7FC01234;
+    const std::int32_t inf = std::bit_cast<std::int32_t>(std::numeric_limits<float>::infinity());
+    std::vector<std::int32_t> floats = AsFloats(
+        SamplesIn(MusicWithClicks(12000, {2000, 5000, 8000}, {2000, 5000}), {"", 2, 3, false}));
+    for (auto& f : floats) {
+        f = std::bit_cast<std::int32_t>(FloatOf(f) * 256.0f); // 16-bit music on a float scale
+    }
+    floats[2 * 2000] = nan;      // left: the click itself
+    floats[2 * 5003 + 1] = -inf; // right: just after the click, within its span or at its end
+    floats[2 * 8000] = inf;      // left: the click itself
+    floats[2 * 10000] = std::bit_cast<std::int32_t>(1.5f); // beyond full scale, on quiet music
+    floats[2 * 10001 + 1] = std::bit_cast<std::int32_t>(-3.0f);
+    const PassRun run = Run(FileOf(floats, stereo, 44100), stereo, {150, 15, 75});
+    EXPECT_GE(run.left, 3u);
+    EXPECT_GE(run.right, 2u);
+    const auto touches = [&](const Repair& r) {
+        for (std::uint32_t k = r.first - 1; k <= r.last; ++k) {
+            if (!std::isfinite(FloatOf(floats[2 * (k - 1) + (r.channel - 1)]))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool rightRedrawn = false;
+    for (const Repair& r : run.repairs) {
+        EXPECT_FALSE(touches(r)) << "channel " << r.channel << " frames " << r.first << ".."
+                                 << r.last;
+        rightRedrawn = rightRedrawn || (r.channel == 2 && r.first <= 2001 && r.last >= 2001);
+    }
+    EXPECT_TRUE(rightRedrawn) << "the right channel's first click has no non-finite sample";
+    const auto inside = Repaired(run.repairs, 12000);
+    for (std::size_t i = 0; i < floats.size(); ++i) {
+        if (!inside[i % 2][i / 2 + 1]) {
+            ASSERT_EQ(run.samples[i], floats[i]) << "sample " << i;
+        }
+    }
+    const std::vector<std::uint8_t>& out = run.output;
+    EXPECT_EQ(std::string(out.begin() + 38, out.begin() + 42), "fact");
+    EXPECT_EQ(wave::ReadU32(out.data() + 46), 12000u) << "the fact chunk states the frames";
 }
 
 } // namespace

@@ -97,17 +97,36 @@ INSTANTIATE_TEST_SUITE_P(Rates,
                          testing::ValuesIn(kScalingRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SuggestedPresets, ListsClicksThenCrackleWithThreePasses)
+TEST(SuggestedPresets, ListsClicksCrackleThenWornRecordWithThreePasses)
 {
     const auto list = engine::SuggestedPresets();
-    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].Name, "Suggested: clicks");
     EXPECT_EQ(list[1].Name, "Suggested: crackle");
+    EXPECT_EQ(list[2].Name, "Suggested: worn record");
     for (const auto& preset : list) {
         EXPECT_EQ(preset.PassCount, 3) << preset.Name;
         for (const auto& pass : engine::ScaledPasses(preset, engine::kSuggestedPresetRate)) {
             EXPECT_TRUE(engine::IsAccepted(pass)) << preset.Name;
         }
+    }
+}
+
+TEST(SuggestedPresets, OnlyTheWornRecordRunsTheModelBasedPasses)
+{
+    using engine::RestorationPasses;
+    const auto* clicks = engine::FindSuggestedPreset("Suggested: clicks");
+    const auto* crackle = engine::FindSuggestedPreset("Suggested: crackle");
+    const auto* worn = engine::FindSuggestedPreset("suggested: WORN RECORD");
+    ASSERT_NE(clicks, nullptr);
+    ASSERT_NE(crackle, nullptr);
+    ASSERT_NE(worn, nullptr);
+    EXPECT_EQ(clicks->Restoration, RestorationPasses{});
+    EXPECT_EQ(crackle->Restoration, RestorationPasses{});
+    EXPECT_EQ(worn->Restoration, (RestorationPasses{7, 2}));
+    // Its detection passes are the clicks chain's at every rate, the strengths at none.
+    for (const std::int32_t rate : {8000, 44100, 48000, 96000}) {
+        EXPECT_EQ(engine::ScaledPasses(*worn, rate), engine::ScaledPasses(*clicks, rate)) << rate;
     }
 }
 

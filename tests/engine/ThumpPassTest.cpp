@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 namespace engine_test {
@@ -157,6 +158,32 @@ TEST(ThumpJobTest, RunsTheThumpPassBeforeTheDetectionPasses)
         EXPECT_FALSE(r.pass == 1 && r.first <= kOnset + kThumpLength && r.last + 1 >= kOnset)
             << r.first << ".." << r.last;
     }
+}
+
+// Its restorer works on integers: a floating-point source ends the job with the reason, and
+// nothing is written under the target's name.
+TEST(ThumpJobTest, RefusesFloatingPointSamples)
+{
+    TempDir dir;
+    ScriptedServices services;
+    const std::string in = dir.Path("in.wav");
+    const std::string out = dir.Path("out.wav");
+    testing_support::WriteFile(in,
+                               testing_support::WavBuilder()
+                                   .Riff()
+                                   .Format(3, 1, 44100, 4, 32, 2)
+                                   .SampleData(std::vector<std::int32_t>(5000, 0), 4)
+                                   .Bytes());
+    RecordingStatus status;
+    engine::JobRequest request = MakeRequest(1, {{150, 5, 40}}, in, out);
+    request.Restoration.ThumpStrength = 5;
+    engine::TFilterThread::Prepare(std::move(request), status)->RunHere();
+    EXPECT_EQ(status.postings.back().status, engine::JobStatus::Error);
+    ASSERT_FALSE(services.shown.empty());
+    EXPECT_EQ(services.shown.back().text,
+              "The thump and crackle passes take PCM samples only; \"" + in +
+                  "\" holds floating-point ones.");
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts,

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A whole job (validation, one to three passes, saving, and the status routine for every
 // posting) on any bytes, in memory: it ends with one final posting, completes exactly on an
-// accepted source, never changes the source, and leaves no temporary file.
+// accepted source (a WAV file the format rule takes, or a FLAC file the FLAC layer reads whole),
+// never changes the source, and leaves no temporary file.
 
 #include "MemoryFiles.h"
+#include "engine/JobProgress.h"
 #include "engine/JobStatusDisplay.h"
+#include "flac/FlacReader.h"
+#include "platform/ByteStream.h"
 #include "wave/FormatRule.h"
 #include "wave/Wave.h"
 
@@ -34,6 +38,36 @@ public:
     void SetAbortEnabled(bool) override {}
 };
 
+// A FLAC source is taken exactly when it opens and reads to its end without a fault (the MD5
+// signature checked), and its length fits the WAV files the passes work on.
+bool FlacReadsWhole(const std::uint8_t* data, std::size_t size)
+{
+    const auto* first = reinterpret_cast<const std::byte*>(data);
+    auto stream =
+        platform::OpenMemoryStream(std::make_shared<std::vector<std::byte>>(first, first + size));
+    if (!flac::HasFlacSignature(*stream)) {
+        return false;
+    }
+    flac::OpenResult opened = flac::Reader::Open(*stream, size);
+    if (!opened.reader) {
+        return false;
+    }
+    const flac::StreamFormat format = opened.reader->Format();
+    std::vector<std::int32_t> block(4096 * format.channels);
+    std::uint64_t frames = 0;
+    for (;;) {
+        const flac::ReadResult r = opened.reader->Read(block);
+        if (r.fault) {
+            return false;
+        }
+        if (r.frames == 0) {
+            break;
+        }
+        frames += r.frames;
+    }
+    return frames <= wave::kMaxWrittenDataSize / (format.channels * format.bitsPerSample / 8);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -55,12 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::TFilterThread::Prepare(std::move(request), status)->RunHere();
 
     const std::int64_t fmt = fuzz::ReferenceChunk(data, size, "fmt ");
-    const bool accepted =
-        size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0 &&
-        fmt >= 0 &&
+    const std::optional<wave::SampleLayout> layout =
         wave::DecideFormat(fuzz::ReferenceFormat(data, size, fmt).value_or(wave::FormatChunk{}))
-            .layout &&
-        fuzz::ReferenceChunk(data, size, "data") >= 0;
+            .layout;
+    const std::int64_t dat = fuzz::ReferenceChunk(data, size, "data");
+    const bool accepted =
+        FlacReadsWhole(data, size) ||
+        (fuzz::ReferenceHeader(data, size) && fmt >= 0 && layout && dat >= 0 &&
+         fuzz::ReferenceDataSize(data, size, dat) / layout->FrameBytes() <= engine::kMaxFrames);
     fuzz::Check(status.finals == 1, "exactly one final posting");
     fuzz::Check(status.last == (accepted ? engine::JobStatus::Complete : engine::JobStatus::Error),
                 "the job completes exactly on an accepted source");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MemoryFiles.h"
 
+#include "wave/Ds64Chunk.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -164,6 +166,34 @@ std::int64_t ReferenceChunk(const std::uint8_t* data, std::size_t size, const ch
     return -1;
 }
 
+namespace {
+
+std::optional<wave::Ds64> ReferenceDs64(const std::uint8_t* data, std::size_t size)
+{
+    const bool wide =
+        size >= 20 && (std::memcmp(data, "RF64", 4) == 0 || std::memcmp(data, "BW64", 4) == 0);
+    if (!wide || std::memcmp(data + 12, "ds64", 4) != 0 || U32(data + 16) > (1u << 20) ||
+        U32(data + 16) > size - 20) {
+        return std::nullopt;
+    }
+    return wave::ParseDs64({data + 20, U32(data + 16)});
+}
+
+} // namespace
+
+bool ReferenceHeader(const std::uint8_t* data, std::size_t size)
+{
+    return size >= 12 && std::memcmp(data + 8, "WAVE", 4) == 0 &&
+           (std::memcmp(data, "RIFF", 4) == 0 || ReferenceDs64(data, size));
+}
+
+std::uint64_t ReferenceDataSize(const std::uint8_t* data, std::size_t size, std::int64_t dat)
+{
+    const std::uint32_t stated = U32(data + dat - 4);
+    const std::optional<wave::Ds64> ds64 = ReferenceDs64(data, size);
+    return stated == wave::kSizeInDs64 && ds64 ? ds64->dataSize : stated;
+}
+
 std::optional<wave::FormatChunk>
 ReferenceFormat(const std::uint8_t* data, std::size_t size, std::int64_t fmt)
 {
@@ -189,6 +219,11 @@ ReferenceSamples(const std::uint8_t* data, std::uint64_t frames, wave::SampleLay
     const std::uint64_t count = frames * layout.channels;
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint8_t* p = data + i * layout.bytesPerSample;
+        if (layout.floatingPoint) {
+            samples.push_back(static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
+                                                        (std::uint32_t{p[3]} << 24)));
+            continue;
+        }
         std::int32_t value = layout.bytesPerSample == 2
                                  ? static_cast<std::int16_t>(p[0] | (p[1] << 8))
                                  : p[0] | (p[1] << 8) | (p[2] << 16);

@@ -92,13 +92,22 @@ std::uint32_t U32(const std::uint8_t* p);
 // on the bytes themselves; -1 when there is none.
 std::int64_t ReferenceChunk(const std::uint8_t* data, std::size_t size, const char* id);
 
+// Whether the bytes begin as a processable source's header does: RIFF, or RF64 or BW64 with a
+// readable ds64 chunk first, and WAVE.
+bool ReferenceHeader(const std::uint8_t* data, std::size_t size);
+
+// The size of the data chunk whose data starts at dat: its header's, or the ds64 chunk's where
+// an RF64 or BW64 file's header says so.
+std::uint64_t ReferenceDataSize(const std::uint8_t* data, std::size_t size, std::int64_t dat);
+
 // The "fmt " chunk whose data starts at fmt, taken from the bytes: its 16 format bytes and, for
 // the extensible form, as many of the next 24 as the chunk declares and the bytes hold. Nullopt
 // when the 16 bytes are not all there.
 std::optional<wave::FormatChunk>
 ReferenceFormat(const std::uint8_t* data, std::size_t size, std::int64_t fmt);
 
-// The interleaved samples of `frames` frames of the layout at data, read the plain way.
+// The interleaved samples of `frames` frames of the layout at data, read the plain way; the bits
+// of each floating-point one.
 std::vector<std::int32_t>
 ReferenceSamples(const std::uint8_t* data, std::uint64_t frames, wave::SampleLayout layout);
 

@@ -33,6 +33,11 @@ needed=(libc6 libstdc++6)
 for library in "${needed[@]}"; do
     grep -qxF "$library" <<<"$names" || fail "does not depend on $library: $depends"
 done
+# The programs link libFLAC and libFLAC++ for FLAC files; the package names carry their ABI
+# version (libflac12, libflac++10, and a t64 suffix on newer releases).
+for library in 'libflac[0-9]' 'libflac++[0-9]'; do
+    grep -q "^$library" <<<"$names" || fail "does not depend on $library*: $depends"
+done
 if [ "$window" = OFF ] && grep -q libqt6 <<<"$names"; then
     fail "depends on Qt without the window: $depends"
 fi

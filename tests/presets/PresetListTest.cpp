@@ -51,13 +51,16 @@ protected:
 
 TEST_F(PresetListTest, SuggestedFirstThenStoredAlphabetically)
 {
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"*Suggested: clicks", "*Suggested: crackle"}));
+    EXPECT_EQ(Listed(),
+              (std::vector<std::string>{
+                  "*Suggested: clicks", "*Suggested: crackle", "*Suggested: worn record"}));
     for (const char* name : {"rock", "Jazz", "Suggested: mine", "apple"}) {
         Store(name, "1");
     }
     EXPECT_EQ(Listed(),
               (std::vector<std::string>{"*Suggested: clicks",
                                         "*Suggested: crackle",
+                                        "*Suggested: worn record",
                                         "apple",
                                         "Jazz",
                                         "rock",
@@ -67,7 +70,9 @@ TEST_F(PresetListTest, SuggestedFirstThenStoredAlphabetically)
 TEST_F(PresetListTest, StoredPresetOfASuggestedNameIsTheUsersInAnyCase)
 {
     Store("suggested: CRACKLE", "1,10,3,20");
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"*Suggested: clicks", "suggested: CRACKLE"}));
+    EXPECT_EQ(Listed(),
+              (std::vector<std::string>{
+                  "*Suggested: clicks", "*Suggested: worn record", "suggested: CRACKLE"}));
     const auto found = presets::FindPreset(Settings(), "Suggested: crackle");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->Name, "suggested: CRACKLE");
@@ -117,12 +122,18 @@ INSTANTIATE_TEST_SUITE_P(PresetList,
 
 TEST_F(PresetListTest, SuggestedNumbersAreScaledForTheRateWhateverTheStart)
 {
+    using presets::RestorationChoices;
     const auto clicks = presets::FindPreset(Settings(), "Suggested: clicks");
+    const auto worn = presets::FindPreset(Settings(), "Suggested: worn record");
     ASSERT_TRUE(clicks);
-    PresetNumbers start{1, {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}}};
-    const auto at48k = presets::EntryNumbers(*clicks, 48000, start);
-    ASSERT_TRUE(at48k);
-    EXPECT_EQ(*at48k, (PresetNumbers{3, {{{163, 5, 40}, {163, 9, 45}, {54, 3, 20}}}}));
+    ASSERT_TRUE(worn);
+    const PresetNumbers start{1, {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}}, {{true, 3}, {true, 8}}};
+    const std::array<PassParameters, engine::kMaxPasses> clicksAt48k{
+        {{163, 5, 40}, {163, 9, 45}, {54, 3, 20}}};
+    EXPECT_EQ(presets::EntryNumbers(*clicks, 48000, start),
+              (PresetNumbers{3, clicksAt48k, RestorationChoices{}}));
+    EXPECT_EQ(presets::EntryNumbers(*worn, 48000, start),
+              (PresetNumbers{3, clicksAt48k, {{true, 7}, {true, 2}}}));
     EXPECT_FALSE(fs::exists(dir_ / "Tamrel.ini")) << "nothing of a suggested preset is stored";
 }
 
@@ -130,24 +141,16 @@ TEST_F(PresetListTest, StoredNumbersReadOverTheStartAndNotScaled)
 {
     Store("Short", "3,100");
     Store("Empty", "");
-    const PresetNumbers start{2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}};
+    const PresetNumbers start{
+        2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {{true, 3}, {false, 8}}};
     const auto shortOne = presets::FindPreset(Settings(), "short");
     ASSERT_TRUE(shortOne);
-    EXPECT_EQ(presets::EntryNumbers(*shortOne, 96000, start),
-              (PresetNumbers{3, {{{100, 50, 80}, {60, 20, 65}, {20, 6, 65}}}}));
+    EXPECT_EQ(
+        presets::EntryNumbers(*shortOne, 96000, start),
+        (PresetNumbers{3, {{{100, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {{true, 3}, {false, 8}}}));
     const auto empty = presets::FindPreset(Settings(), "Empty");
     ASSERT_TRUE(empty);
     EXPECT_FALSE(presets::EntryNumbers(*empty, 44100, start));
-}
-
-TEST(PresetValue, FormatReadsBackAsWritten)
-{
-    const PresetNumbers numbers{1, {{{-5, 2147483647, 0}, {60, 20, 65}, {20, 6, 65}}}};
-    const std::string text = presets::FormatPreset(numbers);
-    EXPECT_EQ(text, "1,-5,2147483647,0,60,20,65,20,6,65");
-    PresetNumbers read;
-    EXPECT_EQ(presets::ReadPreset(text, read), 10);
-    EXPECT_EQ(read, numbers);
 }
 
 } // namespace

@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"EightBit",
                 WavBuilder().Riff().Format(1, 2, 44100, 2, 8).Data(Samples(10)).Bytes(),
                 WavAudio::OpenError::FormatNotReadable},
-        Refused{"ExtensibleFloat",
-                WavBuilder().Riff().Extensible(2, 44100, 32, 0, 3).Data(Samples(10)).Bytes(),
+        Refused{"ExtensibleHalfFloat",
+                WavBuilder().Riff().Extensible(2, 44100, 16, 0, 3).Data(Samples(10)).Bytes(),
                 WavAudio::OpenError::FormatNotReadable}),
     [](const auto& info) { return std::string(info.param.name); });
 

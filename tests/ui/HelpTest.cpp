@@ -335,6 +335,7 @@ void HelpTest::everyMessageIsExplained_data()
                              m::kCantCreate,
                              m::kWriteFailed,
                              m::kReadFailed,
+                             m::kRestorationNeedsPcm,
                              m::kNoTempFile,
                              m::kBadPassCount,
                              m::kBadParameters,

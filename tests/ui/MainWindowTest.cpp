@@ -64,7 +64,7 @@ int NeededWidth(const QWidget* widget)
     return widget->sizeHint().width();
 }
 
-const QStringList kFilters = {"Audio files (*.wav)", "All files (*)"};
+const QStringList kFilters = {"Audio files (*.wav *.flac)", "All files (*)"};
 
 // Runs `handle` on the file dialog the window is about to open, once it is up.
 void OnFileDialog(const std::function<void(QFileDialog*)>& handle)
@@ -174,10 +174,10 @@ void MainWindowTest::firstStartWithoutSettings()
     QVERIFY(form.findChild<QAction*>("HelpHints1")->isChecked());
     QVERIFY(form.HintsShown());
     QCOMPARE(QApplication::focusWidget(), Control<QLineEdit>("Edit1"));
-    QCOMPARE(form.centralWidget()->height(), 432);
+    QCOMPARE(form.centralWidget()->height(), 494);
     QVERIFY(form.centralWidget()->width() >= 516);
-    // Only the two suggested presets, which are built in.
-    QCOMPARE(Control<QListWidget>("LbPresets")->count(), 2);
+    // Only the three suggested presets, which are built in.
+    QCOMPARE(Control<QListWidget>("LbPresets")->count(), 3);
     QCOMPARE(form.Parameters().AtDefaults, true);
     QCOMPARE(form.Parameters().PassCount, 2);
 }
@@ -276,6 +276,29 @@ void MainWindowTest::controls_data()
     QTest::newRow("Label7") << "Label7"
                             << "S&ensitivity"
                             << "";
+    const QString thumpStrength =
+        "Thump removal strength: 1 takes only what is certainly a thump, 10 the most" + guidance;
+    const QString crackleStrength =
+        "Crackle removal strength: 1 takes only what is certainly crackle, 10 the most" + guidance;
+    QTest::newRow("GroupBox4") << "GroupBox4"
+                               << " Restoration passes "
+                               << "";
+    QTest::newRow("CheckBox1") << "CheckBox1"
+                               << "Thu&mps"
+                               << "Remove thumps: wide pops whose slow swing is taken out and "
+                                  "whose onset is redrawn from the music around it";
+    QTest::newRow("ScrollBar4") << "ScrollBar4"
+                                << "" << thumpStrength;
+    QTest::newRow("Edit9") << "Edit9"
+                           << "5" << thumpStrength;
+    QTest::newRow("CheckBox2") << "CheckBox2"
+                               << "&Crackle"
+                               << "Remove crackle: short faint clicks, each found and redrawn "
+                                  "with a model of the music";
+    QTest::newRow("ScrollBar5") << "ScrollBar5"
+                                << "" << crackleStrength;
+    QTest::newRow("Edit10") << "Edit10"
+                            << "5" << crackleStrength;
     QTest::newRow("GroupBox2") << "GroupBox2"
                                << " Status "
                                << "";
@@ -335,11 +358,11 @@ void MainWindowTest::controls()
 void MainWindowTest::tabOrderSkipsValueFields()
 {
     TForm1& form = harness_->Start();
-    const QStringList expected = {"Edit1",        "Button1",      "Edit2",        "Button2",
-                                  "RadioButton1", "RadioButton2", "RadioButton3", "ScrollBar1",
-                                  "ScrollBar2",   "ScrollBar3",   "BtnNextPass",  "BtnDefaults",
-                                  "LbPresets",    "Edit8",        "BtnLoad",      "BtnDelete",
-                                  "BtnAdd",       "BitBtn3",      "BitBtn2",      "BitBtn1"};
+    const QStringList expected = {
+        "Edit1",        "Button1",    "Edit2",      "Button2",    "RadioButton1", "RadioButton2",
+        "RadioButton3", "ScrollBar1", "ScrollBar2", "ScrollBar3", "BtnNextPass",  "BtnDefaults",
+        "LbPresets",    "Edit8",      "BtnLoad",    "BtnDelete",  "BtnAdd",       "CheckBox1",
+        "ScrollBar4",   "CheckBox2",  "ScrollBar5", "BitBtn3",    "BitBtn2",      "BitBtn1"};
     QStringList chain;
     QWidget* widget = Control<QWidget>("Edit1");
     do {
@@ -642,7 +665,7 @@ void MainWindowTest::exitWritesSettings()
     QCOMPARE(store.ReadString("Path", "Help Hints", ""), std::string("1"));
     QCOMPARE(store.ReadString("Path", "Last preset", ""), std::string("Defaults"));
     QCOMPARE(store.ReadString("Presets", "Last exit", ""),
-             std::string("2,300,50,80,60,20,65,20,6,65"));
+             std::string("2,300,50,80,60,20,65,20,6,65,0,5,0,5"));
 
     // And the next start takes the temporary directory back.
     platform::SetTempDirectory("");
@@ -820,11 +843,11 @@ void MainWindowTest::enterInPresetNameSaves()
 
     QVERIFY(!form.JobRunning());
     QVERIFY(edit->text().isEmpty());
-    // The two suggested presets stand first; the user's own follow.
+    // The three suggested presets stand first; the user's own follow.
     auto* list = Control<QListWidget>("LbPresets");
-    QCOMPARE(list->count(), name.isEmpty() ? 2 : 3);
+    QCOMPARE(list->count(), name.isEmpty() ? 3 : 4);
     if (!name.isEmpty()) {
-        QCOMPARE(list->item(2)->text(), name);
+        QCOMPARE(list->item(3)->text(), name);
         QCOMPARE(form.windowTitle(), "Tamrel - " + name);
     }
 }
@@ -1114,6 +1137,10 @@ void MainWindowTest::f1ShowsTopicOfFocusedControl_data()
                            << "presets.html#save";
     QTest::newRow("BtnAdd") << "BtnAdd"
                             << "presets.html#save";
+    QTest::newRow("CheckBox1") << "CheckBox1"
+                               << "settings.html#thumps";
+    QTest::newRow("CheckBox2") << "CheckBox2"
+                               << "settings.html#crackle";
     QTest::newRow("BitBtn1") << "BitBtn1"
                              << "window.html#buttons";
 }
@@ -1230,7 +1257,7 @@ void MainWindowTest::widthGoesToListAndNames()
     }
     form.resize(form.width() + 100, form.height() + 100);
     QTRY_COMPARE(form.centralWidget()->width(), form.minimumWidth() + 100);
-    QCOMPARE(form.centralWidget()->height(), 432);
+    QCOMPARE(form.centralWidget()->height(), 494);
     for (const QString& name : widened) {
         QCOMPARE(Control<QWidget>(qPrintable(name))->geometry(),
                  before[name].adjusted(0, 0, 100, 0));
@@ -1286,7 +1313,7 @@ void MainWindowTest::exitWritesSettingsOnce()
     QCOMPARE(store.ReadString("Path", "Version", ""), std::string("Version 1.03a"));
     QCOMPARE(store.ReadString("Path", "Last preset", ""), std::string("Defaults (modified)"));
     QCOMPARE(store.ReadString("Presets", "Last exit", ""),
-             std::string("2,301,50,80,60,20,65,20,6,65"));
+             std::string("2,301,50,80,60,20,65,20,6,65,0,5,0,5"));
 }
 
 void MainWindowTest::startsWithNamedSource_data()

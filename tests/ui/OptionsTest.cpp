@@ -5,10 +5,12 @@
 #include "ui/Options.h"
 
 #include "ModalBoxAnswer.h"
+#include "platform/KeepChunks.h"
 #include "platform/TempDirectory.h"
 #include "platform/qt/QtServices.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -52,6 +54,8 @@ private slots:
     void storesDirectoryAsTyped();
     void lengthLimit_data();
     void lengthLimit();
+    void keepChunksStoredByOkOnly_data();
+    void keepChunksStoredByOkOnly();
 
 private:
     // A shown, active dialog on the current setting.
@@ -82,6 +86,7 @@ void OptionsTest::cleanupTestCase()
 void OptionsTest::init()
 {
     platform::SetTempDirectory(std::string());
+    platform::SetKeepChunks(false);
     temp_ = std::make_unique<QTemporaryDir>();
     QVERIFY(temp_->isValid());
     const QPalette palette = QApplication::palette();
@@ -350,6 +355,46 @@ void OptionsTest::lengthLimit()
         QVERIFY(dialog->isVisible());
         QCOMPARE(platform::TempDirectory(), std::string());
     }
+}
+
+void OptionsTest::keepChunksStoredByOkOnly_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("how"); // of leaving, after a click on the box
+    QTest::addColumn<bool>("after");
+    QTest::newRow("off, then OK") << false << "OK" << true;
+    QTest::newRow("on, then OK") << true << "OK" << false;
+    QTest::newRow("off, then Cancel") << false << "Cancel" << false;
+    QTest::newRow("on, then a missing directory and Cancel") << true << "missing" << true;
+}
+
+// The box opens with the setting; only OK, with a directory it can store, writes its state.
+void OptionsTest::keepChunksStoredByOkOnly()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, how);
+    QFETCH(bool, after);
+    platform::SetKeepChunks(stored);
+    auto dialog = Open();
+    auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("KeepChunks"));
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->isChecked(), stored);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(box->isChecked(), !stored);
+    if (how == QLatin1String("missing")) {
+        SetBox(*dialog, temp_->filePath(QStringLiteral("missing")));
+        SeenMessage seen;
+        AnswerNextMessageBox(seen);
+        QTest::mouseClick(Button(*dialog, "Button2"), Qt::LeftButton);
+        QVERIFY(seen.shown);
+        QCOMPARE(platform::KeepChunks(), stored);
+        QTest::mouseClick(Button(*dialog, "Button1"), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(Button(*dialog, how == QLatin1String("OK") ? "Button2" : "Button1"),
+                          Qt::LeftButton);
+    }
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(platform::KeepChunks(), after);
 }
 
 QTEST_MAIN(OptionsTest)

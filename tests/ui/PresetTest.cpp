@@ -17,6 +17,8 @@ using testing_support::WindowHarness;
 namespace {
 
 constexpr const char* kDefaultsValue = "2,300,50,80,60,20,65,20,6,65";
+// As the window saves them, with both model-based passes off at their default strength.
+constexpr const char* kDefaultsSaved = "2,300,50,80,60,20,65,20,6,65,0,5,0,5";
 
 // Answers every modal message box of the window while it lives, and remembers what was asked.
 class QuestionWatch
@@ -209,7 +211,7 @@ void PresetTest::saveUnderNewName()
     QTest::mouseClick(Add(), Qt::LeftButton);
     QVERIFY(watch.asked.isEmpty());
     QCOMPARE(Entries(), QStringList{"Rock"});
-    QCOMPARE(Stored("Rock"), std::string("2,301,50,80,60,20,65,20,6,65"));
+    QCOMPARE(Stored("Rock"), std::string("2,301,50,80,60,20,65,20,6,65,0,5,0,5"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Rock"));
     QVERIFY(NameField()->text().isEmpty());
     QCOMPARE(Add()->text(), QStringLiteral("S&ave As"));
@@ -256,7 +258,7 @@ void PresetTest::saveOverExisting()
 
     if (agree) {
         QCOMPARE(Entries(), QStringList{name});
-        QCOMPARE(Stored("Rock"), std::string("2,300,51,80,60,20,65,20,6,65"));
+        QCOMPARE(Stored("Rock"), std::string("2,300,51,80,60,20,65,20,6,65,0,5,0,5"));
         QCOMPARE(form.windowTitle(), "Tamrel - " + name);
         QVERIFY(NameField()->text().isEmpty());
         QVERIFY(!Add()->isEnabled());
@@ -308,7 +310,7 @@ void PresetTest::selectLoadAndDelete()
     QTest::mouseClick(Add(), Qt::LeftButton);
     QCOMPARE(watch.asked.size(), 1);
     QCOMPARE(Entries(), (QStringList{"Jazz", "Rock"}));
-    QCOMPARE(Stored("Rock"), std::string("3,100,20,50,70,21,66,30,7,60"));
+    QCOMPARE(Stored("Rock"), std::string("3,100,20,50,70,21,66,30,7,60,0,5,0,5"));
 }
 
 void PresetTest::doubleClickLoads()
@@ -453,7 +455,8 @@ void PresetTest::nameFieldHoldsAtMost79Characters()
 void PresetTest::suggestedListedFirstUnlessTheUsersOwn()
 {
     harness_->Start();
-    QCOMPARE(AllEntries(), (QStringList{"*Suggested: clicks", "*Suggested: crackle"}));
+    QCOMPARE(AllEntries(),
+             (QStringList{"*Suggested: clicks", "*Suggested: crackle", "*Suggested: worn record"}));
     QCOMPARE(List()->item(0)->toolTip(),
              QStringLiteral("Suggested preset, built in: its widths follow the source's sample "
                             "rate.\nWhy and when to use it: Help > Contents > Choosing settings"));
@@ -462,9 +465,13 @@ void PresetTest::suggestedListedFirstUnlessTheUsersOwn()
     Store("alpha", kDefaultsValue);
     Store("suggested: CLICKS", "1,10,3,20");
     TForm1& form = harness_->Restart();
-    QCOMPARE(
-        AllEntries(),
-        (QStringList{"*Suggested: crackle", "alpha", "Last exit", "suggested: CLICKS", "Zed"}));
+    QCOMPARE(AllEntries(),
+             (QStringList{"*Suggested: crackle",
+                          "*Suggested: worn record",
+                          "alpha",
+                          "Last exit",
+                          "suggested: CLICKS",
+                          "Zed"}));
     // The user's preset of that name is the one loaded, under its own spelling.
     LoadEntry("suggested: CLICKS");
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - suggested: CLICKS"));
@@ -556,8 +563,11 @@ void PresetTest::suggestedNeverStoredButExitPresetKeepsThem()
     // The exit stores what is shown as "Last exit", the user's preset, and records the name.
     TForm1& form = harness_->Restart();
     QCOMPARE(StoredNames(), std::vector<std::string>{"Last exit"});
-    QCOMPARE(Stored("Last exit"), std::string("3,163,5,40,163,9,45,54,3,20"));
-    QCOMPARE(AllEntries(), (QStringList{"*Suggested: clicks", "*Suggested: crackle", "Last exit"}));
+    QCOMPARE(Stored("Last exit"), std::string("3,163,5,40,163,9,45,54,3,20,0,5,0,5"));
+    QCOMPARE(
+        AllEntries(),
+        (QStringList{
+            "*Suggested: clicks", "*Suggested: crackle", "*Suggested: worn record", "Last exit"}));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Suggested: clicks"));
     QCOMPARE(ShownPasses(), kClicks48k);
     // They were unchanged at exit, so they go on following the source's rate.
@@ -587,10 +597,12 @@ void PresetTest::suggestedSaveAsMakesTheUsersCopy()
     QuestionWatch watch(QMessageBox::No);
     QTest::mouseClick(Add(), Qt::LeftButton);
     QVERIFY(watch.asked.isEmpty());
-    QCOMPARE(Stored("My crackle"), std::string("3,87,7,45,65,7,40,44,7,35"));
+    QCOMPARE(Stored("My crackle"), std::string("3,87,7,45,65,7,40,44,7,35,0,5,0,5"));
     QCOMPARE(StoredNames(), std::vector<std::string>{"My crackle"});
-    QCOMPARE(AllEntries(),
-             (QStringList{"*Suggested: clicks", "*Suggested: crackle", "My crackle"}));
+    QCOMPARE(
+        AllEntries(),
+        (QStringList{
+            "*Suggested: clicks", "*Suggested: crackle", "*Suggested: worn record", "My crackle"}));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - My crackle"));
     // The title names the copy now, whose values stay as stored.
     NameSource(44100);
@@ -627,9 +639,13 @@ void PresetTest::suggestedCannotBeDeletedOrSavedOver()
     // Taken as offered, or typed over, it is saved as any new name is.
     QTest::mouseClick(Add(), Qt::LeftButton);
     QVERIFY(watch.asked.isEmpty());
-    QCOMPARE(Stored("crackle"), std::string(kDefaultsValue));
+    QCOMPARE(Stored("crackle"), std::string(kDefaultsSaved));
     QCOMPARE(AllEntries(),
-             (QStringList{"*Suggested: clicks", "*Suggested: crackle", "crackle", "Rock"}));
+             (QStringList{"*Suggested: clicks",
+                          "*Suggested: crackle",
+                          "*Suggested: worn record",
+                          "crackle",
+                          "Rock"}));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - crackle"));
     // The next offer is a name not taken yet.
     ClickEntry("Suggested: crackle");
@@ -643,18 +659,20 @@ void PresetTest::usersOwnUnderSuggestedNameIsSavedOver()
     // in its place, saved over after the question and deleted to bring the suggested one back.
     Store("Suggested: crackle", "1,5,2,10,5,2,10,5,2,10");
     TForm1& form = harness_->Start();
-    QCOMPARE(AllEntries(), (QStringList{"*Suggested: clicks", "Suggested: crackle"}));
+    QCOMPARE(AllEntries(),
+             (QStringList{"*Suggested: clicks", "*Suggested: worn record", "Suggested: crackle"}));
     ClickEntry("Suggested: crackle");
     VerifyLoadAndDelete(true);
     QCOMPARE(Add()->text(), QStringLiteral("S&ave"));
     QuestionWatch watch(QMessageBox::Yes);
     QTest::mouseClick(Add(), Qt::LeftButton);
     QCOMPARE(watch.asked.size(), 1);
-    QCOMPARE(Stored("Suggested: crackle"), std::string(kDefaultsValue));
+    QCOMPARE(Stored("Suggested: crackle"), std::string(kDefaultsSaved));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Suggested: crackle"));
     ClickEntry("Suggested: crackle");
     QTest::mouseClick(Control<QPushButton>("BtnDelete"), Qt::LeftButton);
-    QCOMPARE(AllEntries(), (QStringList{"*Suggested: clicks", "*Suggested: crackle"}));
+    QCOMPARE(AllEntries(),
+             (QStringList{"*Suggested: clicks", "*Suggested: crackle", "*Suggested: worn record"}));
     QVERIFY(StoredNames().empty());
 }
 

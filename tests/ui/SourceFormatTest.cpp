@@ -91,6 +91,10 @@ QString SourceFormatTest::Make(const QString& kind)
         wav.Riff().Extensible(2, 96000, 16).Chunk("data", FourFrames());
     } else if (kind == "extensible mono 24-bit 22050") {
         wav.Riff().Extensible(1, 22050, 24).Chunk("data", FourFrames());
+    } else if (kind == "stereo float 44100") {
+        wav.Riff().Format(3, 2, 44100, 8, 32, 2).Chunk("data", FourFrames());
+    } else if (kind == "extensible mono float 48000") {
+        wav.Riff().Extensible(1, 48000, 32, 0, 3).Chunk("data", FourFrames());
     } else if (kind == "stereo 32-bit") {
         wav.Riff().Format(1, 2, 44100, 8, 32).Chunk("data", FourFrames());
     } else if (kind == "stereo 8-bit") {
@@ -158,6 +162,12 @@ void SourceFormatTest::formatLine_data()
     QTest::newRow("extensible mono 24-bit")
         << "extensible mono 24-bit 22050"
         << " 22050 Hz, 24 bit, Mono " << false << 22050 << "150,25,80";
+    QTest::newRow("stereo float") << "stereo float 44100"
+                                  << " 44100 Hz, 32 bit float, Stereo " << false << 44100
+                                  << defaults;
+    QTest::newRow("extensible mono float: defaults follow")
+        << "extensible mono float 48000"
+        << " 48000 Hz, 32 bit float, Mono " << false << 48000 << "326,54,80";
     QTest::newRow("32-bit") << "stereo 32-bit"
                             << " 44100 Hz, 32 bit, Stereo " << true << 44100 << defaults;
     QTest::newRow("8-bit") << "stereo 8-bit"

@@ -12,7 +12,8 @@ void PrintTo(const EnabledControls& e, std::ostream* out)
 {
     *out << "Go " << e.Go << ", Abort " << e.Abort << ", Exit " << e.Exit << ", NextPass "
          << e.NextPass << ", Load " << e.Load << ", Delete " << e.Delete << ", Add " << e.Add
-         << ", ReviewRepairs " << e.ReviewRepairs;
+         << ", ReviewRepairs " << e.ReviewRepairs << ", ThumpStrength " << e.ThumpStrength
+         << ", CrackleStrength " << e.CrackleStrength;
 }
 
 } // namespace ui
@@ -27,7 +28,8 @@ struct StatesCase
 {
     const char* name;
     WindowFacts facts;
-    EnabledControls enabled; // Go, Abort, Exit, NextPass, Load, Delete, Add, ReviewRepairs
+    // Go, Abort, Exit, NextPass, Load, Delete, Add, ReviewRepairs, ThumpStrength, CrackleStrength
+    EnabledControls enabled;
 };
 
 void PrintTo(const StatesCase& c, std::ostream* out)
@@ -58,13 +60,21 @@ WindowFacts AfterACompletedJob(WindowFacts facts)
     return facts;
 }
 
+WindowFacts WithRestoration(WindowFacts facts, bool thumps, bool crackle)
+{
+    facts.ThumpsOn = thumps;
+    facts.CrackleOn = crackle;
+    return facts;
+}
+
 WindowFacts Suggested(WindowFacts facts)
 {
     facts.SuggestedPresetSelected = true;
     return facts;
 }
 
-// Columns of the expected states: Go, Abort, Exit, NextPass, Load, Delete, Add, ReviewRepairs.
+// Columns of the expected states: Go, Abort, Exit, NextPass, Load, Delete, Add, ReviewRepairs,
+// ThumpStrength, CrackleStrength.
 const StatesCase kCases[] = {
     {"WindowCreated", Facts(JobPhase::Idle, false, false), {false, false, true, true}},
     {"SourceOnly", Facts(JobPhase::Idle, true, false), {false, false, true, true}},
@@ -104,6 +114,17 @@ const StatesCase kCases[] = {
     {"ReviewWhileTheNextJobRuns",
      AfterACompletedJob(Facts(JobPhase::Running, true, true)),
      {false, true, false, true, false, false, false, true}},
+    // A strength can be set only for a pass that runs, also while a job runs: the job holds its
+    // own copy.
+    {"ThumpsOn",
+     WithRestoration(Facts(JobPhase::Idle, true, true), true, false),
+     {true, false, true, true, false, false, false, false, true, false}},
+    {"CrackleOn",
+     WithRestoration(Facts(JobPhase::Idle, true, true), false, true),
+     {true, false, true, true, false, false, false, false, false, true}},
+    {"BothOnWhileRunning",
+     WithRestoration(Facts(JobPhase::Running, true, true), true, true),
+     {false, true, false, true, false, false, false, false, true, true}},
 };
 
 class EnabledStates : public testing::TestWithParam<StatesCase>

@@ -243,4 +243,37 @@ TEST(PassParameterState, DefaultsAtZeroHertzAreTheFloors)
     EXPECT_EQ(state.Pass(3), (PassParameters{5, 3, 65}));
 }
 
+using presets::RestorationChoices;
+
+TEST(PassParameterState, RestorationChangeMarksModifiedAndKeepsWhatTheWidthsFollow)
+{
+    PassParameterState state = AtDefaults();
+    EXPECT_EQ(state.Restoration, RestorationChoices{});
+    state.SetRestorationOn(&RestorationChoices::Crackle, true);
+    EXPECT_EQ(state.Title(), "Tamrel - Defaults (modified)");
+    EXPECT_TRUE(state.AtDefaults) << "the passes' widths are still the defaults";
+    state.SetRestorationStrength(&RestorationChoices::Thumps, 11);
+    state.SetRestorationStrength(&RestorationChoices::Crackle, 0);
+    EXPECT_EQ(state.Restoration, (RestorationChoices{{false, 10}, {true, 1}}));
+    EXPECT_EQ(state.Restoration.Passes(), (engine::RestorationPasses{0, 1}));
+    // A new rate recomputes the widths and leaves the model-based passes.
+    EXPECT_TRUE(state.AdoptSampleRate(22050));
+    EXPECT_EQ(state.Pass(1), (PassParameters{150, 25, 80}));
+    EXPECT_EQ(state.Restoration, (RestorationChoices{{false, 10}, {true, 1}}));
+    // The defaults turn both off at their default strength.
+    state.LoadDefaults();
+    EXPECT_EQ(state.Restoration, RestorationChoices{});
+    EXPECT_EQ(state.Title(), "Tamrel - Defaults");
+}
+
+TEST(PassParameterState, RestorationSetByTheProgramMarksNothing)
+{
+    PassParameterState state = AtDefaults();
+    state.LoadingParameters = true;
+    state.SetRestorationOn(&RestorationChoices::Thumps, true);
+    state.SetRestorationStrength(&RestorationChoices::Thumps, 8);
+    EXPECT_EQ(state.Title(), "Tamrel - Defaults");
+    EXPECT_EQ(state.Restoration.Passes(), (engine::RestorationPasses{8, 0}));
+}
+
 } // namespace

@@ -81,7 +81,10 @@ TEST_F(PresetStoreTest, MissingSettingsReadAsTheirDefaults)
     EXPECT_EQ(settings.CurrentPath, ".");
     EXPECT_EQ(settings.TempDir, "");
     EXPECT_TRUE(settings.HelpHints);
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"*Suggested: clicks", "*Suggested: crackle"}));
+    EXPECT_FALSE(settings.KeepChunks);
+    EXPECT_EQ(Listed(),
+              (std::vector<std::string>{
+                  "*Suggested: clicks", "*Suggested: crackle", "*Suggested: worn record"}));
     EXPECT_FALSE(fs::exists(Path())) << "reading must not create the file";
 }
 
@@ -91,6 +94,7 @@ TEST_F(PresetStoreTest, ExitWritesEveryPathValueUnderItsName)
     settings.CurrentPath = "/home/someone/tapes";
     settings.TempDir = "/var/tmp/t";
     settings.HelpHints = false;
+    settings.KeepChunks = true;
     Store().WriteSettings(settings);
     EXPECT_EQ(File(),
               "[Path]\n"
@@ -98,7 +102,8 @@ TEST_F(PresetStoreTest, ExitWritesEveryPathValueUnderItsName)
               "Current Path=/home/someone/tapes\n"
               "Temp Dir=/var/tmp/t\n"
               "Version=Version 1.03a\n"
-              "Help Hints=0\n");
+              "Help Hints=0\n"
+              "Keep Chunks=1\n");
 }
 
 TEST_F(PresetStoreTest, KeyTableNamesEveryValueOnce)
@@ -211,22 +216,24 @@ TEST_F(PresetStoreTest, StartUpEntersTheStoredDirectoryAndExitRecordsTheCurrentO
     EXPECT_EQ(Settings().ReadString("Path", "Temp Dir", ""), "/t");
     EXPECT_EQ(Settings().ReadString("Path", "Help Hints", ""), "1");
     EXPECT_EQ(Settings().ReadString("Path", "Last preset", ""), "Defaults");
-    EXPECT_EQ(Settings().ReadString("Presets", "Last exit", ""), "2,300,50,80,60,20,65,20,6,65");
+    EXPECT_EQ(Settings().ReadString("Presets", "Last exit", ""),
+              "2,300,50,80,60,20,65,20,6,65,0,5,0,5");
 }
 
 TEST_F(PresetStoreTest, SaveWritesTheTenNumbersAndTitlesTheSet)
 {
     PassParameterState state = Defaults();
     Store().Save("Rock", state);
-    EXPECT_EQ(Settings().ReadString("Presets", "Rock", ""), "2,300,50,80,60,20,65,20,6,65");
+    EXPECT_EQ(Settings().ReadString("Presets", "Rock", ""), "2,300,50,80,60,20,65,20,6,65,0,5,0,5");
     EXPECT_EQ(state.Title(), "Tamrel - Rock");
     EXPECT_TRUE(state.AtDefaults) << "saving says nothing about the records";
     // Another letter case replaces it, under the new spelling.
     state.PassCount = 3;
     Store().Save("rOCK", state);
     EXPECT_EQ(Listed(),
-              (std::vector<std::string>{"*Suggested: clicks", "*Suggested: crackle", "rOCK"}));
-    EXPECT_EQ(Settings().ReadString("Presets", "Rock", ""), "3,300,50,80,60,20,65,20,6,65");
+              (std::vector<std::string>{
+                  "*Suggested: clicks", "*Suggested: crackle", "*Suggested: worn record", "rOCK"}));
+    EXPECT_EQ(Settings().ReadString("Presets", "Rock", ""), "3,300,50,80,60,20,65,20,6,65,0,5,0,5");
 }
 
 TEST_F(PresetStoreTest, NamesAlphabeticalWithoutRegardToCase)
@@ -238,6 +245,7 @@ TEST_F(PresetStoreTest, NamesAlphabeticalWithoutRegardToCase)
     EXPECT_EQ(Listed(),
               (std::vector<std::string>{"*Suggested: clicks",
                                         "*Suggested: crackle",
+                                        "*Suggested: worn record",
                                         "_under",
                                         "Alpha",
                                         "beta",
@@ -245,10 +253,14 @@ TEST_F(PresetStoreTest, NamesAlphabeticalWithoutRegardToCase)
                                         "gamma"}));
     Store().Delete("BETA", state);
     Store().Delete("missing", state);
-    EXPECT_EQ(
-        Listed(),
-        (std::vector<std::string>{
-            "*Suggested: clicks", "*Suggested: crackle", "_under", "Alpha", "Delta", "gamma"}));
+    EXPECT_EQ(Listed(),
+              (std::vector<std::string>{"*Suggested: clicks",
+                                        "*Suggested: crackle",
+                                        "*Suggested: worn record",
+                                        "_under",
+                                        "Alpha",
+                                        "Delta",
+                                        "gamma"}));
 }
 
 TEST_F(PresetStoreTest, LoadReadsAsFarAsTheNumbersGoAndClearsDefaults)
@@ -424,7 +436,9 @@ TEST_F(PresetStoreTest, StoredPresetOfASuggestedNameIsLoadedAndSavedAsTheUsers)
     PassParameterState state = Defaults();
     Store().Save("suggested: clicks", state);
     EXPECT_EQ(state.AtSuggested, nullptr);
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"*Suggested: crackle", "suggested: clicks"}));
+    EXPECT_EQ(Listed(),
+              (std::vector<std::string>{
+                  "*Suggested: crackle", "*Suggested: worn record", "suggested: clicks"}));
     state.SampleRate = 96000;
     ASSERT_TRUE(Store().Load("Suggested: clicks", state));
     EXPECT_EQ(state.PassCount, 2);
@@ -435,7 +449,9 @@ TEST_F(PresetStoreTest, StoredPresetOfASuggestedNameIsLoadedAndSavedAsTheUsers)
     Store().Delete("Suggested: crackle", state);
     EXPECT_EQ(state.Title(), "Tamrel - Suggested: clicks");
     Store().Delete("Suggested: clicks", state);
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"*Suggested: clicks", "*Suggested: crackle"}));
+    EXPECT_EQ(Listed(),
+              (std::vector<std::string>{
+                  "*Suggested: clicks", "*Suggested: crackle", "*Suggested: worn record"}));
     // The title named the user's preset, deleted: it would now name the suggested one listed in
     // its place, over records that are not that preset's.
     EXPECT_EQ(state.Title(), "Tamrel - Suggested: clicks (modified)");
@@ -448,7 +464,7 @@ TEST_F(PresetStoreTest, SavingASuggestedPresetUnderAnotherNameEndsItsFollowing)
     PassParameterState state = Defaults();
     ASSERT_TRUE(Store().Load("Suggested: crackle", state));
     Store().Save("Mine", state);
-    EXPECT_EQ(Settings().ReadString("Presets", "Mine", ""), "3,40,3,45,30,3,40,20,3,35");
+    EXPECT_EQ(Settings().ReadString("Presets", "Mine", ""), "3,40,3,45,30,3,40,20,3,35,0,5,0,5");
     EXPECT_EQ(state.AtSuggested, nullptr);
     EXPECT_EQ(Settings().ValueNames("Presets"), std::vector<std::string>{"Mine"});
 }
@@ -503,13 +519,44 @@ TEST_F(PresetStoreTest, SavingTheExitPresetRecordsTheTitlesName)
     state.MarkModified();
     Store().Save("Last exit", state);
     EXPECT_EQ(Settings().ReadString("Path", "Last preset", ""), "Rock (modified)");
-    EXPECT_EQ(Settings().ReadString("Presets", "Last exit", ""), "2,300,50,80,60,20,65,20,6,65");
+    EXPECT_EQ(Settings().ReadString("Presets", "Last exit", ""),
+              "2,300,50,80,60,20,65,20,6,65,0,5,0,5");
     EXPECT_EQ(state.Title(), "Tamrel - Last exit");
 
     // Another name records nothing; the exit preset's letter case counts.
     Settings().WriteString("Path", "Last preset", "kept");
     Store().Save("last exit", state);
     EXPECT_EQ(Settings().ReadString("Path", "Last preset", ""), "kept");
+}
+
+TEST_F(PresetStoreTest, ModelBasedPassesStoredLoadedAndKeptAtExit)
+{
+    using presets::RestorationChoices;
+    PassParameterState state = Defaults();
+    state.SetRestorationOn(&RestorationChoices::Thumps, true);
+    state.SetRestorationStrength(&RestorationChoices::Thumps, 3);
+    state.SetRestorationStrength(&RestorationChoices::Crackle, 9);
+    Store().Save("Worn", state);
+    EXPECT_EQ(Settings().ReadString("Presets", "Worn", ""), "2,300,50,80,60,20,65,20,6,65,1,3,0,9");
+
+    PassParameterState loaded = Defaults();
+    ASSERT_TRUE(Store().Load("worn", loaded));
+    EXPECT_EQ(loaded.Restoration, (RestorationChoices{{true, 3}, {false, 9}}));
+
+    // An old value turns both off; a suggested preset brings its own.
+    Settings().WriteString("Presets", "Old", "2,300,50,80,60,20,65,20,6,65");
+    ASSERT_TRUE(Store().Load("Old", loaded));
+    EXPECT_EQ(loaded.Restoration, (RestorationChoices{{false, 3}, {false, 9}}));
+    ASSERT_TRUE(Store().Load("Suggested: worn record", loaded));
+    EXPECT_EQ(loaded.Restoration, (RestorationChoices{{true, 7}, {true, 2}}));
+    EXPECT_EQ(loaded.Pass(1), (PassParameters{150, 5, 40}));
+
+    // The exit preset keeps them for the next start.
+    Store().StoreAtExit(true, loaded);
+    PassParameterState next = Defaults();
+    ASSERT_TRUE(Store().Load("Last exit", next));
+    EXPECT_EQ(next.Restoration, (RestorationChoices{{true, 7}, {true, 2}}));
+    EXPECT_EQ(next.Title(), "Tamrel - Suggested: worn record");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/support/WavBuilder.h"
 #include "wave/FormatChunk.h"
 #include "wave/Wave.h"
+#include "wave/WrittenLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -166,18 +167,32 @@ TEST(WrittenHeader, CanonicalLayout)
 
 TEST(WrittenHeader, ExtensibleChunkAndOddData)
 {
-    const std::uint8_t riff[12] = {'R', 'I', 'F', 'F', 9, 9, 9, 9, 'W', 'A', 'V', 'E'};
-    std::vector<std::uint8_t> format(40);
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        format[i] = static_cast<std::uint8_t>(i + 1);
+    wave::WrittenLayout layout;
+    for (std::uint8_t i = 1; i <= 40; ++i) {
+        layout.formatBytes.push_back(i);
     }
-    const auto h = wave::WrittenHeader(riff, format, 9);
+    const auto h = wave::WrittenHeader(layout, 9, 3);
     ASSERT_EQ(h.size(), 68u);
     EXPECT_EQ(wave::ReadU32(h.data() + 4), 60u + 9 + 1) << "the pad byte after the data counts";
     EXPECT_EQ(wave::ReadU32(h.data() + 16), 40u);
-    EXPECT_TRUE(std::equal(format.begin(), format.end(), h.begin() + 20));
+    EXPECT_TRUE(std::equal(layout.formatBytes.begin(), layout.formatBytes.end(), h.begin() + 20));
     EXPECT_EQ(std::string(h.begin() + 60, h.begin() + 64), "data");
     EXPECT_EQ(wave::ReadU32(h.data() + 64), 9u);
+}
+
+TEST(WrittenHeader, FactChunkStatesTheFrames)
+{
+    wave::WrittenLayout layout;
+    layout.formatBytes.assign(18, 0);
+    layout.fact = true;
+    const auto h = wave::WrittenHeader(layout, 800, 100);
+    ASSERT_EQ(h.size(), 12u + 8 + 18 + 12 + 8);
+    EXPECT_EQ(std::string(h.begin() + 38, h.begin() + 42), "fact");
+    EXPECT_EQ(wave::ReadU32(h.data() + 42), 4u);
+    EXPECT_EQ(wave::ReadU32(h.data() + 46), 100u);
+    EXPECT_EQ(std::string(h.begin() + 50, h.begin() + 54), "data");
+    EXPECT_EQ(wave::ReadU32(h.data() + 54), 800u);
+    EXPECT_EQ(wave::ReadU32(h.data() + 4), h.size() - 8 + 800);
 }
 
 } // namespace

@@ -126,19 +126,21 @@ void OverviewStrip::PaintTicks(QPainter& painter)
     if (repairs_ == nullptr || width() <= 0) {
         return;
     }
-    // One mark per pixel and pass however many repairs share it.
-    // By pass, the repairs made by hand (pass 0) first.
-    std::vector<std::array<bool, 4>> marks(static_cast<std::size_t>(width()));
+    // One mark per pixel and pass however many repairs share it, drawn in the order the passes
+    // are made, so that a later pass's mark lies over an earlier one's.
+    constexpr std::size_t kPasses = review::kPassesInOrder.size();
+    std::vector<std::array<bool, kPasses>> marks(static_cast<std::size_t>(width()));
     for (std::size_t row = 0; row < repairs_->Count(); ++row) {
         const review::Repair& r = repairs_->At(row);
         const auto x = std::clamp(static_cast<int>(XOf(r.first - 1.0)), 0, width() - 1);
-        marks[static_cast<std::size_t>(x)][static_cast<std::size_t>(std::clamp(r.pass, 0, 3))] =
-            true;
+        if (const std::size_t rank = review::PassRank(r.pass); rank < kPasses) {
+            marks[static_cast<std::size_t>(x)][rank] = true;
+        }
     }
-    for (int pass = 0; pass <= 3; ++pass) {
-        painter.setPen(PassShade(pass).darker(170));
+    for (std::size_t rank = 0; rank < kPasses; ++rank) {
+        painter.setPen(PassShade(review::kPassesInOrder[rank]).darker(170));
         for (int x = 0; x < width(); ++x) {
-            if (marks[static_cast<std::size_t>(x)][static_cast<std::size_t>(pass)]) {
+            if (marks[static_cast<std::size_t>(x)][rank]) {
                 painter.drawLine(x, height() - kTickHeight, x, height() - 1);
             }
         }

@@ -25,14 +25,13 @@ void RepairFilter::SetChannel(int channel)
 
 bool RepairFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
-    const auto value = [&](int column) {
-        return sourceModel()
-            ->index(sourceRow, column, sourceParent)
-            .data(RepairTableModel::SortRole)
-            .toInt();
+    const auto value = [&](int column, int role) {
+        return sourceModel()->index(sourceRow, column, sourceParent).data(role).toInt();
     };
-    return (pass_ == kAll || value(RepairTableModel::PassColumn) == pass_) &&
-           (channel_ == kAll || value(RepairTableModel::ChannelColumn) == channel_);
+    return (pass_ == kAll ||
+            value(RepairTableModel::PassColumn, RepairTableModel::PassRole) == pass_) &&
+           (channel_ == kAll ||
+            value(RepairTableModel::ChannelColumn, RepairTableModel::SortRole) == channel_);
 }
 
 } // namespace ui

@@ -16,7 +16,7 @@ public:
 
     explicit RepairFilter(QObject* parent = nullptr);
 
-    // kAll, or the pass (1 to 3, or review::kManualPass) or channel (1 left, 2 right) whose
+    // kAll, or the pass (a tag of review::kPassesInOrder) or channel (1 left, 2 right) whose
     // repairs are shown.
     void SetPass(int pass);
     void SetChannel(int channel);

@@ -1,18 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/review/RepairTableModel.h"
 
+#include "review/ModelFill.h"
+#include "ui/review/PassTexts.h"
+
 namespace ui {
 
 RepairTableModel::RepairTableModel(review::ReviewSession& session,
                                    std::uint32_t sampleRate,
                                    int channels,
+                                   std::uint64_t frameCount,
                                    QObject* parent)
     : QAbstractTableModel(parent)
     , session_(session)
     , list_(session.Repairs())
     , sampleRate_(sampleRate)
     , channels_(channels)
+    , frameCount_(frameCount)
+    , repaired_(list_.All())
 {}
+
+QString RepairTableModel::FillText(const review::Repair& r) const
+{
+    if (r.fill == review::Fill::Line) {
+        return tr("manual: line");
+    }
+    const auto why = review::WhyNoModel(r, repaired_, frameCount_, sampleRate_);
+    if (!why) {
+        return tr("manual: model");
+    }
+    return *why == review::NoModel::AtStart ? tr("manual: line (model: at the start)")
+           : *why == review::NoModel::AtEnd ? tr("manual: line (model: at the end)")
+                                            : tr("manual: line (model: next to a repair)");
+}
+
+QString RepairTableModel::FillToolTip(const review::Repair& r) const
+{
+    if (r.fill == review::Fill::Line) {
+        return tr("Redrawn as the straight line between the good samples either side");
+    }
+    const int order = review::ModelOrder(sampleRate_);
+    return review::WhyNoModel(r, repaired_, frameCount_, sampleRate_)
+               ? tr("Redrawn as a straight line: the model fill needs %1 frames each side, inside "
+                    "the file and clear of other repairs")
+                     .arg(order)
+               : tr("Redrawn as an AR model of the music either side predicts it");
+}
 
 int RepairTableModel::rowCount(const QModelIndex& parent) const
 {
@@ -37,12 +70,15 @@ QVariant RepairTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole && index.column() != ChannelColumn) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     }
+    if (role == PassRole) {
+        return r.pass;
+    }
     if (role == SortRole) {
         switch (index.column()) {
         case ChannelColumn:
             return r.channel;
         case PassColumn:
-            return r.pass;
+            return static_cast<int>(review::PassRank(r.pass));
         case FramesColumn:
         case MillisecondsColumn:
             return static_cast<qulonglong>(r.Length());
@@ -51,6 +87,9 @@ QVariant RepairTableModel::data(const QModelIndex& index, int role) const
         default:
             return static_cast<qulonglong>(r.first);
         }
+    }
+    if (role == Qt::ToolTipRole && index.column() == PassColumn && r.pass == review::kManualPass) {
+        return FillToolTip(r);
     }
     if (role != Qt::DisplayRole) {
         return {};
@@ -63,7 +102,7 @@ QVariant RepairTableModel::data(const QModelIndex& index, int role) const
     case ChannelColumn:
         return channels_ == 1 ? tr("Mono") : r.channel == 1 ? tr("Left") : tr("Right");
     case PassColumn:
-        return r.pass == review::kManualPass ? QVariant(tr("manual")) : QVariant(r.pass);
+        return r.pass == review::kManualPass ? FillText(r) : PassText(r.pass, PassPlace::Column);
     case FramesColumn:
         return static_cast<qulonglong>(r.Length());
     case MillisecondsColumn:
@@ -126,6 +165,7 @@ void RepairTableModel::KeepsChanged()
 void RepairTableModel::Reload()
 {
     beginResetModel();
+    repaired_ = review::SpanSet(list_.All());
     endResetModel();
 }
 
