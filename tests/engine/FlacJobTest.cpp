@@ -88,18 +88,9 @@ struct AbortAt : RecordingStatus
     engine::TFilterThread* job = nullptr;
 };
 
-class FlacJobs : public testing::Test
+class FlacJobs : public JobRuns
 {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directory(temp);
-        platform::SetTempDirectory(temp);
-        files.tempDirectory = temp;
-    }
-
-    void TearDown() override { platform::SetTempDirectory(""); }
-
     // Runs a job of passCount passes; its final status.
     JobStatus Run(const std::string& source,
                   const std::string& target,
@@ -127,11 +118,6 @@ protected:
         EXPECT_FALSE(decoded.fault) << decoded.fault->reason;
         return decoded.samples;
     }
-
-    TempDir dir;
-    FaultyFiles files;
-    ScriptedServices services;
-    std::string temp = dir.Path("tmp");
 };
 
 struct Kind
