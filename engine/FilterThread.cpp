@@ -9,6 +9,7 @@
 #include "engine/SourceCheck.h"
 #include "engine/ThumpPass.h"
 #include "flac/FlacReader.h"
+#include "flac/InfoComments.h"
 #include "platform/FileServices.h"
 #include "wave/Wave.h"
 
@@ -339,8 +340,9 @@ JobStatus TFilterThread::RunJob()
         }
         resultOutput_ = pass == passes && resultStaysHere && !flacTarget_ ? output : std::string();
         PassContext context{input, output, static_cast<int>(link.stage), repairs_, *this};
-        // A FLAC source has no chunks; its tags travel by the encoder's own way.
-        if (pass == passes && keepChunks_ && !flacSource_) {
+        // A FLAC source has no chunks, and a FLAC target none to hold: its tags come from the
+        // source in the encoding (EncodeResult).
+        if (pass == passes && keepChunks_ && !flacSource_ && !flacTarget_) {
             context.keptChunksFrom = SourcePath;
         }
         const PassResult result = link.pass->Run(context);
@@ -391,8 +393,25 @@ TFilterThread::EncodeResult(const std::string& input, const flac::Tags& tags, bo
         files.Remove(input);
         return JobStatus::Error;
     }
+    flac::Tags written = tags;
+    // Kept chunks of a WAV source reach a FLAC file only as the INFO texts with a Vorbis name.
+    if (keepChunks_ && !flacSource_) {
+        std::optional<flac::InfoComments> info;
+        if (auto source = OpenFileOrReport(SourcePath, "rb", messages::kCantOpen)) {
+            info = flac::InfoCommentsOfWave(*source, files.FileSize(SourcePath).value_or(0));
+            if (!info) {
+                ShowFailure(FormatMessage(messages::kReadFailed, SourcePath));
+            }
+        }
+        if (!info) {
+            files.Remove(EncodedPath);
+            files.Remove(input);
+            return JobStatus::Error;
+        }
+        written.comments = std::move(info->comments);
+    }
     resultOutput_ = resultStaysHere ? EncodedPath : std::string();
-    FlacEncodeStage stage(tags);
+    FlacEncodeStage stage(written);
     const PassResult result = stage.Run({input, EncodedPath, 0, nullptr, *this});
     RemoveTempInput(input);
     if (result != PassResult::Done) {

@@ -105,9 +105,12 @@ protected:
                   const std::string& target,
                   engine::StatusRoutine& status,
                   RecordingRepairs* repairs = nullptr,
-                  int passCount = 3)
+                  int passCount = 3,
+                  bool keepChunks = false)
     {
-        auto job = PrepareJob(passCount, kPasses, source, target, status, repairs);
+        engine::JobRequest request = MakeRequest(passCount, kPasses, source, target);
+        request.KeepChunks = keepChunks;
+        auto job = engine::TFilterThread::Prepare(std::move(request), status, repairs);
         if (auto* abort = dynamic_cast<AbortAt*>(&status)) {
             abort->job = job.get();
         }
@@ -392,6 +395,53 @@ TEST_F(FlacJobs, TheSpaceCheckCountsTheSourceAsDecoded)
             EXPECT_EQ(end, JobStatus::Complete);
         }
     }
+}
+
+// Asked to keep the source's chunks, a job gives a FLAC target the INFO texts of a WAV source
+// that have a Vorbis name (Latin-1 made UTF-8) and nothing else of its chunks; a FLAC source
+// keeps its own tags, and gives a WAV target no chunk, having none.
+TEST_F(FlacJobs, KeptInfoTextsBecomeTheCommentsOfAFlacTarget)
+{
+    const Samples samples = Recording(2, 16);
+    WriteFile(dir.Path("plain.wav"), WavOf(2, 16, samples));
+    const std::string info("INFOINAM\x07\0\0\0Side A\0\0IART\x06\0\0\0Trio\xE9\0"
+                           "ICRD\x05\0\0\0"
+                           "1971\0\0IKEY\x02\0\0\0k\0",
+                           58);
+    testing_support::WavBuilder()
+        .Riff()
+        .Chunk("bext", std::vector<std::uint8_t>(602, 0x42))
+        .Format(1, 2, kRate, 4, 16)
+        .Chunk("LIST", {info.begin(), info.end()})
+        .SampleData(samples, 2)
+        .Chunk("iXML", {'<', 'x', '/', '>'})
+        .WriteTo(dir.Path("in.wav"));
+    WriteFile(dir.Path("in.flac"),
+              flac_testing::AsUint8(flac_testing::Encode({2, 16, kRate, kFrames}, samples, kTags)));
+    RecordingStatus refStatus;
+    ASSERT_EQ(Run(dir.Path("plain.wav"), dir.Path("ref.wav"), refStatus), JobStatus::Complete);
+    const Samples expected = SamplesOfTarget(dir.Path("ref.wav"), 16);
+
+    const flac::Tags mapped{{"TITLE=Side A", "ARTIST=Trio\xC3\xA9", "DATE=1971"}, {}};
+    for (const auto& [source, keep, tags] : {std::tuple{"in.wav", false, flac::Tags{}},
+                                             std::tuple{"in.wav", true, mapped},
+                                             std::tuple{"in.flac", true, kTags}}) {
+        SCOPED_TRACE(std::string(source) + (keep ? ", kept" : ""));
+        RecordingStatus status;
+        ASSERT_EQ(Run(dir.Path(source), dir.Path("out.flac"), status, nullptr, 3, keep),
+                  JobStatus::Complete);
+        const auto decoded =
+            flac_testing::DecodeAll(flac_testing::AsBytes(ReadFile(dir.Path("out.flac"))));
+        ASSERT_FALSE(decoded.fault);
+        EXPECT_EQ(decoded.samples, expected);
+        EXPECT_EQ(decoded.tags, tags);
+    }
+    RecordingStatus status;
+    ASSERT_EQ(Run(dir.Path("in.flac"), dir.Path("out.wav"), status, nullptr, 3, true),
+              JobStatus::Complete);
+    EXPECT_EQ(ReadFile(dir.Path("out.wav")), ReadFile(dir.Path("ref.wav")));
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+    EXPECT_TRUE(services.shown.empty());
 }
 
 } // namespace
