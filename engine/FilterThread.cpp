@@ -5,13 +5,13 @@
 #include "engine/FilterPass.h"
 #include "engine/FlacStages.h"
 #include "engine/FormatMessage.h"
+#include "engine/JobProgress.h"
 #include "engine/Messages.h"
 #include "engine/SourceCheck.h"
 #include "engine/ThumpPass.h"
 #include "flac/FlacReader.h"
 #include "flac/InfoComments.h"
 #include "platform/FileServices.h"
-#include "wave/Wave.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -426,8 +426,7 @@ std::uint64_t TFilterThread::WavSizeOfSource() const
     if (!flacSource_) {
         return platform::Files().FileSize(SourcePath).value_or(0);
     }
-    const std::uint64_t frameBytes = flacSource_->channels * (flacSource_->bitsPerSample / 8);
-    return wave::kWrittenHeaderSize + flacSource_->totalFrames * frameBytes;
+    return DecodedSize(*flacSource_);
 }
 
 void TFilterThread::RemoveTempInput(const std::string& path)
@@ -502,10 +501,9 @@ JobStatus TFilterThread::ValidateFlac(platform::ByteStream& source)
         reason = opened.fault->reason;
     } else {
         const flac::StreamFormat& format = opened.reader->Format();
-        const std::uint64_t frameBytes = format.channels * (format.bitsPerSample / 8);
-        if (format.totalFrames > wave::kMaxWrittenDataSize / frameBytes) {
+        if (format.totalFrames > kMaxFrames) {
             refusal = messages::kNotCompatible;
-            reason = messages::details::kFlacTooLong;
+            reason = messages::details::kTooManyFrames;
         }
         flacSource_ = format;
     }
