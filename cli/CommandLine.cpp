@@ -69,6 +69,9 @@ public:
         if (result_.options.windowDefaults && result_.options.presetName) {
             return Fail(text::kDefaultsOrPreset);
         }
+        if (result_.options.fill && !result_.options.repairLabels) {
+            return Fail(text::kFillNeedsRepair);
+        }
         // A revert or a repair runs no job: an option for one would silently do nothing.
         if (result_.options.revertLabels && result_.options.repairLabels) {
             return Fail(text::kRevertAndRepair);
@@ -169,7 +172,7 @@ private:
             Fail(text::Format(text::kTakesNoValue, {name}));
             return;
         }
-        if (name != "--quiet" && name != "--revert" && name != "--repair" &&
+        if (name != "--quiet" && name != "--revert" && name != "--repair" && name != "--fill" &&
             name != "--output-dir" && name != "--jobs") {
             NotForRevert(name);
         }
@@ -229,8 +232,23 @@ private:
             FileOption(name, attached, text::kRevertNeedsName, result_.options.revertLabels);
         } else if (name == "--repair") {
             FileOption(name, attached, text::kRepairNeedsName, result_.options.repairLabels);
+        } else if (name == "--fill") {
+            if (auto value = Value(name, attached)) {
+                Fill(name, *value);
+            }
         } else {
             Fail(text::Format(text::kUnknownOption, {name}));
+        }
+    }
+
+    void Fill(const std::string& name, const std::string& value)
+    {
+        if (value == "model") {
+            result_.options.fill = review::Fill::Model;
+        } else if (value == "line") {
+            result_.options.fill = review::Fill::Line;
+        } else {
+            Fail(text::Format(text::kBadFill, {name, value}));
         }
     }
 

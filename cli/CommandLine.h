@@ -4,6 +4,7 @@
 #include "engine/PassParameters.h"
 #include "engine/RestorationPasses.h"
 #include "presets/PresetList.h"
+#include "review/Repair.h"
 #include "version/Version.h"
 
 #include <array>
@@ -54,6 +55,9 @@ struct Options
     // With --repair: no job; TARGET is written as SOURCE with the spans listed in this labels
     // file redrawn.
     std::optional<std::string> repairLabels;
+    // --fill: how --repair redraws the spans; the straight line unless told, so that a job's own
+    // labels give that job's result.
+    std::optional<review::Fill> fill;
     bool assumeYes = false;
     bool quiet = false;
     bool json = false;

@@ -52,7 +52,10 @@ inline constexpr const char* kRepairInBatch =
 inline constexpr const char* kNotForRevert =
     "option %s has no use with --revert, which runs no job and takes only -q";
 inline constexpr const char* kNotForRepair =
-    "option %s has no use with --repair, which runs no job and takes only -q";
+    "option %s has no use with --repair, which runs no job and takes only -q and --fill";
+inline constexpr const char* kFillNeedsRepair =
+    "option --fill says how --repair redraws its spans; it needs --repair";
+inline constexpr const char* kBadFill = "option %s takes 'model' or 'line', not '%s'";
 inline constexpr const char* kRevertAndRepair = "--revert and --repair can't be used together";
 inline constexpr const char* kShoulders = "shoulders";
 inline constexpr const char* kPopWindow = "pop window";
@@ -251,7 +254,12 @@ inline constexpr const char* kHelp =
     "                     lists redrawn as a pass redraws a pop (a straight line from\n"
     "                     the frame before the span to its last frame, the first good\n"
     "                     one); a job's own labels give that job's repairs; of the\n"
-    "                     other options it takes only -q\n"
+    "                     other options it takes only -q and --fill\n"
+    "  --fill=model|line  with --repair: redraw each span as an AR model of the audio\n"
+    "                     around it predicts it (model; the line where the model has\n"
+    "                     no room: within 48 frames at 44100 Hz of the file's start\n"
+    "                     or end or of another span), or as the straight line (line,\n"
+    "                     the default)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"

@@ -51,8 +51,12 @@ int Repair(const Options& options)
     if (platform::Files().SameFile(options.source, options.target)) {
         return Refuse(messages::Format(kTargetIsSource, {options.target}));
     }
+    std::vector<review::Repair> spans = labels.repairs;
+    for (review::Repair& span : spans) {
+        span.fill = options.fill.value_or(review::Fill::Line);
+    }
     errno = 0;
-    switch (review::RedrawSpans(options.source, options.target, labels.repairs)) {
+    switch (review::RedrawSpans(options.source, options.target, std::move(spans))) {
     case review::RedrawResult::Written:
         break;
     case review::RedrawResult::SourceUnreadable:

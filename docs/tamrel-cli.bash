@@ -25,6 +25,10 @@ _tamrel_cli()
             COMPREPLY=($(compgen -W $'1\n2\n3' -- "$cur"))
             return
             ;;
+        --fill)
+            COMPREPLY=($(compgen -W $'model\nline' -- "$cur"))
+            return
+            ;;
         -j | --jobs)
             COMPREPLY=($(compgen -W "$(nproc 2>/dev/null || echo 1)" -- "$cur"))
             return
@@ -50,7 +54,7 @@ _tamrel_cli()
     done
     if [[ $cur == -* && $word != -- ]]; then
         COMPREPLY=($(compgen -W $'--passes\n--pass1\n--pass2\n--pass3\n--preset\n--window-defaults\n--keep-chunks\n--list-presets
---thumps\n--crackle\n--temp-dir\n--yes\n--quiet\n--json\n--labels\n--revert\n--repair\n--output-dir\n--jobs\n--help\n--version
+--thumps\n--crackle\n--temp-dir\n--yes\n--quiet\n--json\n--labels\n--revert\n--repair\n--fill\n--output-dir\n--jobs\n--help\n--version
 -n\n-y\n-q\n-o\n-j\n-h' -- "$cur"))
         return
     fi

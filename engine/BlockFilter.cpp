@@ -145,21 +145,6 @@ template <typename Frames> auto BlockFilter<Frames>::FrameAt(std::int64_t frame)
 }
 
 template <typename Frames>
-std::int32_t BlockFilter<Frames>::Work(int channel,
-                                       std::int64_t frame) const requires IntegerFrames<Frames>
-{
-    return frames_.Read(FrameAt(frame), channel);
-}
-
-template <typename Frames>
-void BlockFilter<Frames>::SetWork(int channel,
-                                  std::int64_t frame,
-                                  std::int32_t value) requires IntegerFrames<Frames>
-{
-    frames_.Write(FrameAt(frame), channel, value);
-}
-
-template <typename Frames>
 auto BlockFilter<Frames>::HandOut(std::int64_t last) -> std::span<const Unit>
 {
     if (last <= handedOut_) {

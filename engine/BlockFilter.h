@@ -83,10 +83,20 @@ public:
     // Public for its tests.
     void RepairPop(int channel, std::int64_t start, std::int64_t end, std::int64_t newest);
 
-    // The working sample of channel at frame (2 - N .. the last frame added, not handed out).
-    std::int32_t Work(int channel, std::int64_t frame) const requires IntegerFrames<Frames>;
-    void
-    SetWork(int channel, std::int64_t frame, std::int32_t value) requires IntegerFrames<Frames>;
+    // The working sample of channel at frame (2 - N .. the last frame added, not handed out), for
+    // integer samples only. Templates, so that the explicit instantiations for samples of other
+    // kinds leave them out.
+    template <typename F = Frames> std::int32_t Work(int channel, std::int64_t frame) const
+    {
+        static_assert(IntegerFrames<F>);
+        return frames_.Read(FrameAt(frame), channel);
+    }
+
+    template <typename F = Frames> void SetWork(int channel, std::int64_t frame, std::int32_t value)
+    {
+        static_assert(IntegerFrames<F>);
+        frames_.Write(FrameAt(frame), channel, value);
+    }
 
 private:
     struct Channel

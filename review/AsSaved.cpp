@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/AsSaved.h"
 
-#include "review/LineRepair.h"
+#include "review/ModelFill.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,9 +9,11 @@
 
 namespace review {
 
-AsSaved::AsSaved(const SpanSet& takenBack, std::vector<Repair> made)
+AsSaved::AsSaved(const SpanSet& takenBack, std::vector<Repair> made, const SpanSet& repaired)
     : takenBack_(takenBack)
     , made_(std::move(made))
+    , repaired_(repaired)
+    , drawn_(made_.size())
 {}
 
 void AsSaved::Apply(WavAudio& result,
@@ -21,28 +23,28 @@ void AsSaved::Apply(WavAudio& result,
 {
     takenBack_.Restore(first, source, frames);
     const std::uint64_t end = first + frames.size();
-    for (const Repair& r : made_) {
+    // The frames' floats are the stored samples scaled (floating-point ones as they are), so the
+    // drawn samples are shown as the very values a save writes.
+    const unsigned bits = result.Format().bitsPerSample;
+    const bool floating = bits == 32;
+    const double scale = floating ? 1.0 : std::ldexp(1.0, static_cast<int>(bits) - 1);
+    for (std::size_t i = 0; i < made_.size(); ++i) {
+        const Repair& r = made_[i];
         if (r.last <= first || r.first - 1u >= end) {
             continue;
         }
-        float Frame::*sample = r.channel == 1 ? &Frame::left : &Frame::right;
-        // The line is drawn from the stored samples in the very steps a save writes; the frames'
-        // floats are those samples scaled (floating-point ones as they are).
-        const unsigned bits = result.Format().bitsPerSample;
-        const bool floating = bits == 32;
-        const double scale = floating ? 1.0 : std::ldexp(1.0, static_cast<int>(bits) - 1);
-        const auto at = [&](std::uint64_t frame) {
-            return StoredSample(result, frame, r.channel).value_or(0);
-        };
-        const std::vector<std::int32_t> line =
-            StoredLineSamples(bits, r.first == 1 ? 0 : at(r.first - 2), at(r.last - 1), r.Length());
-        if (line.empty()) {
-            continue; // no line from a non-finite end
+        if (!drawn_[i]) {
+            drawn_[i] = FilledSamples(result, r, repaired_).value_or(std::vector<std::int32_t>{});
         }
+        const std::vector<std::int32_t>& drawn = *drawn_[i];
+        if (drawn.size() != r.Length()) {
+            continue; // not readable: shown as the result holds it
+        }
+        float Frame::*sample = r.channel == 1 ? &Frame::left : &Frame::right;
         for (std::uint64_t f = std::max<std::uint64_t>(first, r.first - 1u);
              f < std::min<std::uint64_t>(end, r.last);
              ++f) {
-            const std::int32_t stored = line[f - (r.first - 1u)];
+            const std::int32_t stored = drawn[f - (r.first - 1u)];
             frames[f - first].*sample =
                 floating ? std::bit_cast<float>(stored) : static_cast<float>(stored / scale);
         }

@@ -2,6 +2,8 @@
 #include "review/LineRepair.h"
 
 #include "platform/FileServices.h"
+#include "review/ChannelSamples.h"
+#include "review/ModelFill.h"
 #include "review/SpanSet.h"
 #include "review/WavAudio.h"
 #include "review/WavRewrite.h"
@@ -13,23 +15,6 @@
 namespace review {
 
 namespace {
-
-std::int32_t DecodeSample(const std::uint8_t* p, std::size_t bytes)
-{
-    std::uint32_t word = 0;
-    for (std::size_t b = 0; b < bytes; ++b) {
-        word |= std::uint32_t{p[b]} << (8 * (4 - bytes + b));
-    }
-    return static_cast<std::int32_t>(word) >> (8 * (4 - bytes)); // down with its sign
-}
-
-void EncodeSample(std::int32_t value, std::uint8_t* p, std::size_t bytes)
-{
-    const auto word = static_cast<std::uint32_t>(value);
-    for (std::size_t b = 0; b < bytes; ++b) {
-        p[b] = static_cast<std::uint8_t>(word >> (8 * b));
-    }
-}
 
 bool Inside(const Repair& r, const WavAudio& audio)
 {
@@ -45,12 +30,8 @@ bool OfAChannel(const Repair& r, const WavAudio& audio)
 
 std::optional<std::int32_t> StoredSample(WavAudio& audio, std::uint64_t frame, int channel)
 {
-    std::vector<std::uint8_t> bytes(audio.Format().blockAlign);
-    if (audio.ReadBytes(frame, 1, bytes.data()) != 1) {
-        return std::nullopt;
-    }
-    const std::size_t sampleBytes = bytes.size() / audio.Format().channels;
-    return DecodeSample(&bytes[static_cast<std::size_t>(channel - 1) * sampleBytes], sampleBytes);
+    const auto sample = ReadChannelSamples(audio, frame, 1, channel);
+    return sample ? std::optional(sample->front()) : std::nullopt;
 }
 
 std::vector<std::int32_t>
@@ -91,8 +72,8 @@ LineSamples(std::int32_t before, std::int32_t atLast, std::uint32_t frames)
     return line;
 }
 
-std::optional<std::vector<SpanSamples>> RedrawnSamples(const std::string& path,
-                                                       const std::vector<Repair>& spans)
+std::optional<std::vector<SpanSamples>>
+RedrawnSamples(const std::string& path, const std::vector<Repair>& spans, const SpanSet& repaired)
 {
     auto audio = WavAudio::Open(path);
     if (!audio) {
@@ -101,27 +82,13 @@ std::optional<std::vector<SpanSamples>> RedrawnSamples(const std::string& path,
     const std::size_t sampleBytes = audio->Format().blockAlign / audio->Format().channels;
     std::vector<SpanSamples> redrawn;
     for (const Repair& span : spans) {
-        if (!Inside(span, *audio) || !OfAChannel(span, *audio)) {
-            return std::nullopt;
-        }
-        const auto before = span.first == 1 ? std::optional<std::int32_t>(0)
-                                            : StoredSample(*audio, span.first - 2, span.channel);
-        const auto atLast = StoredSample(*audio, span.last - 1, span.channel);
-        if (!before || !atLast) {
+        const auto filled = FilledSamples(*audio, span, repaired);
+        if (!filled) {
             return std::nullopt;
         }
         SpanSamples samples{span, std::vector<std::uint8_t>(span.Length() * sampleBytes)};
-        const std::vector<std::int32_t> line =
-            StoredLineSamples(audio->Format().bitsPerSample, *before, *atLast, span.Length());
-        // No line from a non-finite end: the span keeps what it holds.
-        for (std::uint32_t i = 0; i < span.Length(); ++i) {
-            const std::optional<std::int32_t> sample =
-                line.empty() ? StoredSample(*audio, span.first - 1 + i, span.channel)
-                             : std::optional(line[i]);
-            if (!sample) {
-                return std::nullopt;
-            }
-            EncodeSample(*sample, &samples.bytes[i * sampleBytes], sampleBytes);
+        for (std::size_t i = 0; i < filled->size(); ++i) {
+            EncodeSample((*filled)[i], &samples.bytes[i * sampleBytes], sampleBytes);
         }
         redrawn.push_back(std::move(samples));
     }
@@ -144,7 +111,8 @@ RedrawSpans(const std::string& sourcePath, const std::string& targetPath, std::v
         return RedrawResult::ChannelMissing;
     }
     std::sort(spans.begin(), spans.end());
-    auto redrawn = RedrawnSamples(sourcePath, spans);
+    const SpanSet set(spans);
+    auto redrawn = RedrawnSamples(sourcePath, spans, set);
     if (!redrawn) {
         return RedrawResult::SourceUnreadable;
     }
@@ -153,7 +121,6 @@ RedrawSpans(const std::string& sourcePath, const std::string& targetPath, std::v
     }
     const std::size_t frameBytes = source->Format().blockAlign;
     const std::size_t sampleBytes = frameBytes / source->Format().channels;
-    const SpanSet set(spans);
     const bool written =
         RewriteWav(*source,
                    sourcePath,

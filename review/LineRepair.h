@@ -2,6 +2,7 @@
 #pragma once
 
 #include "review/Repair.h"
+#include "review/SpanSet.h"
 #include "review/TakeBack.h"
 #include "review/WavAudio.h"
 
@@ -38,10 +39,12 @@ std::vector<std::int32_t> StoredLineSamples(unsigned bitsPerSample,
 // floating-point one; nullopt on a read failure.
 std::optional<std::int32_t> StoredSample(WavAudio& audio, std::uint64_t frame, int channel);
 
-// The samples each span would be redrawn with, from the file at path as it stands, stored as
-// the file stores them; nullopt when it cannot be read or a span lies outside it.
-std::optional<std::vector<SpanSamples>> RedrawnSamples(const std::string& path,
-                                                       const std::vector<Repair>& spans);
+// The samples each span would be redrawn with (by its fill, see FilledSamples), from the file at
+// path as it stands, stored as the file stores them; repaired holds every repair of the file,
+// which a model fill leaves out of its fit. nullopt when it cannot be read or a span lies
+// outside it.
+std::optional<std::vector<SpanSamples>>
+RedrawnSamples(const std::string& path, const std::vector<Repair>& spans, const SpanSet& repaired);
 
 enum class RedrawResult
 {
@@ -56,7 +59,8 @@ enum class RedrawResult
 // Writes targetPath as a byte-for-byte copy of the source with the spans redrawn, through the
 // safe save a job's target is written with: targetPath names what stood there until the new
 // file stands whole, and on any failure it is left as it was and nothing is left beside it.
-// Spans are redrawn from the source's samples, each on its own.
+// Spans are redrawn from the source's samples, each on its own by its fill, a model fill
+// leaving all the others out of its fit.
 RedrawResult RedrawSpans(const std::string& sourcePath,
                          const std::string& targetPath,
                          std::vector<Repair> spans);

@@ -12,6 +12,14 @@ namespace review {
 // A repair made by hand in the review, not by a pass.
 inline constexpr int kManualPass = 0;
 
+// How a span is redrawn: the straight line a pass draws (LineRepair.h), or the samples an AR
+// model of the audio around it predicts (ModelFill.h).
+enum class Fill
+{
+    Line,
+    Model,
+};
+
 // Every tag a repair can carry, in the order a job and its review make them: the model-based
 // passes run before the detection passes, crackle first, and the repairs by hand come last.
 inline constexpr std::array<int, 6> kPassesInOrder{static_cast<int>(engine::JobStatus::Crackle),
@@ -40,14 +48,15 @@ struct Repair
     std::uint32_t last = 0;
     int channel = 1;
     int pass = 1;
+    Fill fill = Fill::Line;
 
     // Frames redrawn, at least 1.
     std::uint32_t Length() const { return last - first + 1; }
 
     friend bool operator==(const Repair&, const Repair&) = default;
 
-    // Ordered by time, then channel, then pass: the order a person reviews them in. (Written
-    // out: Qt's moc cannot read the standard header that a defaulted <=> needs.)
+    // Ordered by time, then channel, then pass (then fill): the order a person reviews them in.
+    // (Written out: Qt's moc cannot read the standard header that a defaulted <=> needs.)
     friend bool operator<(const Repair& a, const Repair& b)
     {
         if (a.first != b.first) {
@@ -56,7 +65,10 @@ struct Repair
         if (a.last != b.last) {
             return a.last < b.last;
         }
-        return a.channel != b.channel ? a.channel < b.channel : a.pass < b.pass;
+        if (a.channel != b.channel) {
+            return a.channel < b.channel;
+        }
+        return a.pass != b.pass ? a.pass < b.pass : a.fill < b.fill;
     }
 };
 

@@ -22,9 +22,16 @@ public:
 
     const Repair& At(std::size_t row) const { return repairs_[row]; }
 
+    // Every row's repair, kept, to be taken back or pending alike: the spans that are not the
+    // music's, which a model fill leaves out of its fit.
+    const std::vector<Repair>& All() const { return repairs_; }
+
     bool Kept(std::size_t row) const { return kept_[row]; }
 
     void SetKept(std::size_t row, bool kept) { kept_[row] = kept; }
+
+    // Says the repair at row was (or is to be) redrawn by fill.
+    void SetFill(std::size_t row, Fill fill) { repairs_[row].fill = fill; }
 
     bool Pending(std::size_t row) const { return pending_[row]; }
 

@@ -2,6 +2,9 @@
 #include "review/ReviewSession.h"
 
 #include "review/LineRepair.h"
+#include "review/ModelFill.h"
+
+#include <algorithm>
 
 namespace review {
 
@@ -78,8 +81,9 @@ TakeBackResult ReviewSession::Save()
     touched.insert(touched.end(), made.begin(), made.end());
     auto repaired = ReadSpanSamples(job_.result, touched);
     auto restored = ReadSpanSamples(job_.source, taken);
-    // Drawn from the result as it stands, as a pass draws from the audio it reads.
-    auto redrawn = RedrawnSamples(job_.result, made);
+    // Drawn from the result as it stands, as a pass draws from the audio it reads, and as the
+    // views show it before (AsSaved).
+    auto redrawn = RedrawnSamples(job_.result, made, SpanSet(list_.All()));
     if (!repaired || !redrawn) {
         return TakeBackResult::ResultUnreadable;
     }
@@ -94,6 +98,17 @@ TakeBackResult ReviewSession::Save()
     }
     Saving saving{list_, list_, std::move(*repaired), std::move(written)};
     saving.after.DropTakenBack();
+    // Once written, a model fill that had no room stays a line in the list, as the result holds
+    // it, whatever the list around it becomes.
+    const SpanSet all(list_.All());
+    for (const Repair& r : made) {
+        if (r.fill == Fill::Model &&
+            WhyNoModel(r, all, result->FrameCount(), result->SampleRate())) {
+            const auto& rows = saving.after.All();
+            const auto row = std::find(rows.begin(), rows.end(), r) - rows.begin();
+            saving.after.SetFill(static_cast<std::size_t>(row), Fill::Line);
+        }
+    }
     list_ = saving.after;
     Step step;
     step.saving = std::move(saving);

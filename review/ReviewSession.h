@@ -29,7 +29,8 @@ public:
     // Ticks or unticks "keep" on the rows, as one step; nothing happens when none changes.
     void SetKept(const std::vector<std::size_t>& rows, bool kept);
 
-    // Adds repairs to be made by the next save (see LineSamples), as one step.
+    // Adds repairs to be made by the next save (each by its fill, see FilledSamples), as one
+    // step.
     void AddRepairs(const std::vector<Repair>& repairs);
 
     // Rewrites the result with the unticked repairs taken back and the added ones made, as one

@@ -385,6 +385,14 @@ void CrackleRestorer::RedrawGroup(std::size_t r, std::vector<std::int64_t>& grou
             return;
         }
     }
+    // A redraw that moves a sample further than crackle reaches was of a click the model
+    // followed in part: the whole group is left to the detection passes, which repair a click
+    // better than a half-done redraw of it.
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (std::abs(values[i] - input_[At(group[i])]) > p_.maxAmplitude) {
+            return;
+        }
+    }
     for (std::size_t i = 0; i < group.size(); ++i) {
         round.signal[At(group[i])] = values[i];
     }

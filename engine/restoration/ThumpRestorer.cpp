@@ -121,6 +121,11 @@ void ThumpRestorer::Judge(std::int64_t n0)
         recent += (y[i] - y[i - 1]) * (y[i] - y[i - 1]);
     }
     const double sharpness = step / (std::sqrt(recent / s.stepWindow) + 1.0);
+    double largestReturn = 0.0;
+    for (std::size_t i = at + 1; i <= at + static_cast<std::size_t>(s.onsetGap); ++i) {
+        largestReturn = std::max(largestReturn, std::abs(y[i] - y[i - 1]));
+    }
+    const bool click = largestReturn > s.maxReturn * step;
     const double bodyPeak = peak / kUnitsFullScale;
     const bool sharp = step / kUnitsFullScale > s.stepRatio * bodyPeak;
     const bool plain = significance > s.minSignificance && share > s.minShare &&
@@ -128,7 +133,7 @@ void ThumpRestorer::Judge(std::int64_t n0)
                        late < s.maxLate;
     const bool masked = significance > s.maskedMinSignificance && share > s.maskedMinShare &&
                         bodyPeak > s.maskedMinPeak && sharp && late < s.maskedMaxLate;
-    if (!plain && !masked) {
+    if (click || (!plain && !masked)) {
         skipBefore_ = n0 + s.onsetGap;
         return;
     }

@@ -41,6 +41,10 @@ struct ThumpSettings
     double maskedMinShare = 0.4;
     double maskedMinPeak = 0.0;
     double maskedMaxLate = 0.62;
+    // A first difference inside the onset gap this large against the onset step is the return
+    // of a click that ends there: the gap's redraw removes it, and a body fitted after it would
+    // be the music's own movement, not a thump's swing.
+    double maxReturn = 0.7;
 
     // Samples of source a candidate waits for past its onset before it is judged.
     int LookAhead() const { return longestBody + fitLength + order; }

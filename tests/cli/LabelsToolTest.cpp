@@ -3,8 +3,11 @@
 // applied to its source with --repair, spans written by hand redrawn, and labels the recording
 // cannot hold refused with the line named and nothing written.
 
+#include "platform/FileServices.h"
 #include "review/Labels.h"
+#include "review/ModelFill.h"
 #include "tests/engine/EngineFixtures.h"
+#include "tests/review/ArProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/WavBuilder.h"
 
@@ -211,6 +214,77 @@ TEST_F(LabelsTool, SpansAtTheFirstAndLastFramesAreRedrawn)
     }
 }
 
+// With --fill=model each span is written as the model fill draws it from the source, the other
+// spans left out of its fit, and one too near the file's start as the line; --fill=line is the
+// default's straight line.
+TEST_F(LabelsTool, FillModelWritesTheModelFill)
+{
+    auto samples = review_test::ArProcess(20000, 2, 8000.0);
+    for (const std::size_t f : {5000u, 5003u, 12001u}) {
+        samples[f * 2] += 12000;
+        samples[f * 2 + 1] -= 12000;
+    }
+    WavBuilder().Riff().StereoPcm16().SampleData(samples, 2).WriteTo(source);
+    std::vector<review::Repair> spans{{5001, 5005, 1, 0},
+                                      {5001, 5005, 2, 0},
+                                      {12002, 12003, 2, 0},
+                                      {12002, 12003, 1, 0},
+                                      {10, 14, 1, 0}};
+    const std::string text = review::LabelsText(spans, 44100, 2);
+    WriteFile(labels, std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::string model = dir.Path("model.wav");
+    const auto repair = Run({"-q", "--repair", labels, "--fill=model", source, model});
+    ASSERT_EQ(repair.exitCode, 0) << repair.err;
+
+    for (review::Repair& span : spans) {
+        span.fill = review::Fill::Model;
+    }
+    const review::SpanSet set(spans);
+    auto audio = review::WavAudio::Open(source);
+    auto expected = samples;
+    for (const review::Repair& span : spans) {
+        const auto filled = review::FilledSamples(*audio, span, set);
+        ASSERT_TRUE(filled);
+        for (std::uint32_t f = span.first; f <= span.last; ++f) {
+            expected[(f - 1) * 2 + static_cast<std::uint32_t>(span.channel - 1)] =
+                (*filled)[f - span.first];
+        }
+    }
+    EXPECT_EQ(Samples(ReadFile(model), 2), expected);
+    EXPECT_TRUE(review::WhyNoModel(spans.back(), set, 20000, 44100));
+    EXPECT_FALSE(review::WhyNoModel(spans.front(), set, 20000, 44100));
+
+    const std::string line = dir.Path("line.wav");
+    const std::string plain = dir.Path("plain.wav");
+    ASSERT_EQ(Run({"-q", "--repair", labels, "--fill", "line", source, line}).exitCode, 0);
+    ASSERT_EQ(Run({"-q", "--repair", labels, source, plain}).exitCode, 0);
+    EXPECT_EQ(ReadFile(line), ReadFile(plain));
+    EXPECT_NE(ReadFile(line), ReadFile(model));
+}
+
+// --fill is of --repair only, and knows two fills.
+TEST_F(LabelsTool, FillIsRefusedWithoutRepairOrWithAnUnknownFill)
+{
+    WriteFile(source, MusicWithClicks({"Stereo", 2, 16, 44100}, 3000));
+    WriteFile(labels, {});
+    const std::string target = dir.Path("target.wav");
+    const auto unknown = Run({"--repair", labels, "--fill=spline", source, target});
+    EXPECT_EQ(unknown.exitCode, 64);
+    EXPECT_TRUE(unknown.err.starts_with(
+        "tamrel-cli: option --fill takes 'model' or 'line', not 'spline'\n"))
+        << unknown.err;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--fill=model", source, target},
+          std::vector<std::string>{"--revert", labels, "--fill=model", source, target}}) {
+        const auto refused = Run(args);
+        EXPECT_EQ(refused.exitCode, 64);
+        EXPECT_TRUE(refused.err.starts_with("tamrel-cli: option --fill says how --repair redraws "
+                                            "its spans; it needs --repair\n"))
+            << refused.err;
+    }
+    EXPECT_FALSE(platform::Files().FileSize(target).has_value());
+}
+
 // --repair runs no job: an option for one, or --revert beside it, is a usage error.
 TEST_F(LabelsTool, RepairTakesNoJobOption)
 {
@@ -221,7 +295,8 @@ TEST_F(LabelsTool, RepairTakesNoJobOption)
     const auto withPasses = Run({"--repair", labels, "-n", "2", source, target});
     EXPECT_EQ(withPasses.exitCode, 64);
     EXPECT_TRUE(withPasses.err.starts_with(
-        "tamrel-cli: option -n has no use with --repair, which runs no job and takes only -q\n"))
+        "tamrel-cli: option -n has no use with --repair, which runs no job and takes only -q "
+        "and --fill\n"))
         << withPasses.err;
     const auto withRevert = Run({"--repair", labels, "--revert", labels, source, target});
     EXPECT_EQ(withRevert.exitCode, 64);

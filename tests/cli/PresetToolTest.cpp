@@ -300,14 +300,14 @@ const ListCase kLists[] = {
      {},
      {"--list-presets"},
      "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
-     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle off\n"
+     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle 5\n"
      "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle "
      "2\n"},
     {"StoredAfterSuggestedAlphabetically",
      {"zed=1,100,20,50,70,21,66,30,7,60", "Alpha=2,300,50,80,60,20,65,20,6,65"},
      {"--list-presets"},
      "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
-     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle off\n"
+     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle 5\n"
      "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle 2\n"
      "Alpha\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\tthumps off, crackle off\n"
      "zed\tuser\t1 pass\t100,20,50 [70,21,66] [30,7,60]\tthumps off, crackle off\n"},
@@ -324,7 +324,7 @@ const ListCase kLists[] = {
      {},
      {"-n", "1", "--list-presets", "in.wav"},
      "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
-     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle off\n"
+     "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle 5\n"
      "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle "
      "2\n"},
 };
@@ -394,7 +394,7 @@ TEST_P(DamagedSettings, ListPresetsReadsUpToTheDamageAndLeavesTheFile)
               "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, "
               "crackle off\n"
               "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, "
-              "crackle off\n"
+              "crackle 5\n"
               "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, "
               "crackle 2\n"
               "Rock\tuser\t3 passes\t100,20,50 70,21,66 30,7,60\tthumps off, crackle off\n");

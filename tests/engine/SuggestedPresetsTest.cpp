@@ -112,7 +112,7 @@ TEST(SuggestedPresets, ListsClicksCrackleThenWornRecordWithThreePasses)
     }
 }
 
-TEST(SuggestedPresets, OnlyTheWornRecordRunsTheModelBasedPasses)
+TEST(SuggestedPresets, TheirModelBasedPasses)
 {
     using engine::RestorationPasses;
     const auto* clicks = engine::FindSuggestedPreset("Suggested: clicks");
@@ -122,7 +122,7 @@ TEST(SuggestedPresets, OnlyTheWornRecordRunsTheModelBasedPasses)
     ASSERT_NE(crackle, nullptr);
     ASSERT_NE(worn, nullptr);
     EXPECT_EQ(clicks->Restoration, RestorationPasses{});
-    EXPECT_EQ(crackle->Restoration, RestorationPasses{});
+    EXPECT_EQ(crackle->Restoration, (RestorationPasses{RestorationPasses::kOff, 5}));
     EXPECT_EQ(worn->Restoration, (RestorationPasses{7, 2}));
     // Its detection passes are the clicks chain's at every rate, the strengths at none.
     for (const std::int32_t rate : {8000, 44100, 48000, 96000}) {

@@ -2,6 +2,7 @@
 #include "review/AsSaved.h"
 
 #include "review/LineRepair.h"
+#include "review/ModelFill.h"
 #include "tests/engine/EngineFixtures.h"
 #include "tests/support/WavBuilder.h"
 
@@ -12,8 +13,8 @@ namespace {
 using review::Repair;
 
 // What the views draw and the player plays before a save: the source in spans taken back, the
-// straight line in repairs to be made, and the result everywhere else; at the file's first
-// frame too, where the line starts from 0.
+// straight line or the model fill in repairs to be made, and the result everywhere else; at the
+// file's first frame too, where the line starts from 0.
 TEST(AsSaved, ShowsTheResultAsTheNextSaveLeavesIt)
 {
     engine_test::TempDir dir;
@@ -32,8 +33,13 @@ TEST(AsSaved, ShowsTheResultAsTheNextSaveLeavesIt)
     auto sourceFile = review::WavAudio::Open(sourceAudio);
 
     const review::SpanSet takenBack({{2001, 2010, 1, 1}});
-    const std::vector<Repair> made{{1, 8, 2, review::kManualPass}, {1001, 1020, 1, 0}};
-    const review::AsSaved asSaved(takenBack, made);
+    const std::vector<Repair> made{{1, 8, 2, review::kManualPass},
+                                   {1001, 1020, 1, 0},
+                                   {2501, 2511, 2, review::kManualPass, review::Fill::Model}};
+    std::vector<Repair> all = made;
+    all.push_back(takenBack.Spans().front());
+    const review::SpanSet repaired(all);
+    const review::AsSaved asSaved(takenBack, made, repaired);
     // Read in two pieces, split inside the second line.
     for (const std::uint64_t first : {0ull, 1010ull}) {
         const std::size_t count = first == 0 ? 1010 : 3000 - 1010;
@@ -46,11 +52,15 @@ TEST(AsSaved, ShowsTheResultAsTheNextSaveLeavesIt)
                    32768.0f;
         };
         for (const Repair& r : made) {
-            const auto line = review::LineSamples(
-                r.first == 1 ? 0
-                             : static_cast<std::int32_t>(stored(r.first - 2, r.channel) * 32768),
-                static_cast<std::int32_t>(stored(r.last - 1, r.channel) * 32768),
-                r.Length());
+            const auto line =
+                r.fill == review::Fill::Model
+                    ? *review::FilledSamples(*result, r, repaired)
+                    : review::LineSamples(
+                          r.first == 1
+                              ? 0
+                              : static_cast<std::int32_t>(stored(r.first - 2, r.channel) * 32768),
+                          static_cast<std::int32_t>(stored(r.last - 1, r.channel) * 32768),
+                          r.Length());
             for (std::uint64_t f = std::max<std::uint64_t>(first, r.first - 1u);
                  f < std::min<std::uint64_t>(first + count, r.last);
                  ++f) {

@@ -45,7 +45,8 @@ TEST(FloatSamples, HandRepairIsTheFloatLineAndNoneFromAnInfinity)
         path, WavBuilder().Riff().Format(3, 1, 48000, 4, 32, 2).SampleData(samples, 4).Bytes());
     const review::Repair spike{50, 52, 1, 1};      // frames 50 .. 52, ends at frames 49 and 52
     const review::Repair toInfinity{78, 81, 1, 1}; // its last frame is the infinity
-    const auto redrawn = review::RedrawnSamples(path, {spike, toInfinity});
+    const auto redrawn =
+        review::RedrawnSamples(path, {spike, toInfinity}, review::SpanSet({spike, toInfinity}));
     ASSERT_TRUE(redrawn);
     ASSERT_EQ(redrawn->size(), 2u);
     const double s = std::bit_cast<float>(samples[48]);

@@ -2,6 +2,7 @@
 #include "review/ReviewSession.h"
 
 #include "review/LineRepair.h"
+#include "review/ModelFill.h"
 #include "tests/engine/EngineFixtures.h"
 #include "tests/review/RepairedRecording.h"
 #include "tests/support/WavBuilder.h"
@@ -146,6 +147,49 @@ TEST_F(ReviewSessionTest, AddedRepairIsWrittenBySaveAndUndone)
     EXPECT_EQ(review.Repairs().Count(), sorted.size());
     EXPECT_FALSE(review.Unsaved());
     EXPECT_EQ(ReadFile(recording.result), repaired);
+}
+
+// A model repair beside a repair that the same save takes back is drawn as the line, and the
+// list keeps saying so once the repair beside it has gone; one with room is the model fill.
+TEST_F(ReviewSessionTest, ModelFillWithoutRoomIsSavedAndListedAsTheLine)
+{
+    ReviewSession review({recording.source, recording.result, recording.repairs});
+    const Repair& neighbour = sorted[1];
+    const Repair beside{neighbour.last + 10,
+                        neighbour.last + 16,
+                        neighbour.channel,
+                        review::kManualPass,
+                        review::Fill::Model};
+    const Repair alone{15000, 15012, 2, review::kManualPass, review::Fill::Model};
+    review.AddRepairs({beside, alone});
+    const std::vector<Repair> all = review.Repairs().All();
+    review.SetKept(
+        {static_cast<std::size_t>(std::find(all.begin(), all.end(), neighbour) - all.begin())},
+        false);
+    const review::SpanSet set(all);
+    ASSERT_EQ(review::WhyNoModel(beside, set, recording.frames, 44100),
+              review::NoModel::NearRepair);
+    ASSERT_FALSE(review::WhyNoModel(alone, set, recording.frames, 44100));
+    auto audio = review::WavAudio::Open(recording.result);
+    const auto besideDrawn = review::FilledSamples(*audio, beside, set);
+    const auto aloneDrawn = review::FilledSamples(*audio, alone, set);
+    audio.reset();
+    ASSERT_EQ(review.Save(), TakeBackResult::Saved);
+
+    auto expected = testing_support::FramesOf(TakenBack({neighbour}));
+    for (const auto& [r, drawn] :
+         {std::pair{beside, *besideDrawn}, std::pair{alone, *aloneDrawn}}) {
+        for (std::uint32_t i = 0; i < r.Length(); ++i) {
+            auto& frame = expected[r.first - 1 + i];
+            (r.channel == 1 ? frame.first : frame.second) = static_cast<std::int16_t>(drawn[i]);
+        }
+    }
+    EXPECT_EQ(testing_support::FramesOf(ReadFile(recording.result)), expected);
+    Repair besideAsLine = beside;
+    besideAsLine.fill = review::Fill::Line;
+    const auto& rows = review.Repairs().All();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), besideAsLine), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), alone), rows.end());
 }
 
 } // namespace

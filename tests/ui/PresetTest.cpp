@@ -597,7 +597,7 @@ void PresetTest::suggestedSaveAsMakesTheUsersCopy()
     QuestionWatch watch(QMessageBox::No);
     QTest::mouseClick(Add(), Qt::LeftButton);
     QVERIFY(watch.asked.isEmpty());
-    QCOMPARE(Stored("My crackle"), std::string("3,87,7,45,65,7,40,44,7,35,0,5,0,5"));
+    QCOMPARE(Stored("My crackle"), std::string("3,87,7,45,65,7,40,44,7,35,0,5,1,5"));
     QCOMPARE(StoredNames(), std::vector<std::string>{"My crackle"});
     QCOMPARE(
         AllEntries(),

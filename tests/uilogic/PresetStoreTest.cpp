@@ -464,7 +464,7 @@ TEST_F(PresetStoreTest, SavingASuggestedPresetUnderAnotherNameEndsItsFollowing)
     PassParameterState state = Defaults();
     ASSERT_TRUE(Store().Load("Suggested: crackle", state));
     Store().Save("Mine", state);
-    EXPECT_EQ(Settings().ReadString("Presets", "Mine", ""), "3,40,3,45,30,3,40,20,3,35,0,5,0,5");
+    EXPECT_EQ(Settings().ReadString("Presets", "Mine", ""), "3,40,3,45,30,3,40,20,3,35,0,5,1,5");
     EXPECT_EQ(state.AtSuggested, nullptr);
     EXPECT_EQ(Settings().ValueNames("Presets"), std::vector<std::string>{"Mine"});
 }

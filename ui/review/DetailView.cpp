@@ -65,6 +65,14 @@ void DetailView::RepairsChanged()
 {
     takenBack_ = review::SpanSet(repairs_ != nullptr ? repairs_->TakenBack()
                                                      : std::vector<review::Repair>{});
+    allRepairs_ =
+        review::SpanSet(repairs_ != nullptr ? repairs_->All() : std::vector<review::Repair>{});
+    // Repairs still to be made are drawn as saving will make them, each drawn once until the
+    // list (or, through a save or an undo, the result) changes.
+    asSaved_ = std::make_unique<review::AsSaved>(
+        takenBack_,
+        repairs_ != nullptr ? repairs_->PendingKept() : std::vector<review::Repair>{},
+        allRepairs_);
     update();
 }
 
@@ -137,10 +145,6 @@ DetailView::Visible DetailView::Read(std::uint64_t first, std::uint64_t count, s
     std::vector<review::Frame> s;
     std::vector<review::Frame> r;
     std::vector<review::Frame> d;
-
-    // Repairs still to be made are drawn as saving will make them.
-    const review::AsSaved asSaved(
-        takenBack_, repairs_ != nullptr ? repairs_->PendingKept() : std::vector<review::Repair>{});
     for (std::uint64_t done = 0; done < count;) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(kBlockFrames, count - done));
@@ -152,7 +156,9 @@ DetailView::Visible DetailView::Read(std::uint64_t first, std::uint64_t count, s
         }
         s.resize(got);
         r.resize(got);
-        asSaved.Apply(*result_, first + done, s, r);
+        if (asSaved_) {
+            asSaved_->Apply(*result_, first + done, s, r);
+        }
         source.Add(s.data(), got);
         result.Add(r.data(), got);
         if (difference_) {

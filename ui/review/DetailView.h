@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "review/AsSaved.h"
 #include "review/Envelope.h"
 #include "review/RepairList.h"
 #include "review/SpanSet.h"
@@ -138,6 +139,8 @@ private:
     std::unique_ptr<review::WavAudio> result_;
     const review::RepairList* repairs_ = nullptr;
     review::SpanSet takenBack_{{}};
+    review::SpanSet allRepairs_{{}};
+    std::unique_ptr<review::AsSaved> asSaved_;
     double first_ = 0.0;
     double framesPerPixel_ = 8.0;
     double gain_ = 1.0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/review/RepairTableModel.h"
 
+#include "review/ModelFill.h"
 #include "ui/review/PassTexts.h"
 
 namespace ui {
@@ -8,13 +9,43 @@ namespace ui {
 RepairTableModel::RepairTableModel(review::ReviewSession& session,
                                    std::uint32_t sampleRate,
                                    int channels,
+                                   std::uint64_t frameCount,
                                    QObject* parent)
     : QAbstractTableModel(parent)
     , session_(session)
     , list_(session.Repairs())
     , sampleRate_(sampleRate)
     , channels_(channels)
+    , frameCount_(frameCount)
+    , repaired_(list_.All())
 {}
+
+QString RepairTableModel::FillText(const review::Repair& r) const
+{
+    if (r.fill == review::Fill::Line) {
+        return tr("manual: line");
+    }
+    const auto why = review::WhyNoModel(r, repaired_, frameCount_, sampleRate_);
+    if (!why) {
+        return tr("manual: model");
+    }
+    return *why == review::NoModel::AtStart ? tr("manual: line (model: at the start)")
+           : *why == review::NoModel::AtEnd ? tr("manual: line (model: at the end)")
+                                            : tr("manual: line (model: next to a repair)");
+}
+
+QString RepairTableModel::FillToolTip(const review::Repair& r) const
+{
+    if (r.fill == review::Fill::Line) {
+        return tr("Redrawn as the straight line between the good samples either side");
+    }
+    const int order = review::ModelOrder(sampleRate_);
+    return review::WhyNoModel(r, repaired_, frameCount_, sampleRate_)
+               ? tr("Redrawn as a straight line: the model fill needs %1 frames each side, inside "
+                    "the file and clear of other repairs")
+                     .arg(order)
+               : tr("Redrawn as an AR model of the music either side predicts it");
+}
 
 int RepairTableModel::rowCount(const QModelIndex& parent) const
 {
@@ -57,6 +88,9 @@ QVariant RepairTableModel::data(const QModelIndex& index, int role) const
             return static_cast<qulonglong>(r.first);
         }
     }
+    if (role == Qt::ToolTipRole && index.column() == PassColumn && r.pass == review::kManualPass) {
+        return FillToolTip(r);
+    }
     if (role != Qt::DisplayRole) {
         return {};
     }
@@ -68,7 +102,7 @@ QVariant RepairTableModel::data(const QModelIndex& index, int role) const
     case ChannelColumn:
         return channels_ == 1 ? tr("Mono") : r.channel == 1 ? tr("Left") : tr("Right");
     case PassColumn:
-        return PassText(r.pass, PassPlace::Column);
+        return r.pass == review::kManualPass ? FillText(r) : PassText(r.pass, PassPlace::Column);
     case FramesColumn:
         return static_cast<qulonglong>(r.Length());
     case MillisecondsColumn:
@@ -131,6 +165,7 @@ void RepairTableModel::KeepsChanged()
 void RepairTableModel::Reload()
 {
     beginResetModel();
+    repaired_ = review::SpanSet(list_.All());
     endResetModel();
 }
 

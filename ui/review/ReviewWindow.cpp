@@ -94,7 +94,8 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     , frameCount_(result->FrameCount())
     , channels_(result->Format().channels)
     , bits_(result->Format().bitsPerSample)
-    , model_(new RepairTableModel(*session_, sampleRate_, result->Format().channels, this))
+    , model_(new RepairTableModel(
+          *session_, sampleRate_, result->Format().channels, result->FrameCount(), this))
     , filter_(new RepairFilter(this))
     , player_(new RepairPlayer(output, sampleRate_, this))
 {
@@ -122,6 +123,14 @@ ReviewWindow::ReviewWindow(std::shared_ptr<review::ReviewSession> session,
     connect(CbxChannel, &QComboBox::currentIndexChanged, this, [this](int item) {
         filter_->SetChannel(item == 0 ? RepairFilter::kAll : item);
     });
+    // The model fill is of integer samples: a floating-point file's spans get the line.
+    if (bits_ == 32) {
+        CbxFill->setCurrentIndex(1);
+        CbxFill->setEnabled(false);
+        LabelFill->setEnabled(false);
+        CbxFill->setToolTip(tr("The model fill is of integer samples: in a floating-point file a "
+                               "marked span is redrawn as the straight line"));
+    }
     // A mono file's repairs are all of its one channel.
     LabelChannel->setEnabled(channels_ == 2);
     CbxChannel->setEnabled(channels_ == 2);
@@ -243,8 +252,8 @@ bool ReviewWindow::RepairMarked()
     }
     const std::uint32_t frames = mark->last - mark->first + 1;
     if (frames * 1000.0 / sampleRate_ > kLongestManualMs) {
-        ShowFailure(tr("The marked span is %1 ms long. Only spans up to %2 ms are redrawn: a "
-                       "straight line over a longer one would take the music out with the fault.")
+        ShowFailure(tr("The marked span is %1 ms long. Only spans up to %2 ms are redrawn: "
+                       "redrawing a longer one would take the music out with the fault.")
                         .arg(frames * 1000.0 / sampleRate_, 0, 'f', 1)
                         .arg(kLongestManualMs)
                         .toStdString());
@@ -254,9 +263,12 @@ bool ReviewWindow::RepairMarked()
     // repair ends on, as a pass's repairs do; at the last frame, that frame is its own end.
     const auto last =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(mark->last + 1ull, frameCount_));
+    // The model by default: on clicks and crackle it comes far closer to the music.
+    const review::Fill fill =
+        CbxFill->currentIndex() == 0 ? review::Fill::Model : review::Fill::Line;
     std::vector<review::Repair> repairs;
     for (const int channel : mark->channels) {
-        repairs.push_back({mark->first, last, channel, review::kManualPass});
+        repairs.push_back({mark->first, last, channel, review::kManualPass, fill});
     }
     session_->AddRepairs(repairs);
     DetailView1->ClearMark();
@@ -379,7 +391,8 @@ void ReviewWindow::BtnPlayClick()
     auto sourceFrames = source->Read(first, static_cast<std::size_t>(end - first));
     auto resultFrames = result->Read(first, static_cast<std::size_t>(end - first));
     const review::SpanSet takenBack(list_.TakenBack());
-    review::AsSaved(takenBack, list_.PendingKept())
+    const review::SpanSet repaired(list_.All());
+    review::AsSaved(takenBack, list_.PendingKept(), repaired)
         .Apply(*result, first, sourceFrames, resultFrames);
     if (result->Format().channels == 1) {
         // Restored on the one channel, which is heard on both sides.

@@ -47,11 +47,12 @@ public:
     // Writes the kept repairs as a labels file; false (and shown) when it cannot be written.
     bool ExportLabels(const QString& path);
 
-    // Adds the span marked in the detail view, on the channels marked, as repairs to be made;
-    // false (and why shown, when it is too long) when there is none to add.
+    // Adds the span marked in the detail view, on the channels marked, as repairs to be made by
+    // the fill chosen beside the button (the model unless told); false (and why shown, when it
+    // is too long) when there is none to add.
     bool RepairMarked();
 
-    // The longest marked span that is redrawn: a straight line over more would be audible.
+    // The longest marked span that is redrawn: by either fill, more would be audible.
     static constexpr double kLongestManualMs = 50.0;
 
     // With changes not saved, asks whether to save them, discard them or stay; true when the

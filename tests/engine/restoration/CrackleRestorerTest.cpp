@@ -11,6 +11,7 @@
 #include <cmath>
 #include <random>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -207,6 +208,39 @@ TEST(CrackleRestorer, ImpulsesAFewSamplesApartAreEachRedrawn)
         redrawn += out.samples[t] != in[t];
     }
     EXPECT_GT(redrawn, hit.size() * 9 / 10);
+}
+
+TEST(CrackleRestorer, LeavesClicksToTheDetectionPasses)
+{
+    // Smooth clicks of 4 to 10 samples at 96 kHz, just above crackle's loudness, some ringing:
+    // the model follows part of each, so a redraw of what it finds would leave a click half
+    // repaired. Nothing is changed there.
+    CrackleSettings settings;
+    settings.sampleRate = 96000;
+    const std::vector<double> music = Music(96000 * 2, 30.0, 21);
+    std::vector<double> damaged = music;
+    std::vector<std::pair<std::size_t, int>> clicks;
+    int length = 4;
+    for (std::size_t t = 3000; t + 3000 < music.size(); t += 6007) {
+        const double peak = (length % 2 == 0 ? 1.0 : -1.0) * (2000.0 + 100.0 * length);
+        for (int i = 0; i < length; ++i) {
+            const double ring = length > 7 && i % 2 == 1 ? -0.6 : 1.0;
+            damaged[t + static_cast<std::size_t>(i)] +=
+                peak * ring * std::sin(std::numbers::pi * (i + 1) / (length + 1));
+        }
+        clicks.emplace_back(t, length);
+        length = length == 10 ? 4 : length + 1;
+    }
+    const std::vector<std::int32_t> in = Quantised(damaged, settings.fullScale);
+    const Restored out = Restore(in, settings, 4096);
+    ASSERT_EQ(out.samples.size(), in.size());
+    for (const auto& [t, width] : clicks) {
+        int changed = 0;
+        for (std::size_t n = t - 100; n < t + static_cast<std::size_t>(width) + 100; ++n) {
+            changed += out.samples[n] != in[n] ? 1 : 0;
+        }
+        EXPECT_EQ(changed, 0) << "click of " << width << " at " << t;
+    }
 }
 
 TEST(CrackleRestorer, TheSplitIntoPushesChangesNothingAndMemoryStaysBounded)

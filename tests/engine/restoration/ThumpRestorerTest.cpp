@@ -237,6 +237,51 @@ INSTANTIATE_TEST_SUITE_P(Scales,
                              return std::string(info.param.name);
                          });
 
+// A drum hit (a low swing that rises within 0.3 ms and dies away within a few milliseconds: the
+// music's own) with a click of `clickLength` samples on its attack. Together they have the sharp
+// onset and the decaying body of a thump.
+std::vector<double> ClickOnDrum(std::size_t at, int clickLength, double clickPeak)
+{
+    std::vector<double> x = Music();
+    const double rise = 0.0003 * kRate;
+    for (std::size_t t = 0; at + t < x.size(); ++t) {
+        const double seconds = static_cast<double>(t) / kRate;
+        const double envelope = t < rise ? 0.5 - 0.5 * std::cos(std::numbers::pi * t / rise) : 1.0;
+        x[at + t] += 12000 * envelope * std::exp(-seconds / 0.0012) *
+                     std::sin(2 * std::numbers::pi * 70 * seconds);
+    }
+    for (int t = 0; t < clickLength; ++t) {
+        x[at + static_cast<std::size_t>(t)] += clickPeak;
+    }
+    return x;
+}
+
+TEST(ThumpRestorerClickTest, TakesNoClickOnMusicForAThump)
+{
+    // The click ends inside the redrawn onset gap, so what the fit finds after it is the drum:
+    // the fit alone takes it for a thump's body, the click's return tells it apart.
+    const engine::restoration::ThumpSettings guarded = ThumpSettingsFor(kRate, 5);
+    engine::restoration::ThumpSettings unguarded = guarded;
+    unguarded.maxReturn = 1e9;
+    for (const int length : {3, 5, 8, 10}) {
+        for (const double peak : {-14000.0, 9000.0}) {
+            const std::vector<std::int32_t> in = Samples(ClickOnDrum(60000, length, peak), 1);
+            ThumpRestorer fitOnly(unguarded, 32768);
+            fitOnly.Push(in);
+            fitOnly.Finish();
+            EXPECT_EQ(fitOnly.Thumps(), 1U) << length << " " << peak;
+            ThumpRestorer restorer(guarded, 32768);
+            restorer.Push(in);
+            restorer.Finish();
+            EXPECT_EQ(restorer.Thumps(), 0U) << length << " " << peak;
+            std::vector<std::int32_t> out(in.size());
+            ASSERT_EQ(restorer.Pull(out), in.size());
+            EXPECT_EQ(out, in) << length << " " << peak;
+            EXPECT_TRUE(restorer.TakeSpans().empty());
+        }
+    }
+}
+
 TEST(ThumpRestorerEdgeTest, PassesOnWhatItCannotJudge)
 {
     // A thump too near the start for the model's history, one too near the end for its look-

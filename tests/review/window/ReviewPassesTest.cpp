@@ -103,7 +103,7 @@ void ReviewPassesTest::ListNamesFiltersAndSortsEveryPass()
     QCOMPARE(byTime.size(), detected + 3);
     QCOMPARE(byTime.count("thumps"), 1);
     QCOMPARE(byTime.count("crackle"), 1);
-    QCOMPARE(byTime.count("manual"), 1);
+    QCOMPARE(byTime.count("manual: line"), 1);
     QCOMPARE(byTime.count("1"), detected);
 
     // Sorted by pass: in the order the passes were made, and back.
@@ -112,7 +112,7 @@ void ReviewPassesTest::ListNamesFiltersAndSortsEveryPass()
     for (int i = 0; i < detected; ++i) {
         ordered << "1";
     }
-    ordered << "manual";
+    ordered << "manual: line";
     QCOMPARE(PassColumn(), ordered);
     list->sortByColumn(kPassColumn, Qt::DescendingOrder);
     std::reverse(ordered.begin(), ordered.end());
@@ -128,7 +128,7 @@ void ReviewPassesTest::ListNamesFiltersAndSortsEveryPass()
     const std::pair<QString, QStringList> shown[] = {
         {"Crackle", {"crackle"}},
         {"Thumps", {"thumps"}},
-        {"Manual", {"manual"}},
+        {"Manual", {"manual: line"}},
         {"3", {}},
     };
     for (const auto& [item, rows] : shown) {

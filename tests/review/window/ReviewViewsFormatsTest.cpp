@@ -163,7 +163,7 @@ void ReviewViewsFormatsTest::MonoRepairsAreListedAsMono()
 {
     const std::string mono = WriteRecording(dir_, "mono.wav", 1, 2);
     review::ReviewSession session({mono, mono, {{5001, 5003, 1, 1}}});
-    const ui::RepairTableModel model(session, 44100, 1);
+    const ui::RepairTableModel model(session, 44100, 1, 20000);
     QCOMPARE(model.index(0, ui::RepairTableModel::ChannelColumn).data().toString(),
              QString("Mono"));
 }

@@ -4,7 +4,10 @@
 #include "FindControl.h"
 #include "platform/FileServices.h"
 #include "review/Labels.h"
+#include "review/LineRepair.h"
+#include "review/ModelFill.h"
 #include "tests/engine/EngineFixtures.h"
+#include "tests/review/ArProcess.h"
 #include "tests/review/RepairedRecording.h"
 #include "tests/support/WavBuilder.h"
 #include "ui/review/DetailView.h"
@@ -87,6 +90,7 @@ private slots:
     void RulerAndPointerSayWhere();
     void ListSortsFiltersAndSplits();
     void MarkedSpanIsRedrawnAsAStraightLine();
+    void MarkedSpanIsRedrawnByTheModel();
     void TooLongASpanIsRefused();
     void TabReachesEveryControl();
     void KeysDriveTheReview();
@@ -699,18 +703,21 @@ void ReviewWindowTest::MarkedSpanIsRedrawnAsAStraightLine()
     auto* repair = Control<QPushButton>("BtnRepair");
     auto* model = Control<QTableView>("RepairList")->model();
     QVERIFY(!repair->isEnabled());
+    auto* fill = Control<QComboBox>("CbxFill");
+    QCOMPARE(fill->currentText(), QString("Model"));
+    fill->setCurrentIndex(1);
     view->SetView(14900.0, 1.0);
     const int y = view->LaneRect(2).center().y();
     MarkSpan(view, 100, 110, y, y);
     QVERIFY(repair->isEnabled());
     QTest::mouseClick(repair, Qt::LeftButton);
     QCOMPARE(model->rowCount(), static_cast<int>(sorted_.size() + 1));
-    const Repair manual{15001, 15011, 2, review::kManualPass};
+    const Repair manual{15001, 15011, 2, review::kManualPass, review::Fill::Line};
     const auto found = window_->Repairs().FindPending(manual);
     QVERIFY(found.has_value());
     const int row = [&] {
         for (int r = 0; r < model->rowCount(); ++r) {
-            if (model->index(r, 3).data().toString() == "manual") {
+            if (model->index(r, 3).data().toString() == "manual: line") {
                 return r;
             }
         }
@@ -746,6 +753,64 @@ void ReviewWindowTest::MarkedSpanIsRedrawnAsAStraightLine()
     QCOMPARE(testing_support::ReadFile(recording_.result), before);
     QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(model->rowCount(), static_cast<int>(sorted_.size()));
+}
+
+// On an AR process with a click of 10 frames, the model fill (the default) is saved exactly as
+// the Qt-free fill draws it from the result, and comes far closer to the clean audio than the
+// straight line; the list says which fill it used, and undo gives the result back.
+void ReviewWindowTest::MarkedSpanIsRedrawnByTheModel()
+{
+    constexpr std::size_t kClickAt = 20000; // frame 20001, indexed from 0
+    const auto clean = review_test::ArProcess(40000, 2, 8000.0);
+    auto clicked = clean;
+    for (std::size_t f = kClickAt; f < kClickAt + 10; ++f) {
+        clicked[f * 2 + 1] += f % 2 == 0 ? 15000 : 9000;
+    }
+    const std::string source = dir_.filePath("ar-source.wav").toStdString();
+    const std::string result = dir_.filePath("ar-result.wav").toStdString();
+    for (const std::string& path : {source, result}) {
+        testing_support::WavBuilder().Riff().StereoPcm16().SampleData(clicked, 2).WriteTo(path);
+    }
+    window_.reset();
+    session_ = std::make_shared<review::ReviewSession>(review::ReviewedJob{source, result, {}});
+    Open();
+    auto* view = Control<DetailView>("DetailView1");
+    view->SetView(kClickAt - 100.0, 1.0);
+    const int y = view->LaneRect(2).center().y();
+    MarkSpan(view, 100, 110, y, y);
+    QVERIFY(window_->RepairMarked());
+    const Repair manual{20001, 20011, 2, review::kManualPass, review::Fill::Model};
+    QVERIFY(window_->Repairs().FindPending(manual).has_value());
+    auto* model = Control<QTableView>("RepairList")->model();
+    QCOMPARE(model->index(0, 3).data().toString(), QString("manual: model"));
+
+    const auto before = testing_support::ReadFile(result);
+    auto audio = review::WavAudio::Open(result);
+    const auto filled = review::FilledSamples(*audio, manual, review::SpanSet({manual}));
+    QVERIFY(filled.has_value());
+    audio.reset();
+    QVERIFY(window_->Save());
+    const auto saved = testing_support::SamplesOf(testing_support::ReadFile(result), 44, 2);
+    auto expected = clicked;
+    for (std::uint32_t f = manual.first; f <= manual.last; ++f) {
+        expected[(f - 1) * 2 + 1] = (*filled)[f - manual.first];
+    }
+    QCOMPARE(saved, expected);
+
+    const auto line = review::LineSamples(
+        clicked[(kClickAt - 1) * 2 + 1], clicked[(kClickAt + 10) * 2 + 1], manual.Length());
+    double modelError = 0;
+    double lineError = 0;
+    for (std::size_t i = 0; i < manual.Length(); ++i) {
+        const double truth = clean[(kClickAt + i) * 2 + 1];
+        modelError += std::pow((*filled)[i] - truth, 2);
+        lineError += std::pow(line[i] - truth, 2);
+    }
+    QVERIFY2(modelError * 100 < lineError,
+             qPrintable(QString("model %1, line %2").arg(modelError).arg(lineError)));
+
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(testing_support::ReadFile(result), before);
 }
 
 void ReviewWindowTest::TooLongASpanIsRefused()

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "review/MaskedBurg.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace review {
+
+namespace {
+
+// As the engine's fit: a reflection this close to 1 keeps the model stable.
+constexpr double kMaxReflection = 0.999999;
+
+} // namespace
+
+std::vector<double>
+FitBurgMasked(std::span<const double> x, const std::vector<bool>& usable, int order)
+{
+    assert(order >= 0 && x.size() > static_cast<std::size_t>(order) && usable.size() == x.size());
+    std::vector<double> a(static_cast<std::size_t>(order) + 1, 0.0);
+    a[0] = 1.0;
+    // unusable[t]: how many of x[0 .. t - 1] are left out, so a run of samples is all usable
+    // when the count does not change over it.
+    std::vector<std::size_t> unusable(x.size() + 1, 0);
+    for (std::size_t t = 0; t < x.size(); ++t) {
+        unusable[t + 1] = unusable[t] + (usable[t] ? 0 : 1);
+    }
+    // Stage m's pair i, forward[i] and backward[i], is made of x[i .. i + m + 1].
+    std::vector<double> forward(x.begin() + 1, x.end());
+    std::vector<double> backward(x.begin(), x.end() - 1);
+    std::vector<double> previous(a.size());
+    for (int m = 0; m < order; ++m) {
+        const std::size_t width = static_cast<std::size_t>(m) + 2;
+        const std::size_t n = forward.size();
+        double cross = 0.0;
+        double den = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (unusable[i + width] == unusable[i]) {
+                cross += forward[i] * backward[i];
+                den += forward[i] * forward[i] + backward[i] * backward[i];
+            }
+        }
+        double k = den > 1e-12 ? -2.0 * cross / den : 0.0;
+        k = std::clamp(k, -kMaxReflection, kMaxReflection);
+        std::copy(a.begin(), a.end(), previous.begin());
+        for (int j = 1; j <= m + 1; ++j) {
+            a[j] = previous[j] + k * previous[m + 1 - j];
+        }
+        // The next stage's pair i is this stage's forward[i + 1] and backward[i], reflected.
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const double f = forward[i + 1] + k * backward[i + 1];
+            backward[i] = backward[i] + k * forward[i];
+            forward[i] = f;
+        }
+        forward.pop_back();
+        backward.pop_back();
+    }
+    return a;
+}
+
+} // namespace review
