@@ -5,12 +5,13 @@
 #include "engine/FilterPass.h"
 #include "engine/FlacStages.h"
 #include "engine/FormatMessage.h"
+#include "engine/JobProgress.h"
 #include "engine/Messages.h"
 #include "engine/SourceCheck.h"
 #include "engine/ThumpPass.h"
 #include "flac/FlacReader.h"
+#include "flac/InfoComments.h"
 #include "platform/FileServices.h"
-#include "wave/Wave.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -339,8 +340,9 @@ JobStatus TFilterThread::RunJob()
         }
         resultOutput_ = pass == passes && resultStaysHere && !flacTarget_ ? output : std::string();
         PassContext context{input, output, static_cast<int>(link.stage), repairs_, *this};
-        // A FLAC source has no chunks; its tags travel by the encoder's own way.
-        if (pass == passes && keepChunks_ && !flacSource_) {
+        // A FLAC source has no chunks, and a FLAC target none to hold: its tags come from the
+        // source in the encoding (EncodeResult).
+        if (pass == passes && keepChunks_ && !flacSource_ && !flacTarget_) {
             context.keptChunksFrom = SourcePath;
         }
         const PassResult result = link.pass->Run(context);
@@ -391,8 +393,25 @@ TFilterThread::EncodeResult(const std::string& input, const flac::Tags& tags, bo
         files.Remove(input);
         return JobStatus::Error;
     }
+    flac::Tags written = tags;
+    // Kept chunks of a WAV source reach a FLAC file only as the INFO texts with a Vorbis name.
+    if (keepChunks_ && !flacSource_) {
+        std::optional<flac::InfoComments> info;
+        if (auto source = OpenFileOrReport(SourcePath, "rb", messages::kCantOpen)) {
+            info = flac::InfoCommentsOfWave(*source, files.FileSize(SourcePath).value_or(0));
+            if (!info) {
+                ShowFailure(FormatMessage(messages::kReadFailed, SourcePath));
+            }
+        }
+        if (!info) {
+            files.Remove(EncodedPath);
+            files.Remove(input);
+            return JobStatus::Error;
+        }
+        written.comments = std::move(info->comments);
+    }
     resultOutput_ = resultStaysHere ? EncodedPath : std::string();
-    FlacEncodeStage stage(tags);
+    FlacEncodeStage stage(written);
     const PassResult result = stage.Run({input, EncodedPath, 0, nullptr, *this});
     RemoveTempInput(input);
     if (result != PassResult::Done) {
@@ -407,8 +426,7 @@ std::uint64_t TFilterThread::WavSizeOfSource() const
     if (!flacSource_) {
         return platform::Files().FileSize(SourcePath).value_or(0);
     }
-    const std::uint64_t frameBytes = flacSource_->channels * (flacSource_->bitsPerSample / 8);
-    return wave::kWrittenHeaderSize + flacSource_->totalFrames * frameBytes;
+    return DecodedSize(*flacSource_);
 }
 
 void TFilterThread::RemoveTempInput(const std::string& path)
@@ -483,10 +501,9 @@ JobStatus TFilterThread::ValidateFlac(platform::ByteStream& source)
         reason = opened.fault->reason;
     } else {
         const flac::StreamFormat& format = opened.reader->Format();
-        const std::uint64_t frameBytes = format.channels * (format.bitsPerSample / 8);
-        if (format.totalFrames > wave::kMaxWrittenDataSize / frameBytes) {
+        if (format.totalFrames > kMaxFrames) {
             refusal = messages::kNotCompatible;
-            reason = messages::details::kFlacTooLong;
+            reason = messages::details::kTooManyFrames;
         }
         flacSource_ = format;
     }

@@ -2,7 +2,9 @@
 #include "engine/FlacStages.h"
 
 #include "engine/FormatMessage.h"
+#include "engine/JobProgress.h"
 #include "engine/Messages.h"
+#include "engine/PassRun.h"
 #include "flac/FlacReader.h"
 #include "flac/FlacWriter.h"
 #include "flac/PcmBytes.h"
@@ -91,17 +93,32 @@ PassResult EndStage(const PassContext& context,
     return PassResult::Done;
 }
 
-bool WriteWavHeader(platform::ByteStream& out,
-                    std::span<const std::uint8_t> formatBytes,
-                    std::uint64_t dataSize)
+wave::WrittenLayout DecodedLayout(const flac::StreamFormat& format)
 {
     wave::WrittenLayout layout;
-    layout.formatBytes.assign(formatBytes.begin(), formatBytes.end());
-    const std::vector<std::uint8_t> header = wave::WrittenHeader(layout, dataSize, 0);
-    return out.Write(header.data(), header.size());
+    layout.formatBytes = flac::FormatChunkOf(format).WrittenBytes();
+    return layout;
+}
+
+std::uint64_t FrameBytes(const flac::StreamFormat& format)
+{
+    return std::uint64_t{format.channels} * (format.bitsPerSample / 8);
 }
 
 } // namespace
+
+bool DecodesToRf64(const flac::StreamFormat& format)
+{
+    return format.totalFrames == 0 ||
+           wave::NeedsRf64(DecodedLayout(format), format.totalFrames * FrameBytes(format));
+}
+
+std::uint64_t DecodedSize(const flac::StreamFormat& format)
+{
+    const std::uint64_t dataSize = format.totalFrames * FrameBytes(format);
+    return wave::WrittenHeader(DecodedLayout(format), dataSize, 0, DecodesToRf64(format)).size() +
+           dataSize + (dataSize & 1);
+}
 
 PassResult FlacDecodeStage::Run(const PassContext& context)
 {
@@ -125,15 +142,20 @@ PassResult FlacDecodeStage::Run(const PassContext& context)
     const flac::StreamFormat& format = reader.Format();
     const unsigned bytesPerSample = format.bitsPerSample / 8;
     const unsigned frameBytes = format.channels * bytesPerSample;
-    const std::uint64_t maxFrames = wave::kMaxWrittenDataSize / frameBytes;
-    if (format.totalFrames > maxFrames) {
+    if (format.totalFrames > kMaxFrames) {
         host.ShowFailure(FormatMessage(messages::kNotCompatible, context.inputPath),
-                         messages::details::kFlacTooLong);
+                         messages::details::kTooManyFrames);
         return PassResult::Failed;
     }
     host.SetFrameCount(static_cast<std::uint32_t>(format.totalFrames));
-    const std::vector<std::uint8_t> formatBytes = flac::FormatChunkOf(format).WrittenBytes();
-    bool written = WriteWavHeader(*output, formatBytes, format.totalFrames * frameBytes);
+    const wave::WrittenLayout layout = DecodedLayout(format);
+    const bool rf64 = DecodesToRf64(format);
+    const auto writeHeader = [&](std::uint64_t frames) {
+        const std::vector<std::uint8_t> header =
+            wave::WrittenHeader(layout, frames * frameBytes, frames, rf64);
+        return output->Write(header.data(), header.size());
+    };
+    bool written = writeHeader(format.totalFrames);
 
     std::vector<std::int32_t> samples(kBlockFrames * format.channels);
     std::vector<std::uint8_t> bytes(kBlockFrames * frameBytes);
@@ -151,9 +173,10 @@ PassResult FlacDecodeStage::Run(const PassContext& context)
             fault = got.fault;
             break;
         }
-        if (done + got.frames > maxFrames) {
+        // Only a file that does not state its length can run on past the limit.
+        if (done + got.frames > kMaxFrames) {
             fault =
-                flac::ReadFault{flac::ReadFault::Kind::Damaged, messages::details::kFlacTooLong};
+                flac::ReadFault{flac::ReadFault::Kind::Damaged, messages::details::kTooManyFrames};
             break;
         }
         flac::PackSamples(
@@ -167,10 +190,11 @@ PassResult FlacDecodeStage::Run(const PassContext& context)
         const std::uint8_t pad = 0;
         written = output->Write(&pad, 1);
     }
-    // A file that does not state its length gets it in the header once it is known.
+    // A file that does not state its length gets it in the header once it is known; the
+    // header's size stays, as an RF64 one has room for any length.
     if (written && done != format.totalFrames) {
         output->Rewind();
-        written = WriteWavHeader(*output, formatBytes, dataSize);
+        written = writeHeader(done);
     }
     return EndStage(context, *input, *output, written, aborted, fault);
 }
@@ -190,20 +214,18 @@ PassResult FlacEncodeStage::Run(const PassContext& context)
     if (!output) {
         return PassResult::Failed;
     }
-    const std::optional<wave::FormatChunk> chunk = wave::ReadFormatChunk(*input);
-    const std::optional<std::uint32_t> dataSize =
-        chunk ? wave::FindChunk(*input, "data") : std::nullopt;
-    const std::optional<wave::SampleLayout> layout =
-        dataSize ? wave::DecideFormat(*chunk).layout : std::nullopt;
-    if (!layout) {
+    // An RF64 input too: a result of more than 4 GiB.
+    PassHeader header;
+    if (!ReadPassHeader(*input, header)) {
         host.ShowFailure(FormatMessage(messages::kNotCompatible, context.inputPath));
         return PassResult::Failed;
     }
-    const unsigned frameBytes = layout->FrameBytes();
-    const std::uint32_t frames = *dataSize / frameBytes;
+    const wave::SampleLayout& layout = header.layout;
+    const unsigned frameBytes = layout.FrameBytes();
+    const auto frames = static_cast<std::uint32_t>(header.dataSize / frameBytes);
     host.SetFrameCount(frames);
     const flac::StreamFormat format{
-        layout->channels, layout->bytesPerSample * 8, chunk->fields.sampleRate, frames};
+        layout.channels, layout.bytesPerSample * 8, header.format.fields.sampleRate, frames};
     flac::WriterOpenResult started = flac::Writer::Open(*output, format, tags_);
     if (!started.writer) {
         output->Close();
@@ -214,7 +236,7 @@ PassResult FlacEncodeStage::Run(const PassContext& context)
     flac::Writer& writer = *started.writer;
 
     std::vector<std::uint8_t> bytes(kBlockFrames * frameBytes);
-    std::vector<std::int32_t> samples(kBlockFrames * layout->channels);
+    std::vector<std::int32_t> samples(kBlockFrames * layout.channels);
     StageProgress progress(host, format.sampleRate);
     std::uint64_t done = 0;
     bool aborted = false;
@@ -227,8 +249,8 @@ PassResult FlacEncodeStage::Run(const PassContext& context)
         }
         const std::size_t wanted = std::min<std::uint64_t>(kBlockFrames, frames - done);
         const std::size_t got = input->Read(bytes.data(), wanted * frameBytes) / frameBytes;
-        const auto block = std::span(samples).first(got * layout->channels);
-        flac::UnpackSamples(bytes.data(), layout->bytesPerSample, block);
+        const auto block = std::span(samples).first(got * layout.channels);
+        flac::UnpackSamples(bytes.data(), layout.bytesPerSample, block);
         written = writer.Write(block);
         done += got;
         if (got < wanted) {

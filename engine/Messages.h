@@ -51,8 +51,6 @@ inline constexpr const char* kNoDs64 = "an RF64 or BW64 file without its ds64 ch
 inline constexpr const char* kNoFormatChunk = "no format chunk";
 inline constexpr const char* kFormatCutShort = "a format chunk cut short";
 inline constexpr const char* kNoDataChunk = "no data chunk";
-inline constexpr const char* kFlacTooLong =
-    "a FLAC file longer than a WAV file holds (4 GiB of samples); the passes work on WAV files";
 inline constexpr const char* kNotFlacSignature = "not a FLAC file: no FLAC signature";
 inline constexpr const char* kTooManyFrames =
     "more than 4294967294 sample frames, the most a job counts";

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flac/InfoComments.h"
 
+#include "wave/ChunkList.h"
+#include "wave/KeptChunks.h"
+#include "wave/Wave.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -139,6 +143,31 @@ InfoComments VorbisCommentsFromInfo(std::span<const InfoEntry> entries)
         }
     }
     return out;
+}
+
+std::optional<InfoComments> InfoCommentsOfWave(platform::ByteStream& stream, std::uint64_t fileSize)
+{
+    const std::optional<wave::ChunkList> list = wave::ListChunks(stream, fileSize);
+    if (!list) {
+        return std::nullopt;
+    }
+    std::vector<InfoEntry> entries;
+    for (const wave::ChunkEntry& chunk : list->chunks) {
+        if (!std::equal(chunk.id.begin(), chunk.id.end(), "LIST") || chunk.cutShort ||
+            chunk.size > wave::kMaxKeptChunkSize) {
+            continue;
+        }
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(chunk.size));
+        stream.Rewind();
+        if (!stream.SeekRelative(
+                static_cast<std::int64_t>(chunk.offset + wave::kChunkHeaderSize)) ||
+            stream.Read(data.data(), data.size()) < data.size()) {
+            return std::nullopt;
+        }
+        const std::vector<InfoEntry> texts = InfoEntries(data);
+        entries.insert(entries.end(), texts.begin(), texts.end());
+    }
+    return VorbisCommentsFromInfo(entries);
 }
 
 } // namespace flac

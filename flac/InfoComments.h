@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/ByteStream.h"
+
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,5 +36,12 @@ struct InfoComments
 // IART to ARTIST, ...). Texts are taken as UTF-8 when they are valid UTF-8, else as Latin-1, the
 // code page most such files were written in; empty texts are dropped.
 InfoComments VorbisCommentsFromInfo(std::span<const InfoEntry> entries);
+
+// VorbisCommentsFromInfo of the texts of every LIST/INFO chunk at the top level of a RIFF, RF64
+// or BW64 file of fileSize bytes, in the file's order. Chunks cut short or larger than
+// wave::kMaxKeptChunkSize are left out, as keeping the chunks leaves them out. Nullopt when it is
+// none of those files or a read fails. Reads from the stream's first byte and leaves it anywhere.
+std::optional<InfoComments> InfoCommentsOfWave(platform::ByteStream& stream,
+                                               std::uint64_t fileSize);
 
 } // namespace flac

@@ -221,6 +221,38 @@ TEST_F(FlacTool, ABatchKeepsEachSourceKind)
     EXPECT_EQ(Pcm(Path("out/source.flac")), Pcm(Path("out/source.wav")));
 }
 
+// --keep-chunks gives a FLAC target the INFO texts of a WAV source that have a Vorbis name, as
+// metaflac reads them; without it the target has no comments.
+TEST_F(FlacTool, KeptInfoTextsAreTheFlacTargetsComments)
+{
+    std::vector<std::int32_t> samples;
+    for (std::size_t i = 0; i < 2 * 48000; ++i) {
+        samples.push_back(static_cast<std::int32_t>(std::lround(1500.0 * std::sin(0.03 * i))));
+    }
+    const std::string info("INFOINAM\x07\0\0\0Side A\0\0IART\x06\0\0\0Trio\xE9\0"
+                           "IKEY\x02\0\0\0k\0",
+                           44);
+    testing_support::WavBuilder()
+        .Riff()
+        .StereoPcm16(48000)
+        .Chunk("LIST", {info.begin(), info.end()})
+        .SampleData(samples, 2)
+        .WriteTo(Path("info.wav"));
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        std::vector<std::string> args = {"-q", Path("info.wav"), Path("out.flac")};
+        if (keep) {
+            args.insert(args.begin(), "--keep-chunks");
+        }
+        const ChildOutcome outcome = Tool(args);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(Run(flac_, {"--silent", "-t", Path("out.flac")}).exitCode, 0);
+        const ChildOutcome tags = Run(testing_support::ProgramOnPath("metaflac"),
+                                      {"--export-tags-to=-", Path("out.flac")});
+        EXPECT_EQ(tags.out, keep ? "TITLE=Side A\nARTIST=Trio\xC3\xA9\n" : "");
+    }
+}
+
 struct Damage
 {
     const char* name;

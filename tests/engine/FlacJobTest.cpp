@@ -3,10 +3,13 @@
 // WAV files, the source's tags go on into a FLAC target, and a damaged source is refused with
 // its reason before anything stands under the target's name.
 #include "EngineFixtures.h"
+#include "engine/FlacStages.h"
 #include "engine/FormatMessage.h"
+#include "engine/JobProgress.h"
 #include "engine/Messages.h"
 #include "platform/TempDirectory.h"
 #include "tests/flac/FlacFixtures.h"
+#include "wave/ChunkList.h"
 
 #include <gtest/gtest.h>
 
@@ -96,9 +99,12 @@ protected:
                   const std::string& target,
                   engine::StatusRoutine& status,
                   RecordingRepairs* repairs = nullptr,
-                  int passCount = 3)
+                  int passCount = 3,
+                  bool keepChunks = false)
     {
-        auto job = PrepareJob(passCount, kPasses, source, target, status, repairs);
+        engine::JobRequest request = MakeRequest(passCount, kPasses, source, target);
+        request.KeepChunks = keepChunks;
+        auto job = engine::TFilterThread::Prepare(std::move(request), status, repairs);
         if (auto* abort = dynamic_cast<AbortAt*>(&status)) {
             abort->job = job.get();
         }
@@ -377,6 +383,143 @@ TEST_F(FlacJobs, TheSpaceCheckCountsTheSourceAsDecoded)
         } else {
             EXPECT_EQ(end, JobStatus::Complete);
         }
+    }
+}
+
+// Asked to keep the source's chunks, a job gives a FLAC target the INFO texts of a WAV source
+// that have a Vorbis name (Latin-1 made UTF-8) and nothing else of its chunks; a FLAC source
+// keeps its own tags, and gives a WAV target no chunk, having none.
+TEST_F(FlacJobs, KeptInfoTextsBecomeTheCommentsOfAFlacTarget)
+{
+    const Samples samples = Recording(2, 16);
+    WriteFile(dir.Path("plain.wav"), WavOf(2, 16, samples));
+    const std::string info("INFOINAM\x07\0\0\0Side A\0\0IART\x06\0\0\0Trio\xE9\0"
+                           "ICRD\x05\0\0\0"
+                           "1971\0\0IKEY\x02\0\0\0k\0",
+                           58);
+    testing_support::WavBuilder()
+        .Riff()
+        .Chunk("bext", std::vector<std::uint8_t>(602, 0x42))
+        .Format(1, 2, kRate, 4, 16)
+        .Chunk("LIST", {info.begin(), info.end()})
+        .SampleData(samples, 2)
+        .Chunk("iXML", {'<', 'x', '/', '>'})
+        .WriteTo(dir.Path("in.wav"));
+    WriteFile(dir.Path("in.flac"),
+              flac_testing::AsUint8(flac_testing::Encode({2, 16, kRate, kFrames}, samples, kTags)));
+    RecordingStatus refStatus;
+    ASSERT_EQ(Run(dir.Path("plain.wav"), dir.Path("ref.wav"), refStatus), JobStatus::Complete);
+    const Samples expected = SamplesOfTarget(dir.Path("ref.wav"), 16);
+
+    const flac::Tags mapped{{"TITLE=Side A", "ARTIST=Trio\xC3\xA9", "DATE=1971"}, {}};
+    for (const auto& [source, keep, tags] : {std::tuple{"in.wav", false, flac::Tags{}},
+                                             std::tuple{"in.wav", true, mapped},
+                                             std::tuple{"in.flac", true, kTags}}) {
+        SCOPED_TRACE(std::string(source) + (keep ? ", kept" : ""));
+        RecordingStatus status;
+        ASSERT_EQ(Run(dir.Path(source), dir.Path("out.flac"), status, nullptr, 3, keep),
+                  JobStatus::Complete);
+        const auto decoded =
+            flac_testing::DecodeAll(flac_testing::AsBytes(ReadFile(dir.Path("out.flac"))));
+        ASSERT_FALSE(decoded.fault);
+        EXPECT_EQ(decoded.samples, expected);
+        EXPECT_EQ(decoded.tags, tags);
+    }
+    RecordingStatus status;
+    ASSERT_EQ(Run(dir.Path("in.flac"), dir.Path("out.wav"), status, nullptr, 3, true),
+              JobStatus::Complete);
+    EXPECT_EQ(ReadFile(dir.Path("out.wav")), ReadFile(dir.Path("ref.wav")));
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+    EXPECT_TRUE(services.shown.empty());
+}
+
+// Past what a RIFF file holds, and when its length is not stated (only an RF64 header has room
+// for any length once it is known), a FLAC source is decoded into an RF64 file, 36 bytes longer.
+TEST(FlacDecodedFile, IsRf64PastWhatARiffFileHoldsOrOfUnstatedLength)
+{
+    struct Case
+    {
+        flac::StreamFormat format;
+        bool rf64;
+        std::uint64_t size;
+    };
+
+    // After 36 bytes of its other chunks, a RIFF file holds 4294967259 bytes of samples and
+    // their pad byte.
+    for (const Case& c : {Case{{2, 16, kRate, 1073741814}, false, 44 + 4294967256},
+                          Case{{2, 16, kRate, 1073741815}, true, 80 + 4294967260},
+                          Case{{1, 24, kRate, 1431655752}, false, 44 + 4294967256},
+                          Case{{1, 24, kRate, 1431655753}, true, 80 + 4294967259 + 1},
+                          Case{{2, 24, kRate, engine::kMaxFrames}, true, 80 + 25769803764},
+                          Case{{2, 16, kRate, 0}, true, 80}}) {
+        SCOPED_TRACE(c.format.totalFrames);
+        EXPECT_EQ(engine::DecodesToRf64(c.format), c.rf64);
+        EXPECT_EQ(engine::DecodedSize(c.format), c.size);
+    }
+}
+
+// A FLAC file that does not state its length goes through an RF64 file to the same targets as
+// the same file stating it.
+TEST_F(FlacJobs, ASourceOfUnstatedLengthIsDecodedIntoRf64)
+{
+    const Samples samples = Recording(2, 16);
+    auto file = flac_testing::Encode({2, 16, kRate, kFrames}, samples, kTags);
+    WriteFile(dir.Path("in.flac"), flac_testing::AsUint8(file));
+    flac_testing::StateLength(file, 0);
+    WriteFile(dir.Path("unstated.flac"), flac_testing::AsUint8(file));
+
+    RecordingStatus stageStatus;
+    auto host = PrepareJob(1, kPasses, dir.Path("unstated.flac"), dir.Path("x.wav"), stageStatus);
+    engine::FlacDecodeStage stage;
+    ASSERT_EQ(stage.Run({dir.Path("unstated.flac"), dir.Path("decoded.wav"), 0, nullptr, *host}),
+              engine::PassResult::Done);
+    const auto decoded = ReadFile(dir.Path("decoded.wav"));
+    const std::uint64_t dataSize = std::uint64_t{kFrames} * 4;
+    ASSERT_EQ(decoded.size(), 80 + dataSize);
+    EXPECT_EQ(std::string(decoded.begin(), decoded.begin() + 4), "RF64");
+    auto stream = platform::Files().OpenRead(dir.Path("decoded.wav"));
+    const auto list = wave::ListChunks(*stream, decoded.size());
+    ASSERT_TRUE(list && list->ds64);
+    EXPECT_EQ(list->ds64->dataSize, dataSize);
+    EXPECT_EQ(list->ds64->riffSize, decoded.size() - 8);
+    EXPECT_EQ(testing_support::SamplesOf(decoded, 80, 2), samples);
+
+    for (const char* target : {"out.wav", "out.flac"}) {
+        SCOPED_TRACE(target);
+        RecordingStatus refStatus;
+        RecordingStatus status;
+        ASSERT_EQ(Run(dir.Path("in.flac"), dir.Path(std::string("ref-") + target), refStatus),
+                  JobStatus::Complete);
+        ASSERT_EQ(Run(dir.Path("unstated.flac"), dir.Path(target), status), JobStatus::Complete);
+        EXPECT_EQ(ReadFile(dir.Path(target)), ReadFile(dir.Path(std::string("ref-") + target)));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+    EXPECT_TRUE(services.shown.empty());
+}
+
+// A stated length past 4 GiB of samples is taken as any other (here the file then proves cut
+// short); one past the frames a job counts is refused for it.
+TEST_F(FlacJobs, AStatedLengthIsRefusedOnlyPastTheFramesAJobCounts)
+{
+    files.tempFree = files.targetFree = std::uint64_t{1} << 40;
+    for (const auto& [frames, detail] :
+         {std::pair<std::uint64_t, std::string>{
+              std::uint64_t{1} << 31,
+              "a FLAC file cut short: * of its 2147483648 sample frames are there"},
+          {std::uint64_t{engine::kMaxFrames} + 1, engine::messages::details::kTooManyFrames}}) {
+        SCOPED_TRACE(frames);
+        services.shown.clear();
+        auto file = flac_testing::Encode({2, 16, kRate, kFrames}, Recording(2, 16));
+        flac_testing::StateLength(file, frames);
+        WriteFile(dir.Path("long.flac"), flac_testing::AsUint8(file));
+        RecordingStatus status;
+        EXPECT_EQ(Run(dir.Path("long.flac"), dir.Path("out.wav"), status, nullptr, 1),
+                  JobStatus::Error);
+        ASSERT_EQ(services.shown.size(), 1u);
+        EXPECT_EQ(fnmatch(detail.c_str(), services.shown[0].detail.c_str(), 0), 0)
+            << services.shown[0].detail;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
+        EXPECT_TRUE(std::filesystem::is_empty(temp));
     }
 }
 

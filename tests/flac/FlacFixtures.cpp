@@ -53,6 +53,16 @@ Bytes Encode(const flac::StreamFormat& format,
     return *bytes;
 }
 
+void StateLength(Bytes& file, std::uint64_t frames)
+{
+    // The lowest 36 bits of the big-endian word at byte 18 (STREAMINFO's 10th byte) hold it.
+    ASSERT_GT(file.size(), 26u);
+    file[18 + 3] = (file[18 + 3] & std::byte{0xF0}) | static_cast<std::byte>(frames >> 32 & 0x0F);
+    for (int i = 0; i < 4; ++i) {
+        file[18 + 4 + static_cast<std::size_t>(i)] = static_cast<std::byte>(frames >> (24 - 8 * i));
+    }
+}
+
 Samples
 ReadRest(flac::Reader& reader, std::size_t blockFrames, std::optional<flac::ReadFault>& fault)
 {

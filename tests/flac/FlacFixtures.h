@@ -27,6 +27,10 @@ Bytes Encode(const flac::StreamFormat& format,
              const flac::Tags& tags = {},
              std::size_t blockFrames = 4000);
 
+// Makes the file's stream information state a length of frames sample frames (0: not stated),
+// whatever it holds.
+void StateLength(Bytes& file, std::uint64_t frames);
+
 // What a whole read gave: the samples, and the fault that ended it when one did.
 struct Decoded
 {

@@ -2,7 +2,11 @@
 // A WAV file's LIST/INFO texts as Vorbis comments: the names that match, their text in UTF-8.
 #include "flac/InfoComments.h"
 
+#include "tests/support/WavBuilder.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -98,6 +102,41 @@ TEST(VorbisCommentsFromInfo, KeepsUtf8AndConvertsLatin1)
                                         "ARTIST=Caf\xC3\xA9 M\xC3\xBCller",
                                         "COMMENT=\xC3\xAD\xC2\xA0\xC2\x80",
                                         "GENRE=\xC3\x80\xC2\xAF"}));
+}
+
+std::optional<flac::InfoComments> OfWave(const std::vector<std::uint8_t>& file)
+{
+    auto stream = platform::OpenMemoryStream(std::make_shared<std::vector<std::byte>>(
+        reinterpret_cast<const std::byte*>(file.data()),
+        reinterpret_cast<const std::byte*>(file.data() + file.size())));
+    return flac::InfoCommentsOfWave(*stream, file.size());
+}
+
+// Every LIST/INFO chunk of the file counts, before the data or after it, in the file's order;
+// LIST chunks of other forms and one cut short by the file's end give nothing.
+TEST(InfoCommentsOfWave, TakesEveryInfoListInTheFilesOrder)
+{
+    const std::vector<std::uint8_t> samples(400, 0);
+    auto file = testing_support::WavBuilder()
+                    .Riff()
+                    .Chunk("LIST", List("INFO", {SubChunk("INAM", "Side A")}))
+                    .StereoPcm16()
+                    .Chunk("LIST", List("adtl", {SubChunk("labl", "marker")}))
+                    .Chunk("data", samples)
+                    .Chunk("LIST", List("INFO", {SubChunk("IART", "Trio"), SubChunk("IKEY", "k")}))
+                    .Chunk("LIST", List("INFO", {SubChunk("ICMT", "cut off")}))
+                    .Bytes();
+    file.resize(file.size() - 2);
+    const std::optional<flac::InfoComments> out = OfWave(file);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->comments, (std::vector<std::string>{"TITLE=Side A", "ARTIST=Trio"}));
+    EXPECT_EQ(out->leftOut, (std::vector<std::string>{"IKEY"}));
+
+    const auto plain =
+        OfWave(testing_support::WavBuilder().Riff().StereoPcm16().Chunk("data", samples).Bytes());
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->comments.empty());
+    EXPECT_FALSE(OfWave({'f', 'L', 'a', 'C', 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 } // namespace

@@ -39,7 +39,7 @@ public:
 };
 
 // A FLAC source is taken exactly when it opens and reads to its end without a fault (the MD5
-// signature checked), and its length fits the WAV files the passes work on.
+// signature checked), and its length is one a job counts.
 bool FlacReadsWhole(const std::uint8_t* data, std::size_t size)
 {
     const auto* first = reinterpret_cast<const std::byte*>(data);
@@ -65,7 +65,7 @@ bool FlacReadsWhole(const std::uint8_t* data, std::size_t size)
         }
         frames += r.frames;
     }
-    return frames <= wave::kMaxWrittenDataSize / (format.channels * format.bitsPerSample / 8);
+    return frames <= engine::kMaxFrames;
 }
 
 } // namespace
