@@ -477,11 +477,23 @@ JobStatus TFilterThread::Validate()
              platform::MessageIcon::Error);
         return JobStatus::Error;
     }
-    const std::string incompatibility = IncompatibilityOf(*source);
+    wave::SampleLayout layout;
+    const std::string incompatibility = IncompatibilityOf(*source, &layout);
     source->Close();
     if (!incompatibility.empty()) {
         Show(FormatMessage(messages::kNotCompatible, SourcePath),
              incompatibility,
+             platform::MessageIcon::Error);
+        return JobStatus::Error;
+    }
+    // Floating-point samples go only where they can be held: refused here, before any pass
+    // runs, rather than by the pass or the encoding that cannot take them.
+    const bool modelPasses = Restoration.ThumpStrength != RestorationPasses::kOff ||
+                             Restoration.CrackleStrength != RestorationPasses::kOff;
+    if (layout.floatingPoint && (flacTarget_ || modelPasses)) {
+        Show(FormatMessage(flacTarget_ ? messages::kFlacTargetNeedsPcm
+                                       : messages::kRestorationNeedsPcm,
+                           SourcePath),
              platform::MessageIcon::Error);
         return JobStatus::Error;
     }

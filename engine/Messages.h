@@ -23,6 +23,8 @@ inline constexpr const char* kWriteFailed = "Error writing file \"%s\".";
 inline constexpr const char* kReadFailed = "Error reading file \"%s\".";
 inline constexpr const char* kRestorationNeedsPcm =
     "The thump and crackle passes take PCM samples only; \"%s\" holds floating-point ones.";
+inline constexpr const char* kFlacTargetNeedsPcm =
+    "A FLAC target holds PCM samples only; \"%s\" holds floating-point ones.";
 inline constexpr const char* kNoTempFile = "Can't create a temporary file in \"%s\".";
 inline constexpr const char* kBadPassCount = "The number of passes must be 1, 2 or 3.";
 inline constexpr const char* kBadStrength =

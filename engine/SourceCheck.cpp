@@ -15,7 +15,7 @@ namespace engine {
 
 namespace d = messages::details;
 
-std::string IncompatibilityOf(platform::ByteStream& source)
+std::string IncompatibilityOf(platform::ByteStream& source, wave::SampleLayout* layout)
 {
     source.Rewind();
     std::uint8_t riff[wave::kRiffHeaderSize];
@@ -46,8 +46,13 @@ std::string IncompatibilityOf(platform::ByteStream& source)
     if (!dataSize) {
         return d::kNoDataChunk;
     }
-    return *dataSize / decision.layout->FrameBytes() > kMaxFrames ? d::kTooManyFrames
-                                                                  : std::string();
+    if (*dataSize / decision.layout->FrameBytes() > kMaxFrames) {
+        return d::kTooManyFrames;
+    }
+    if (layout != nullptr) {
+        *layout = *decision.layout;
+    }
+    return {};
 }
 
 } // namespace engine

@@ -270,6 +270,23 @@ const FailureRow kRows[] = {
      [](JobEnv& env) { WriteSource(env, WavBuilder().Riff().ChunkHeader("fmt ", 16).Bytes()); },
      NotCompatible("a format chunk cut short"),
      JobStatus::Error},
+    {"FloatingPointIntoAFlacTarget",
+     [](JobEnv& env) {
+         env.target = env.dir.Path("out.flac");
+         WriteSource(env,
+                     WavBuilder()
+                         .Riff()
+                         .Format(3, 1, 44100, 4, 32, 2)
+                         .SampleData(std::vector<std::int32_t>(100, 0), 4)
+                         .Bytes());
+     },
+     One(
+         [](const JobEnv& env) {
+             return Shown("A FLAC target holds PCM samples only; \"%s\" holds floating-point ones.",
+                          env.source);
+         },
+         platform::MessageIcon::Error),
+     JobStatus::Error},
     {"DoubleFloatingPoint",
      [](JobEnv& env) {
          WriteSource(env, WavBuilder().Riff().Format(3, 2, 44100, 16, 64).Data({}).Bytes());

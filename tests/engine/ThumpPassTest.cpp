@@ -184,6 +184,10 @@ TEST(ThumpJobTest, RefusesFloatingPointSamples)
               "The thump and crackle passes take PCM samples only; \"" + in +
                   "\" holds floating-point ones.");
     EXPECT_FALSE(std::filesystem::exists(out));
+    // Refused as the source is checked, before any pass has run.
+    for (const Posting& p : status.postings) {
+        EXPECT_NE(p.status, engine::JobStatus::Thumps);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts,
