@@ -34,32 +34,13 @@ fi
 work=$(mktemp -d "${DIR:-${TMPDIR:-/tmp}}/tamrel-flac-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+. "$here/flac_bench_common.sh"
 
-# Runs a command $runs times and sets ns to the median of its wall time.
-measure() {
-    local times=() start end i
-    for ((i = 0; i < runs; i++)); do
-        start=$(date +%s%N)
-        "$@"
-        end=$(date +%s%N)
-        times+=($((end - start)))
-    done
-    ns=$(median "${times[@]}")
-}
-
-"$demo" "$work/source.wav" $((minutes * 60)) >/dev/null
-flac --silent -f -o "$work/source.flac" "$work/source.wav"
+make_sources
 rm "$work/source.wav"
 cat "$work/source.flac" >/dev/null # in the page cache for every run below
 
-measure flac --silent -d -f -o "$work/middle.wav" "$work/source.flac"
-command_decode=$ns
-measure flac --silent -f -o "$work/command.flac" "$work/middle.wav"
-command_encode=$ns
-command_pair=$((command_decode + command_encode))
+measure_command_pair
 measure "$transcode" "$work/source.flac"
 layer_decode=$ns
 measure "$transcode" "$work/source.flac" "$work/layer.flac"
