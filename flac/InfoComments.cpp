@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flac/InfoComments.h"
 
+#include "platform/Utf8.h"
 #include "wave/ChunkList.h"
 #include "wave/KeptChunks.h"
 #include "wave/Wave.h"
@@ -34,52 +35,10 @@ constexpr std::array<InfoName, 11> kNames = {{
     {"ILNG", "LANGUAGE"},
 }};
 
-std::uint32_t ReadU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-// The length of the UTF-8 sequence that starts at text[i], 0 when none does (overlong forms,
-// surrogates and code points past U+10FFFF are not UTF-8).
-std::size_t Utf8SequenceAt(std::string_view text, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    std::uint32_t point = 0;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        point = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        point = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-        point = point << 6 | (byte(i + k) & 0x3F);
-    }
-    constexpr std::array<std::uint32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
-    const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
-    return point < kSmallest[length] || point > 0x10FFFF || surrogate ? 0 : length;
-}
-
 bool IsUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = Utf8SequenceAt(text, i);
+        const std::size_t n = platform::Utf8Length(text, i);
         if (n == 0) {
             return false;
         }
@@ -114,7 +73,7 @@ std::vector<InfoEntry> InfoEntries(std::span<const std::uint8_t> listData)
     std::size_t at = 4;
     while (listData.size() - at >= 8) {
         const std::uint8_t* header = listData.data() + at;
-        const std::uint32_t size = ReadU32(header + 4);
+        const std::uint32_t size = wave::ReadU32(header + 4);
         if (size > listData.size() - at - 8) {
             break;
         }
