@@ -85,8 +85,7 @@ wave::FormatChunk FormatChunkOf(const StreamFormat& format)
                                     {2, f.channels},
                                     {12, f.blockAlign},
                                     {14, f.bitsPerSample}}) {
-        b[at] = static_cast<std::uint8_t>(value);
-        b[at + 1] = static_cast<std::uint8_t>(value >> 8);
+        wave::WriteU16(b + at, value);
     }
     wave::WriteU32(b + 4, f.sampleRate);
     wave::WriteU32(b + 8, f.byteRate);

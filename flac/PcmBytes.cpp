@@ -1,22 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flac/PcmBytes.h"
 
-#include "wave/Int24.h"
-#include "wave/Wave.h"
+#include "wave/SampleCoding.h"
 
 namespace flac {
 
 void PackSamples(std::span<const std::int32_t> samples, unsigned bytesPerSample, std::uint8_t* out)
 {
+    // One loop for each width, so that neither tests the width per sample.
     if (bytesPerSample == 2) {
         for (const std::int32_t sample : samples) {
-            const auto bits = static_cast<std::uint16_t>(sample);
-            *out++ = static_cast<std::uint8_t>(bits);
-            *out++ = static_cast<std::uint8_t>(bits >> 8);
+            wave::WriteSample(out, 2, sample);
+            out += 2;
         }
     } else {
         for (const std::int32_t sample : samples) {
-            wave::WriteInt24(out, sample);
+            wave::WriteSample(out, 3, sample);
             out += 3;
         }
     }
@@ -26,12 +25,12 @@ void UnpackSamples(const std::uint8_t* bytes, unsigned bytesPerSample, std::span
 {
     if (bytesPerSample == 2) {
         for (std::int32_t& sample : out) {
-            sample = static_cast<std::int16_t>(wave::ReadU16(bytes));
+            sample = wave::ReadSample(bytes, 2);
             bytes += 2;
         }
     } else {
         for (std::int32_t& sample : out) {
-            sample = wave::ReadInt24(bytes);
+            sample = wave::ReadSample(bytes, 3);
             bytes += 3;
         }
     }
