@@ -61,6 +61,12 @@ void DetailView::SetRecording(std::unique_ptr<review::WavAudio> source,
     SetView(first_, framesPerPixel_);
 }
 
+void DetailView::ResultRewritten(std::unique_ptr<review::WavAudio> result)
+{
+    result_ = std::move(result);
+    RepairsChanged();
+}
+
 void DetailView::RepairsChanged()
 {
     takenBack_ = review::SpanSet(repairs_ != nullptr ? repairs_->TakenBack()

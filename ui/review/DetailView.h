@@ -40,6 +40,9 @@ public:
                       std::unique_ptr<review::WavAudio> result,
                       const review::RepairList* repairs);
     void RepairsChanged();
+    // The result file was written anew (a save, or its undo): reads on from the new one, since
+    // the one opened before is the replaced file.
+    void ResultRewritten(std::unique_ptr<review::WavAudio> result);
 
     // Sets the frame at the left edge and the zoom, within the limits below.
     void SetView(double firstFrame, double framesPerPixel);

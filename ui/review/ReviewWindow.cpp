@@ -429,6 +429,7 @@ bool ReviewWindow::Save()
         return false;
     }
     // The result now holds the source there: those repairs are gone from it.
+    ResultRewritten();
     ListReplaced();
     return true;
 }
@@ -439,6 +440,7 @@ void ReviewWindow::Undo()
     if (result != review::TakeBackResult::Saved) {
         ShowFailure(review::TakeBackMessage(result, job_.source, job_.result));
     }
+    ResultRewritten();
     ListReplaced();
 }
 
@@ -448,7 +450,16 @@ void ReviewWindow::Redo()
     if (result != review::TakeBackResult::Saved) {
         ShowFailure(review::TakeBackMessage(result, job_.source, job_.result));
     }
+    ResultRewritten();
     ListReplaced();
+}
+
+void ReviewWindow::ResultRewritten()
+{
+    // Save, undo and redo replace the result's file: the view's open one is the old file.
+    if (auto result = review::WavAudio::Open(job_.result)) {
+        DetailView1->ResultRewritten(std::move(result));
+    }
 }
 
 void ReviewWindow::ListReplaced()

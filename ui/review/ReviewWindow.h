@@ -104,6 +104,7 @@ private:
     void Stabilize();
     void ShowFailure(const std::string& text);
     // After the list changed as a whole: shows it again, the same row selected where it can be.
+    void ResultRewritten();
     void ListReplaced();
 
     std::shared_ptr<review::ReviewSession> session_;

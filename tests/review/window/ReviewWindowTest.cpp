@@ -317,6 +317,13 @@ void ReviewWindowTest::UntickedRepairsAreTakenBackBySave()
     // The result no longer holds those repairs.
     QCOMPARE(list->model()->rowCount(), static_cast<int>(sorted_.size() - 2));
     QVERIFY(!save->isEnabled());
+    // And the view shows the saved file, the source's samples there again.
+    auto* view = Control<DetailView>("DetailView1");
+    for (const Repair& r : untick) {
+        const auto [shownSource, shownResult] = view->SamplesAt(r.first - 1);
+        QCOMPARE(r.channel == 1 ? shownResult.left : shownResult.right,
+                 r.channel == 1 ? shownSource.left : shownSource.right);
+    }
 }
 
 // Closed after a save and opened again, the review lists the repairs the result still holds,
