@@ -31,7 +31,7 @@ class StageProgress
 public:
     StageProgress(PassHost& host, std::uint32_t sampleRate)
         : host_(host)
-        , interval_(std::max<std::uint64_t>(sampleRate, 1000))
+        , interval_(CheckInterval(sampleRate))
     {}
 
     // Before the block that begins after `done` frames: false when the stage is to stop.

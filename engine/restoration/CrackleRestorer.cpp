@@ -367,7 +367,6 @@ void CrackleRestorer::RedrawGroup(std::size_t r, std::vector<std::int64_t>& grou
         const CrackleBlock& scaleBlock = round.Block(g0 / p_.block);
         const double sigma = scaleBlock.Sigma(g0 - (g0 / p_.block) * p_.block);
         std::vector<std::int64_t> kept;
-        std::vector<double> keptValues;
         for (std::size_t i = 0; i < group.size(); ++i) {
             const bool first = i == 0 || group[i] - group[i - 1] > 1;
             const bool last = i + 1 == group.size() || group[i + 1] - group[i] > 1;
