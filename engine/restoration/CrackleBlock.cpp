@@ -206,7 +206,107 @@ CrackleBlock CrackleAnalyser::Analyse(const double* signal, std::int64_t start)
         block.detections.push_back(
             {start + bestStart - nms, bestLength, amplitude > p_.maxAmplitude});
     }
+    MarkWideDisturbances(block, signal, start);
     return block;
+}
+
+// A wide click is explained by no impulse of crackle's length, so the scale it raises keeps it
+// below the threshold, while the model's ringing after it looks like crackle: left alone, that
+// ringing is redrawn, and the line a detection pass later draws across the click ends on it.
+// Such a disturbance is marked as a big detection, which guards its surroundings.
+void CrackleAnalyser::MarkWideDisturbances(CrackleBlock& block,
+                                           const double* signal,
+                                           std::int64_t start)
+{
+    const int N = p_.block;
+    const int nms = p_.neighbourhood;
+    const int lmax = p_.maxImpulse;
+    const int lastSub = static_cast<int>(block.scale2.size()) - 1;
+    const double ratio2 = p_.wideRatio * p_.wideRatio;
+    const auto unexplained = [&](int s) {
+        const int sub = std::clamp((s - nms) / block.subBlock, 0, lastSub);
+        const auto first = scaleUsed_.begin() + static_cast<std::ptrdiff_t>(s) * lmax;
+        return *std::min_element(first, first + lmax) > ratio2 * block.scale2[sub];
+    };
+    const std::size_t impulses = block.detections.size();
+    const int step = std::max(1, p_.wideWindow / 2);
+    for (int s = nms; s < N + nms;) {
+        if (!unexplained(s)) {
+            ++s;
+            continue;
+        }
+        const int from = s - nms;
+        while (s < N + nms && unexplained(s)) {
+            ++s;
+        }
+        const int to = s - nms + lmax - 1;
+        for (int w = from; w < to; w += step) {
+            if (Disturbed(block, signal, start, w, impulses)) {
+                block.detections.push_back({start + w, p_.wideWindow, true});
+            }
+        }
+    }
+}
+
+// Whether the wideWindow samples from block offset w depart from the model's interpolation of
+// them by more than crackle does, the first `impulses` detections in their context taken as
+// unknown too (so that crackle there does not pull the interpolation).
+bool CrackleAnalyser::Disturbed(const CrackleBlock& block,
+                                const double* signal,
+                                std::int64_t start,
+                                int w,
+                                std::size_t impulses)
+{
+    const int p = p_.order;
+    const int L = p_.wideWindow;
+    // Window offsets k: the samples w - 2p + k; the unknowns lie within p of the window, each
+    // with p samples of context inside it.
+    const int width = L + 4 * p;
+    impulse_.assign(static_cast<std::size_t>(width), 0);
+    for (std::size_t i = 0; i < impulses; ++i) {
+        const ImpulseSpan& d = block.detections[i];
+        for (std::int64_t t = d.start; t < d.start + d.length; ++t) {
+            const std::int64_t k = t - (start + w) + 2 * p;
+            if (k >= p + p / 2 && k < width - p - p / 2) {
+                impulse_[static_cast<std::size_t>(k)] = 1;
+            }
+        }
+    }
+    missing_.clear();
+    for (int k = p; k < width - p; ++k) {
+        if ((k >= 2 * p && k < 2 * p + L) || impulse_[static_cast<std::size_t>(k)]) {
+            missing_.push_back(k);
+        }
+    }
+    values_.resize(missing_.size());
+    const std::span<const double> window(signal + w - 2 * p, static_cast<std::size_t>(width));
+    // The window's samples, not those of detected impulses, that depart further than crackle.
+    const auto departs = [&](std::size_t i) {
+        const int k = missing_[i];
+        return k >= 2 * p && k < 2 * p + L && !impulse_[static_cast<std::size_t>(k)] &&
+               std::abs(values_[i] - window[static_cast<std::size_t>(k)]) > p_.maxAmplitude;
+    };
+    // Most windows depart nowhere: the posterior variances are only worked out for those that do.
+    bool any = false;
+    if (InterpolateLsarWith(window, missing_, block.a, block.ra, values_)) {
+        for (std::size_t i = 0; i < missing_.size() && !any; ++i) {
+            any = departs(i);
+        }
+    }
+    if (!any) {
+        return false;
+    }
+    variance_.resize(missing_.size());
+    InterpolateLsarWith(window, missing_, block.a, block.ra, values_, variance_);
+    const double sigma = block.Sigma(w);
+    for (std::size_t i = 0; i < missing_.size(); ++i) {
+        const double departure =
+            std::abs(values_[i] - window[static_cast<std::size_t>(missing_[i])]);
+        if (departs(i) && departure > p_.wideDeviations * sigma * std::sqrt(variance_[i])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace engine::restoration

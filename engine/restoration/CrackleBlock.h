@@ -72,11 +72,18 @@ public:
     // Analyses the block whose first sample is frame `start`: signal[i] is the sample at frame
     // start + i, readable for i from -ReachBefore() to block + ReachAfter() - 1 (zeros beyond the
     // recording's ends). Detections are the local maxima of the impulse statistic above the
-    // threshold among the block's own starts, each moved to the span near it that explains most.
+    // threshold among the block's own starts, each moved to the span near it that explains most,
+    // and, marked big, the disturbances too large for crackle.
     CrackleBlock Analyse(const double* signal, std::int64_t start);
 
 private:
     void Scales(CrackleBlock& block);
+    void MarkWideDisturbances(CrackleBlock& block, const double* signal, std::int64_t start);
+    bool Disturbed(const CrackleBlock& block,
+                   const double* signal,
+                   std::int64_t start,
+                   int w,
+                   std::size_t impulses);
 
     CrackleParameters p_;
     int left_ = 0;  // window samples before the first start tested
@@ -94,6 +101,12 @@ private:
     std::vector<double> best_;
     std::vector<int> bestLength_;
     std::vector<double> magnitude_; // |e| of one sub-block, for its median
+    // For the wide-disturbance test: detected impulses in a window's context, its unknowns, their
+    // interpolation and posterior variances.
+    std::vector<std::uint8_t> impulse_;
+    std::vector<std::int32_t> missing_;
+    std::vector<double> values_;
+    std::vector<double> variance_;
 };
 
 } // namespace engine::restoration

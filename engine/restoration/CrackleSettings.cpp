@@ -27,6 +27,7 @@ CrackleParameters CrackleParametersFor(const CrackleSettings& settings)
     p.neighbourhood = scaled(p.neighbourhood, 1);
     p.clipGuard = scaled(p.clipGuard, 1);
     p.bigGuard = scaled(p.bigGuard, 0);
+    p.wideWindow = std::max(p.maxImpulse, scaled(p.wideWindow, 1));
     p.threshold = CrackleThreshold(settings.strength);
     const double step = settings.fullScale / 32768.0;
     p.residualFloor *= step;

@@ -42,6 +42,7 @@ struct CrackleParameters
     int localWindow = 16;       // samples either side whose unexplained energy raises the scale
     int clipGuard = 3;          // samples either side of a sample near the clip level left alone
     int bigGuard = 64;          // samples either side of a too-large impulse left alone
+    int wideWindow = 12;        // samples a wide disturbance is measured over
     int rounds = 3;             // fit, detect and repair this many times
     double threshold = 6.0;     // CrackleThreshold(strength)
     double lengthPenalty = 6.0; // statistic a longer span must gain per extra sample
@@ -51,6 +52,12 @@ struct CrackleParameters
         0.06; // largest crackle impulse, sample units (from a share of full scale)
     double clipFraction = 0.99; // samples at this share of the clip level count as clipped
     double giveBack = 2.0;      // posterior deviations within which a span end is given back
+    // Where no impulse of crackle's length explains the prediction error around a start (its
+    // scale above wideRatio times the robust one), the samples there are interpolated over
+    // wideWindow; a departure beyond maxAmplitude and wideDeviations posterior deviations marks a
+    // disturbance too large for crackle (a wide click).
+    double wideRatio = 6.0;
+    double wideDeviations = 4.0;
 };
 
 // The parameters for a channel with these settings: floors in units of the 16-bit step scaled to

@@ -415,6 +415,92 @@ TEST(CrackleRestorer, LeavesImpulsesTooLargeForCrackleAndTheirSurroundingsAlone)
     EXPECT_NE(out.samples[30000], in[30000]);
 }
 
+// Noise with little above a few hundred hertz and nothing above 20 kHz, peaking at `peak`: at
+// high rates the model of such material follows a smooth bump in part.
+std::vector<double>
+BandLimitedRumble(std::size_t n, std::uint32_t sampleRate, double peak, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    const double pi = 3.14159265358979323846;
+    const int half = 200;
+    const double cutoff = 20000.0 / sampleRate; // cycles per sample
+    std::vector<double> kernel(2 * half + 1);
+    for (int k = -half; k <= half; ++k) {
+        const double sinc = k == 0 ? 1.0 : std::sin(2 * pi * cutoff * k) / (2 * pi * cutoff * k);
+        const double hann = 0.5 + 0.5 * std::cos(pi * k / (half + 1));
+        kernel[static_cast<std::size_t>(k + half)] = sinc * hann;
+    }
+    std::vector<double> white(n + kernel.size());
+    for (double& w : white) {
+        w = normal(random);
+    }
+    const double pole = std::exp(-2 * pi * 300.0 / sampleRate);
+    std::vector<double> x(n);
+    double low = 0.0;
+    for (std::size_t t = 0; t < n; ++t) {
+        double band = 0.0;
+        for (std::size_t k = 0; k < kernel.size(); ++k) {
+            band += kernel[k] * white[t + k];
+        }
+        low = pole * low + (1.0 - pole) * band;
+        x[t] = low;
+    }
+    double largest = 0.0;
+    for (const double v : x) {
+        largest = std::max(largest, std::abs(v));
+    }
+    for (double& v : x) {
+        v *= peak / largest;
+    }
+    return x;
+}
+
+struct WideClickCase
+{
+    const char* name;
+    std::uint32_t sampleRate;
+    int width;   // samples of the click's raised-cosine bump
+    double peak; // in 16-bit steps
+};
+
+class WideClick : public testing::TestWithParam<WideClickCase>
+{
+};
+
+// A smooth click wider than crackle is explained by no short impulse; the model's ringing after
+// it must not be redrawn as crackle, since the detection pass's line across the click would then
+// end on a changed sample.
+TEST_P(WideClick, LeavesTheClickAndWhatFollowsItToTheDetectionPasses)
+{
+    const WideClickCase& c = GetParam();
+    CrackleSettings settings;
+    settings.sampleRate = c.sampleRate;
+    settings.strength = 2;
+    std::vector<double> x = BandLimitedRumble(c.sampleRate, c.sampleRate, 2000.0, 1);
+    const double pi = 3.14159265358979323846;
+    const std::size_t at = c.sampleRate / 2;
+    for (int i = 0; i < c.width; ++i) {
+        x[at + i] += c.peak * std::sin(pi * (i + 1) / (c.width + 1));
+    }
+    x[at + c.sampleRate / 4] += 900.0; // crackle well away, which is repaired
+    const std::vector<std::int32_t> in = Quantised(x, settings.fullScale);
+    const Restored out = Restore(in, settings, 4096);
+    const std::size_t guard = 64 * c.sampleRate / 44100;
+    for (std::size_t t = at - guard; t < at + c.width + guard; ++t) {
+        EXPECT_EQ(out.samples[t], in[t]) << t - at;
+    }
+    EXPECT_NE(out.samples[at + c.sampleRate / 4], in[at + c.sampleRate / 4]);
+}
+
+INSTANTIATE_TEST_SUITE_P(CrackleRestorer,
+                         WideClick,
+                         testing::Values(WideClickCase{"Smooth96k", 96000, 8, 12000.0},
+                                         WideClickCase{"Lower96k", 96000, 10, 6000.0}),
+                         [](const testing::TestParamInfo<WideClickCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(CrackleRestorer, LeavesImpulsesAtTheClipLevelAlone)
 {
     std::vector<double> x = SineMix(44100, 44100, 32768.0);
