@@ -16,6 +16,7 @@ enum class JobStatus : std::int32_t
     Pass3 = 3,
     Thumps = 4,
     Crackle = 5,
+    ModelFill = 6, // the detection passes' repairs redrawn from a model; tags no repair itself
     Decoding = 94, // a FLAC source into a temporary WAV file, before the first pass
     Encoding = 95, // the last pass's output into the FLAC target
     Saving = 96,
@@ -29,12 +30,12 @@ inline JobStatus PassStatus(int pass)
     return static_cast<JobStatus>(pass);
 }
 
-// The highest stage of a running pass.
+// The highest tag a repair carries.
 inline constexpr int kLastPassStage = static_cast<int>(JobStatus::Crackle);
 
 inline bool IsPassStage(JobStatus status)
 {
-    return status >= JobStatus::Pass1 && status <= JobStatus::Crackle;
+    return status >= JobStatus::Pass1 && status <= JobStatus::ModelFill;
 }
 
 inline bool IsFinal(JobStatus status)

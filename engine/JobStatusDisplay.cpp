@@ -31,6 +31,8 @@ const char* StageText(JobStatus s)
         return "Thumps";
     case JobStatus::Crackle:
         return "Crackle";
+    case JobStatus::ModelFill:
+        return "Model fill";
     default:
         return "";
     }
@@ -52,6 +54,7 @@ void JobStatusDisplay::ShowJobStatus(const JobProgress& progress)
         case JobStatus::Pass3:
         case JobStatus::Thumps:
         case JobStatus::Crackle:
+        case JobStatus::ModelFill:
             if (LastShownStatus == JobStatus::None || LastShownStatus == JobStatus::Decoding) {
                 // The job's first pass: the bar runs once across all its passes, each reading
                 // as many frames as the first (a FLAC source's decoding had a bar of its own).

@@ -17,6 +17,9 @@ struct RestorationPasses
 
     std::int32_t ThumpStrength = kOff;
     std::int32_t CrackleStrength = kOff;
+    // The detection passes' repairs redrawn, in a stage after them, from an AR model of the
+    // music around each (least-squares interpolation) rather than left as their straight lines.
+    bool ModelFill = false;
 
     bool operator==(const RestorationPasses&) const = default;
 };
