@@ -162,53 +162,24 @@ void SpanFiller::Solve(std::size_t from, std::size_t to)
     }
 }
 
+namespace {
+
+std::vector<SpanFiller> Fillers(const SpanFillSettings& settings,
+                                std::vector<std::vector<FaultySpan>> spans)
+{
+    std::vector<SpanFiller> fillers;
+    fillers.reserve(spans.size());
+    for (std::vector<FaultySpan>& channel : spans) {
+        fillers.emplace_back(settings, std::move(channel));
+    }
+    return fillers;
+}
+
+} // namespace
+
 SpanFillFrames::SpanFillFrames(const SpanFillSettings& settings,
                                std::vector<std::vector<FaultySpan>> spans)
-{
-    assert(!spans.empty());
-    channels_.reserve(spans.size());
-    for (std::vector<FaultySpan>& channel : spans) {
-        channels_.emplace_back(settings, std::move(channel));
-    }
-}
-
-void SpanFillFrames::Push(std::span<const std::int32_t> interleaved)
-{
-    const std::size_t n = channels_.size();
-    assert(interleaved.size() % n == 0);
-    const std::size_t frames = interleaved.size() / n;
-    scratch_.resize(frames);
-    for (std::size_t c = 0; c < n; ++c) {
-        for (std::size_t f = 0; f < frames; ++f) {
-            scratch_[f] = interleaved[f * n + c];
-        }
-        channels_[c].Push(scratch_);
-    }
-}
-
-void SpanFillFrames::Finish()
-{
-    for (SpanFiller& channel : channels_) {
-        channel.Finish();
-    }
-}
-
-std::size_t SpanFillFrames::Pull(std::span<std::int32_t> interleaved)
-{
-    const std::size_t n = channels_.size();
-    std::int64_t ready = std::ssize(interleaved) / static_cast<std::int64_t>(n);
-    for (const SpanFiller& channel : channels_) {
-        ready = std::min(ready, channel.Ready());
-    }
-    const auto frames = static_cast<std::size_t>(ready);
-    scratch_.resize(frames);
-    for (std::size_t c = 0; c < n; ++c) {
-        channels_[c].Pull(scratch_);
-        for (std::size_t f = 0; f < frames; ++f) {
-            interleaved[f * n + c] = scratch_[f];
-        }
-    }
-    return frames;
-}
+    : InterleavedChannels(Fillers(settings, std::move(spans)), false)
+{}
 
 } // namespace engine::restoration

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/restoration/InterleavedChannels.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -70,25 +72,16 @@ private:
     bool ended_ = false;
 };
 
-// A SpanFiller per channel of interleaved frames, each with its channel's spans; frames come out
-// whole.
-class SpanFillFrames
+// A SpanFiller per channel of interleaved frames, each with its channel's spans.
+class SpanFillFrames : public InterleavedChannels<SpanFiller>
 {
 public:
     // spans[c]: the faulty spans of channel c; one entry per channel.
     SpanFillFrames(const SpanFillSettings& settings, std::vector<std::vector<FaultySpan>> spans);
 
-    void Push(std::span<const std::int32_t> interleaved);
-    void Finish();
-    std::size_t Pull(std::span<std::int32_t> interleaved);
-
     // What the restorers of the other passes report of their changes; this one keeps no record,
     // since the spans it is given already name every frame it may change.
     void TakeRepairs() {}
-
-private:
-    std::vector<SpanFiller> channels_;
-    std::vector<std::int32_t> scratch_;
 };
 
 } // namespace engine::restoration
