@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time factors of the model-based passes as a job runs them, file to file: the thump pass
 // and the crackle pass each on their own (with the job as their host), and whole jobs of
-// "Suggested: clicks" without and with both passes before it (a worn record's chain), on 30
+// "Suggested: clicks" without and with both passes before it, with the model fill after it, and
+// with the model-based stages "Suggested: worn record" holds (a worn record's chain), on 30
 // seconds of 44.1 kHz stereo music with ticks, crackle and thumps. The passes put the second
 // channel on a second core where there is one; run under `taskset -c 0` for one core. The
 // files lie in the system's temporary directory (a tmpfs keeps the disk out of the figures).
@@ -131,7 +132,8 @@ void OnePass(benchmark::State& state, std::function<std::unique_ptr<engine::Pass
     state.counters["pops"] = job->LeftPops + job->RightPops;
 }
 
-// A whole job of "Suggested: clicks", with the thump and crackle passes first when asked for.
+// A whole job of "Suggested: clicks", with the thump and crackle passes first and the model fill
+// after it when asked for.
 void WholeJob(benchmark::State& state, engine::RestorationPasses restoration)
 {
     const BenchFolder& folder = Folder();
@@ -169,6 +171,15 @@ const bool registered = [] {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(
         "Job/SuggestedClicksWithThumpsAndCrackle", WholeJob, engine::RestorationPasses{5, 5})
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        "Job/SuggestedClicksWithModelFill", WholeJob, engine::RestorationPasses{0, 0, true})
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Job/SuggestedClicksWithWornRecordStages",
+                                 WholeJob,
+                                 engine::FindSuggestedPreset("Suggested: worn record")->Restoration)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     return true;

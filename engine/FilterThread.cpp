@@ -7,6 +7,7 @@
 #include "engine/FormatMessage.h"
 #include "engine/JobProgress.h"
 #include "engine/Messages.h"
+#include "engine/ModelFillPass.h"
 #include "engine/SourceCheck.h"
 #include "engine/ThumpPass.h"
 #include "flac/FlacReader.h"
@@ -197,28 +198,40 @@ PassResult TFilterThread::FilterPass(const std::string& inputPath,
     return pass.Run({inputPath, outputPath, static_cast<int>(Status), repairs_, *this});
 }
 
-std::vector<TFilterThread::ChainedPass> TFilterThread::PassChain() const
+std::vector<TFilterThread::ChainedPass> TFilterThread::PassChain(DetectionSpans& spans) const
 {
     std::vector<ChainedPass> chain;
     if (Restoration.CrackleStrength != RestorationPasses::kOff) {
-        chain.push_back(
-            {JobStatus::Crackle, std::make_unique<CracklePass>(Restoration.CrackleStrength)});
+        chain.push_back({JobStatus::Crackle,
+                         std::make_unique<CracklePass>(Restoration.CrackleStrength),
+                         repairs_});
     }
     if (Restoration.ThumpStrength != RestorationPasses::kOff) {
         chain.push_back(
-            {JobStatus::Thumps, std::make_unique<ThumpPass>(Restoration.ThumpStrength)});
+            {JobStatus::Thumps, std::make_unique<ThumpPass>(Restoration.ThumpStrength), repairs_});
     }
+    const bool fill = ModelFillRuns();
     for (int pass = 1; pass <= PassCount; ++pass) {
-        chain.push_back({PassStatus(pass), std::make_unique<engine::FilterPass>(Passes[pass - 1])});
+        chain.push_back({PassStatus(pass),
+                         std::make_unique<engine::FilterPass>(Passes[pass - 1]),
+                         fill ? &spans : repairs_});
+    }
+    if (fill) {
+        chain.push_back({JobStatus::ModelFill, std::make_unique<ModelFillPass>(spans), nullptr});
     }
     return chain;
+}
+
+bool TFilterThread::ModelFillRuns() const
+{
+    return Restoration.ModelFill && !floatSource_;
 }
 
 std::int32_t TFilterThread::ChainLength() const
 {
     const auto on = [](std::int32_t strength) { return strength != RestorationPasses::kOff; };
     return std::clamp(PassCount, 0, kMaxPasses) + on(Restoration.ThumpStrength) +
-           on(Restoration.CrackleStrength);
+           on(Restoration.CrackleStrength) + (ModelFillRuns() ? 1 : 0);
 }
 
 bool TFilterThread::CheckStrengths()
@@ -254,6 +267,7 @@ bool TFilterThread::NameTempFile(std::string& path)
 JobStatus TFilterThread::RunJob()
 {
     overwrite_ = false;
+    floatSource_ = false;
     flacSource_.reset();
 
     if (PassCount < 1 || PassCount > kMaxPasses) {
@@ -303,7 +317,8 @@ JobStatus TFilterThread::RunJob()
     if (target != JobStatus::None) {
         return target;
     }
-    const std::vector<ChainedPass> chain = PassChain();
+    DetectionSpans detectionSpans(repairs_);
+    const std::vector<ChainedPass> chain = PassChain(detectionSpans);
     Status = chain.front().stage;
 
     if (!NameTempFile(TempPath1)) {
@@ -339,7 +354,7 @@ JobStatus TFilterThread::RunJob()
             return JobStatus::Error;
         }
         resultOutput_ = pass == passes && resultStaysHere && !flacTarget_ ? output : std::string();
-        PassContext context{input, output, static_cast<int>(link.stage), repairs_, *this};
+        PassContext context{input, output, static_cast<int>(link.stage), link.repairs, *this};
         // A FLAC source has no chunks, and a FLAC target none to hold: its tags come from the
         // source in the encoding (EncodeResult).
         if (pass == passes && keepChunks_ && !flacSource_ && !flacTarget_) {
@@ -486,6 +501,7 @@ JobStatus TFilterThread::Validate()
              platform::MessageIcon::Error);
         return JobStatus::Error;
     }
+    floatSource_ = layout.floatingPoint;
     // Floating-point samples go only where they can be held: refused here, before any pass
     // runs, rather than by the pass or the encoding that cannot take them.
     const bool modelPasses = Restoration.ThumpStrength != RestorationPasses::kOff ||

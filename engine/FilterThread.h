@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/DetectionSpans.h"
 #include "engine/JobRequest.h"
 #include "engine/JobStatus.h"
 #include "engine/Pass.h"
@@ -107,6 +108,7 @@ private:
     {
         JobStatus stage; // posted while it runs, and the tag of its repairs
         std::unique_ptr<Pass> pass;
+        RepairObserver* repairs; // told of its repairs; null for none to tell
     };
 
     JobStatus RunJob();
@@ -117,8 +119,12 @@ private:
     // the music it fits) and the thump pass most of its own (a detection pass redraws a
     // thump's onset as a line and leaves the body, which no longer has an onset to be found
     // by). Crackle before thumps gained a little more on crackle and on mixed damage than the
-    // other way round, and lost as little on thumps.
-    std::vector<ChainedPass> PassChain() const;
+    // other way round, and lost as little on thumps. The model fill, where asked for, comes
+    // last: it redraws what the detection passes repaired, told to it by spans, which passes
+    // their repairs on.
+    std::vector<ChainedPass> PassChain(DetectionSpans& spans) const;
+    // Whether PassChain holds the model fill: floating-point samples keep the lines.
+    bool ModelFillRuns() const;
     // How many passes PassChain holds.
     std::int32_t ChainLength() const;
     bool CheckStrengths();
@@ -148,7 +154,8 @@ private:
 
     StatusRoutine& status_;
     RepairObserver* repairs_;
-    bool overwrite_ = false; // the user agreed to replace the source
+    bool overwrite_ = false;   // the user agreed to replace the source
+    bool floatSource_ = false; // set once the source is validated
     // Set once the source is validated: its format when it is a FLAC file.
     std::optional<flac::StreamFormat> flacSource_;
     const bool flacTarget_; // the target's name ends in ".flac", in any letter case

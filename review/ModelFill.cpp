@@ -2,9 +2,9 @@
 #include "review/ModelFill.h"
 
 #include "engine/restoration/ArModel.h"
+#include "engine/restoration/FillModel.h"
 #include "review/ChannelSamples.h"
 #include "review/LineRepair.h"
-#include "review/MaskedBurg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +12,6 @@
 namespace review {
 
 namespace {
-
-constexpr double kReferenceRate = 44100.0;
-constexpr double kReferenceOrder = 48.0;
-constexpr double kReferenceContext = 1024.0;
 
 // Visits the other repairs of span's channel that meet frames first .. end - 1 (indexed from
 // 0), each as the part inside: the first repair equal to span is span itself.
@@ -82,7 +78,7 @@ ModelOf(WavAudio& audio, const Repair& span, const SpanSet& repaired)
     ForEachOther(span, repaired, lo, hi, [&](std::uint64_t offset, std::uint64_t length) {
         std::fill_n(usable.begin() + static_cast<std::ptrdiff_t>(offset), length, false);
     });
-    const std::vector<double> a = FitBurgMasked(x, usable, order);
+    const std::vector<double> a = engine::restoration::FitBurgMasked(x, usable, order);
     std::vector<std::int32_t> missing;
     for (std::uint64_t f = faulty; f < good; ++f) {
         missing.push_back(static_cast<std::int32_t>(f - lo));
@@ -103,19 +99,6 @@ ModelOf(WavAudio& audio, const Repair& span, const SpanSet& repaired)
 }
 
 } // namespace
-
-int ModelOrder(std::uint32_t sampleRate)
-{
-    return std::max(2,
-                    static_cast<int>(std::lround(kReferenceOrder * sampleRate / kReferenceRate)));
-}
-
-std::uint32_t ModelContext(std::uint32_t sampleRate)
-{
-    const auto scaled =
-        static_cast<std::uint32_t>(std::lround(kReferenceContext * sampleRate / kReferenceRate));
-    return std::max(scaled, 4u * static_cast<std::uint32_t>(ModelOrder(sampleRate)));
-}
 
 std::optional<NoModel> WhyNoModel(const Repair& span,
                                   const SpanSet& repaired,

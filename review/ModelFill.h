@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/restoration/FillModel.h"
 #include "review/Repair.h"
 #include "review/SpanSet.h"
 #include "review/WavAudio.h"
@@ -18,10 +19,8 @@ namespace review {
 // by Burg's method on up to ModelContext frames each side, leaving out the span and every other
 // repair of the channel, whose samples are not the music's.
 
-// 48 at 44.1 kHz, in proportion at other rates (at least 2).
-int ModelOrder(std::uint32_t sampleRate);
-// 1024 frames at 44.1 kHz, in proportion at other rates (at least 4 times the order).
-std::uint32_t ModelContext(std::uint32_t sampleRate);
+using engine::restoration::ModelContext;
+using engine::restoration::ModelOrder;
 
 // Why the model cannot redraw a span, and the line is drawn instead: it needs ModelOrder frames
 // each side, inside the file and outside every other repair of the channel.

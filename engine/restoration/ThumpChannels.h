@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/restoration/InterleavedChannels.h"
 #include "engine/restoration/ThumpRestorer.h"
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace engine::restoration {
@@ -19,41 +19,27 @@ struct ThumpRepair
     friend bool operator==(const ThumpRepair&, const ThumpRepair&) = default;
 };
 
-// The thump restorer over interleaved frames: one independent restorer per channel. With
-// `parallel`, a push large enough to be worth it runs the channels on threads of their own (one
-// per channel beyond the first, for that push); the channels share nothing, so the samples are
-// the same either way.
-class ThumpChannels
+// The thump restorer over interleaved frames: one independent restorer per channel; a frame is
+// ready once every channel has reported the changes up to it (see ThumpRestorer::Ready).
+class ThumpChannels : public InterleavedChannels<ThumpRestorer>
 {
 public:
-    // channels ≥ 1; sampleRate > 0.
+    // channels >= 1; sampleRate > 0. `parallel`: see InterleavedChannels.
     ThumpChannels(int channels,
                   std::int32_t sampleRate,
                   std::int32_t fullScale,
                   int strength,
                   bool parallel = false);
 
-    // Whole frames of interleaved samples.
-    void Push(std::span<const std::int32_t> frames);
-    void Finish();
-
-    // Frames finished in every channel, with every change among them reported (see
-    // ThumpRestorer::Available), and not yet pulled.
-    std::size_t Available() const;
-    // Moves up to out.size() / channels finished frames to out; returns how many frames.
-    std::size_t Pull(std::span<std::int32_t> out);
-
     // The spans of changed samples found since the last call, channel by channel.
     std::vector<ThumpRepair> TakeRepairs();
 
-    std::uint32_t Thumps(int channel) const { return channels_[channel].Thumps(); }
+    std::uint32_t Thumps(int channel) const { return (*this)[Index(channel)].Thumps(); }
 
-    std::uint32_t Fitted(int channel) const { return channels_[channel].Fitted(); }
+    std::uint32_t Fitted(int channel) const { return (*this)[Index(channel)].Fitted(); }
 
 private:
-    std::vector<ThumpRestorer> channels_;
-    std::vector<std::vector<std::int32_t>> scratch_; // one per channel
-    bool parallel_;
+    static std::size_t Index(int channel) { return static_cast<std::size_t>(channel); }
 };
 
 } // namespace engine::restoration

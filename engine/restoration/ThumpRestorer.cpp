@@ -180,7 +180,7 @@ void ThumpRestorer::Release(std::int64_t end)
     }
 }
 
-std::size_t ThumpRestorer::Available() const
+std::size_t ThumpRestorer::Ready() const
 {
     const std::int64_t settled = runStart_ >= 0 ? runStart_ : released_;
     return static_cast<std::size_t>(settled - pulled_);
@@ -188,7 +188,7 @@ std::size_t ThumpRestorer::Available() const
 
 std::size_t ThumpRestorer::Pull(std::span<std::int32_t> out)
 {
-    const std::size_t n = std::min(out.size(), Available());
+    const std::size_t n = std::min(out.size(), Ready());
     std::copy_n(ready_.begin() + static_cast<std::ptrdiff_t>(readPosition_), n, out.begin());
     readPosition_ += n;
     pulled_ += static_cast<std::int64_t>(n);

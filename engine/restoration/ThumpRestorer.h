@@ -46,9 +46,9 @@ public:
     // Finished samples not yet pulled whose changes have all been reported: a run of changed
     // samples is held back until it ends, so that whoever writes the samples out can be told of
     // every span before its samples reach them.
-    std::size_t Available() const;
+    std::size_t Ready() const;
 
-    // Moves up to out.size() of the samples Available() counts to out; returns how many.
+    // Moves up to out.size() of the samples Ready() counts to out; returns how many.
     std::size_t Pull(std::span<std::int32_t> out);
 
     // The spans of changed samples found since the last call, in order; a span is reported once

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -339,6 +340,84 @@ TEST_F(ChainedJob, RunsCrackleThenThumpsThenTheDetectionPasses)
     ASSERT_EQ(run(engine::FilterPass({20, 6, 65}), "c.wav", "d.wav"), PassResult::Done);
     EXPECT_EQ(ReadFile(dir.Path("out.wav")), ReadFile(dir.Path("d.wav")));
     EXPECT_TRUE(std::filesystem::is_empty(temp));
+}
+
+class ModelFilledJob : public ChainedJob
+{
+protected:
+    struct Run
+    {
+        std::vector<engine::JobStatus> stages; // each stage posted, once, in order
+        std::vector<Repair> repairs;
+        std::vector<std::uint8_t> result;
+    };
+
+    Run Job(const std::vector<std::uint8_t>& source, bool modelFill)
+    {
+        testing_support::WriteFile(dir.Path("in.wav"), source);
+        RecordingStatus status;
+        RecordingRepairs repairs;
+        engine::JobRequest request = Request(2, 0);
+        request.Restoration.ModelFill = modelFill;
+        auto job = engine::TFilterThread::Prepare(std::move(request), status, &repairs);
+        job->RunHere();
+        Run run;
+        for (const Posting& p : status.postings) {
+            if (run.stages.empty() || run.stages.back() != p.status) {
+                run.stages.push_back(p.status);
+            }
+        }
+        run.repairs = repairs.repairs;
+        run.result = ReadFile(dir.Path("out.wav"));
+        return run;
+    }
+};
+
+// The fill comes after the detection passes as a stage of its own and tells of no repair: the
+// detection passes' repairs are those of the line job, and only their frames differ from it.
+TEST_F(ModelFilledJob, RedrawsOnlyWhatTheDetectionPassesRepaired)
+{
+    const Format f{"", 2, 2, 44100};
+    const std::vector<std::uint8_t> source = WavOf(f, Recording(f, 60000, false));
+    const Run lines = Job(source, false);
+    const Run filled = Job(source, true);
+    using S = engine::JobStatus;
+    EXPECT_EQ(filled.stages,
+              (std::vector<S>{S::Pass1, S::Pass2, S::ModelFill, S::Saving, S::Complete}));
+    EXPECT_EQ(filled.repairs, lines.repairs);
+    ASSERT_FALSE(lines.repairs.empty());
+    const std::vector<std::int32_t> a = SamplesOf(lines.result, 44, 2);
+    const std::vector<std::int32_t> b = SamplesOf(filled.result, 44, 2);
+    ASSERT_EQ(a.size(), b.size());
+    std::vector<bool> repaired(a.size(), false);
+    for (const Repair& r : lines.repairs) {
+        for (std::uint32_t frame = r.first; frame <= r.last; ++frame) {
+            repaired[(frame - 1) * 2 + static_cast<std::size_t>(r.channel - 1)] = true;
+        }
+    }
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_TRUE(repaired[i] || a[i] == b[i]) << "sample " << i;
+        changed += a[i] != b[i];
+    }
+    EXPECT_GT(changed, 0u);
+}
+
+// The model works on integers: floating-point samples keep the passes' lines, and the job runs.
+TEST_F(ModelFilledJob, LeavesFloatingPointLinesAsTheyAre)
+{
+    const Format f{"", 2, 2, 44100};
+    std::vector<std::int32_t> bits;
+    for (const std::int32_t sample : Recording(f, 30000, false)) {
+        bits.push_back(std::bit_cast<std::int32_t>(static_cast<float>(sample / 32768.0)));
+    }
+    const std::vector<std::uint8_t> source =
+        WavBuilder().Riff().Format(3, 2, 44100, 8, 32, 2).SampleData(bits, 4).Bytes();
+    const Run lines = Job(source, false);
+    const Run filled = Job(source, true);
+    ASSERT_EQ(filled.stages.back(), engine::JobStatus::Complete);
+    EXPECT_EQ(filled.stages, lines.stages);
+    EXPECT_EQ(filled.result, lines.result);
 }
 
 TEST_F(ChainedJob, StrengthOutOfRangeIsRefused)

@@ -7,7 +7,7 @@
 
 #include "engine/restoration/ArModel.h"
 #include "review/LineRepair.h"
-#include "review/MaskedBurg.h"
+#include "engine/restoration/FillModel.h"
 #include "tests/engine/EngineFixtures.h"
 #include "tests/review/ArProcess.h"
 #include "tests/support/WavBuilder.h"
@@ -166,7 +166,7 @@ TEST_P(ModelFillReference, EqualsTheDenseLeastSquaresSolveOfItsModel)
         const bool inOther = f >= other.first - 1 && f < other.last;
         usable.push_back(!inSpan && !inOther);
     }
-    const auto a = review::FitBurgMasked(x, usable, order);
+    const auto a = engine::restoration::FitBurgMasked(x, usable, order);
     std::vector<std::size_t> missing;
     for (std::size_t f = span.first - 1; f < span.last - 1; ++f) {
         missing.push_back(f - lo);
@@ -204,7 +204,7 @@ TEST(MaskedBurg, IsBurgsFitOfTheUsableSamplesOnly)
     const auto samples = ArProcess(800, 1, 3000.0);
     std::vector<double> x(samples.begin(), samples.end());
     const std::vector<bool> all(x.size(), true);
-    const auto masked = review::FitBurgMasked(x, all, 12);
+    const auto masked = engine::restoration::FitBurgMasked(x, all, 12);
     const auto plain = engine::restoration::FitBurg(x, 12);
     ASSERT_EQ(masked.size(), plain.size());
     for (std::size_t k = 0; k < plain.size(); ++k) {
@@ -213,11 +213,11 @@ TEST(MaskedBurg, IsBurgsFitOfTheUsableSamplesOnly)
 
     std::vector<bool> usable = all;
     std::fill(usable.begin() + 300, usable.begin() + 320, false);
-    const auto fitted = review::FitBurgMasked(x, usable, 12);
+    const auto fitted = engine::restoration::FitBurgMasked(x, usable, 12);
     for (std::size_t t = 300; t < 320; ++t) {
         x[t] = t % 2 == 0 ? 30000.0 : -30000.0; // a burst the fit must not see
     }
-    EXPECT_EQ(review::FitBurgMasked(x, usable, 12), fitted);
+    EXPECT_EQ(engine::restoration::FitBurgMasked(x, usable, 12), fitted);
     const auto seen = engine::restoration::FitBurg(x, 12);
     EXPECT_GT(std::abs(seen[1] - fitted[1]), 0.01) << "the burst changes a fit that sees it";
 }

@@ -267,7 +267,7 @@ struct Interleaved
     std::vector<CrackleRepair> repairs;
 };
 
-// Streams interleaved stereo frames through CrackleFrames in pushes of 777 frames.
+// Streams interleaved stereo frames through CrackleFrames in pushes of 1777 frames.
 Interleaved RestoreFrames(const std::vector<std::int32_t>& frames,
                           const CrackleSettings& settings,
                           bool parallel)
@@ -282,9 +282,9 @@ Interleaved RestoreFrames(const std::vector<std::int32_t>& frames,
         const std::vector<CrackleRepair> taken = restorer.TakeRepairs();
         out.repairs.insert(out.repairs.end(), taken.begin(), taken.end());
     };
-    for (std::size_t i = 0; i < frames.size(); i += 2 * 777) {
+    for (std::size_t i = 0; i < frames.size(); i += 2 * 1777) {
         restorer.Push(
-            std::span(frames).subspan(i, std::min<std::size_t>(2 * 777, frames.size() - i)));
+            std::span(frames).subspan(i, std::min<std::size_t>(2 * 1777, frames.size() - i)));
         pull();
     }
     restorer.Finish();

@@ -5,7 +5,13 @@
 #include <span>
 #include <vector>
 
-namespace review {
+namespace engine::restoration {
+
+// The model that fills a span from the music around it: of this order, fitted on up to
+// ModelContext frames either side. 48 and 1024 frames at 44.1 kHz, in proportion at other
+// rates (an order of at least 2, a context of at least 4 times the order).
+int ModelOrder(std::uint32_t sampleRate);
+std::uint32_t ModelContext(std::uint32_t sampleRate);
 
 // The inverse filter of order `order` fitted to the usable samples of x by Burg's method, as
 // engine::restoration::FitBurg fits a whole stretch: the recursion runs over all of x, but a
@@ -17,4 +23,4 @@ namespace review {
 std::vector<double>
 FitBurgMasked(std::span<const double> x, const std::vector<bool>& usable, int order);
 
-} // namespace review
+} // namespace engine::restoration

@@ -1,17 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "review/MaskedBurg.h"
+#include "engine/restoration/FillModel.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
-namespace review {
+namespace engine::restoration {
 
 namespace {
 
-// As the engine's fit: a reflection this close to 1 keeps the model stable.
+constexpr double kReferenceRate = 44100.0;
+constexpr double kReferenceOrder = 48.0;
+constexpr double kReferenceContext = 1024.0;
+
+// As the unmasked fit: a reflection this close to 1 keeps the model stable.
 constexpr double kMaxReflection = 0.999999;
 
 } // namespace
+
+int ModelOrder(std::uint32_t sampleRate)
+{
+    return std::max(2,
+                    static_cast<int>(std::lround(kReferenceOrder * sampleRate / kReferenceRate)));
+}
+
+std::uint32_t ModelContext(std::uint32_t sampleRate)
+{
+    const auto scaled =
+        static_cast<std::uint32_t>(std::lround(kReferenceContext * sampleRate / kReferenceRate));
+    return std::max(scaled, 4u * static_cast<std::uint32_t>(ModelOrder(sampleRate)));
+}
 
 std::vector<double>
 FitBurgMasked(std::span<const double> x, const std::vector<bool>& usable, int order)
@@ -58,4 +76,4 @@ FitBurgMasked(std::span<const double> x, const std::vector<bool>& usable, int or
     return a;
 }
 
-} // namespace review
+} // namespace engine::restoration
