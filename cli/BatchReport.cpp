@@ -32,6 +32,9 @@ void BatchTotals::Add(const FileResult& result)
     case engine::JobStatus::Complete:
         ++complete;
         for (const PassFigures& p : result.passes) {
+            if (!p.FindsPops()) {
+                continue;
+            }
             // The one channel of a mono source is counted as the left one.
             (isMono ? mono : left) += p.left;
             right += isMono ? 0 : p.right;

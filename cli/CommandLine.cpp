@@ -69,15 +69,15 @@ public:
         if (result_.options.windowDefaults && result_.options.presetName) {
             return Fail(text::kDefaultsOrPreset);
         }
-        if (result_.options.fill && !result_.options.repairLabels) {
-            return Fail(text::kFillNeedsRepair);
-        }
         // A revert or a repair runs no job: an option for one would silently do nothing.
         if (result_.options.revertLabels && result_.options.repairLabels) {
             return Fail(text::kRevertAndRepair);
         }
-        if (result_.options.revertLabels && notForRevert_ && !result_.options.outputDirectory) {
-            return Fail(text::Format(text::kNotForRevert, {*notForRevert_}));
+        if (result_.options.revertLabels && !result_.options.outputDirectory) {
+            // --fill is for --repair and for jobs, neither of which --revert runs.
+            if (notForRevert_ || result_.options.fill) {
+                return Fail(text::Format(text::kNotForRevert, {notForRevert_.value_or("--fill")}));
+            }
         }
         if (result_.options.repairLabels && notForRevert_ && !result_.options.outputDirectory) {
             return Fail(text::Format(text::kNotForRepair, {*notForRevert_}));
@@ -249,7 +249,9 @@ private:
             result_.options.fill = review::Fill::Line;
         } else {
             Fail(text::Format(text::kBadFill, {name, value}));
+            return;
         }
+        result_.options.restoration.ModelFill = result_.options.fill == review::Fill::Model;
     }
 
     // An option whose value names a file, which an empty text cannot; emptyMessage says so.

@@ -47,7 +47,9 @@ struct Options
     std::optional<presets::PresetEntry> preset;
     bool windowDefaults = false; // --window-defaults, or --preset Defaults
     std::optional<std::string> tempDirectory;
-    engine::RestorationPasses restoration; // --thumps and --crackle with their strengths
+    // --thumps and --crackle with their strengths, and the fill of the detection passes' repairs
+    // (--fill, else the preset's: ChoosePreset).
+    engine::RestorationPasses restoration;
     std::optional<std::string> labelsPath;
     // With --revert: no job; the spans listed in this labels file are restored in TARGET (the
     // result) from SOURCE.
@@ -55,8 +57,9 @@ struct Options
     // With --repair: no job; TARGET is written as SOURCE with the spans listed in this labels
     // file redrawn.
     std::optional<std::string> repairLabels;
-    // --fill: how --repair redraws the spans; the straight line unless told, so that a job's own
-    // labels give that job's result.
+    // --fill as given: how a job's detection passes redraw their repairs, or how --repair redraws
+    // the spans; --repair draws the straight line unless told, so that a job's own labels give
+    // the result of that job run with the line fill.
     std::optional<review::Fill> fill;
     bool assumeYes = false;
     bool quiet = false;

@@ -51,6 +51,16 @@ std::string JsonEscaped(const std::string& text)
     return out;
 }
 
+// "12 spans redrawn left, 9 right", or for a mono source "12 spans redrawn".
+std::string SpansRedrawn(const PassFigures& fill, bool mono)
+{
+    const std::string left = messages::Format(
+        messages::kSpansRedrawn,
+        {std::to_string(fill.left) + (fill.left == 1 ? messages::kOneSpan : messages::kSpans)});
+    return mono ? left
+                : messages::Format(messages::kPassStereoPops, {left, std::to_string(fill.right)});
+}
+
 } // namespace
 
 std::string Pops(std::uint64_t n)
@@ -196,8 +206,8 @@ OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes, b
     std::uint64_t left = 0;
     std::uint64_t right = 0;
     for (const PassFigures& p : passes) {
-        left += p.left;
-        right += p.right;
+        left += p.FindsPops() ? p.left : 0;
+        right += p.FindsPops() ? p.right : 0;
     }
     std::string text;
     switch (outcome) {
@@ -233,6 +243,12 @@ std::string Summary(engine::JobStatus outcome,
                                       : messages::Format(messages::kPassStereoPops,
                                                          {Pops(p.left), std::to_string(p.right)});
         const auto stage = static_cast<engine::JobStatus>(p.pass);
+        if (stage == engine::JobStatus::ModelFill) {
+            text += messages::Format(messages::kModelFillSummary,
+                                     {std::to_string(p.frames), SpansRedrawn(p, mono)}) +
+                    '\n';
+            continue;
+        }
         if (stage == engine::JobStatus::Thumps || stage == engine::JobStatus::Crackle) {
             const std::int32_t strength = stage == engine::JobStatus::Thumps
                                               ? restoration.ThumpStrength

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/JobStatus.h"
 #include "engine/PassParameters.h"
 #include "engine/RepairObserver.h"
 #include "engine/RestorationPasses.h"
@@ -17,13 +18,18 @@
 
 namespace cli {
 
-// What one pass last posted: the frames it has processed and its own pop counts.
+// What one pass last posted: the frames it has processed and its own pop counts (for the model
+// fill, the spans it redrew: runs of samples it changed).
 struct PassFigures
 {
-    int pass = 0; // its stage: 1 to 3 for a detection pass, JobStatus::Thumps or Crackle
+    int pass = 0; // its stage: 1 to 3 for a detection pass, JobStatus::Thumps, Crackle, ModelFill
     std::uint32_t frames = 0;
     std::uint32_t left = 0;
     std::uint32_t right = 0;
+
+    // Whether its counts are pops found. The model fill's spans are the detection passes'
+    // repairs drawn again, which their pops already count.
+    bool FindsPops() const { return pass != static_cast<int>(engine::JobStatus::ModelFill); }
 
     friend bool operator==(const PassFigures&, const PassFigures&) = default;
 };
@@ -123,7 +129,8 @@ std::string JsonReport(engine::JobStatus outcome,
                        const std::vector<std::string>& warnings,
                        const std::vector<std::string>& messages);
 
-// The outcome with the pops of all passes, without a line break, e.g. "Complete: 3 pops found in
+// The outcome with the pops of all passes that find pops (PassFigures::FindsPops), without a line
+// break, e.g. "Complete: 3 pops found in
 // the left channel, 2 in the right." or, for a mono source, "Complete: 3 pops found in the mono
 // channel."
 std::string
@@ -141,7 +148,7 @@ std::string MonoPops(std::uint64_t pops);
 // A few lines for a person: the outcome with the pops of all passes, then when a pass ran the
 // line startingPoint (what the passes start from) and one line per pass (with one count for a
 // mono source), then one line per warning. A model-based pass's line gives its strength from
-// restoration.
+// restoration; the model fill's line the spans it redrew.
 std::string Summary(engine::JobStatus outcome,
                     const std::string& startingPoint,
                     const std::vector<PassFigures>& passes,

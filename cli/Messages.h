@@ -53,8 +53,6 @@ inline constexpr const char* kNotForRevert =
     "option %s has no use with --revert, which runs no job and takes only -q";
 inline constexpr const char* kNotForRepair =
     "option %s has no use with --repair, which runs no job and takes only -q and --fill";
-inline constexpr const char* kFillNeedsRepair =
-    "option --fill says how --repair redraws its spans; it needs --repair";
 inline constexpr const char* kBadFill = "option %s takes 'model' or 'line', not '%s'";
 inline constexpr const char* kRevertAndRepair = "--revert and --repair can't be used together";
 inline constexpr const char* kShoulders = "shoulders";
@@ -133,6 +131,10 @@ inline constexpr const char* kBatchFrom = "All files: %s";
 inline constexpr const char* kPassSummary = "  pass %s (%s,%s,%s): %s frames, %s";
 // A model-based pass's line: its name (as its labels give it) and strength.
 inline constexpr const char* kModelPassSummary = "  %s (strength %s): %s frames, %s";
+// The model fill's line: its frames and the spans it redrew (runs of samples it changed), as
+// kSpansRedrawn in kPassStereoPops, or kSpansRedrawn alone for a mono source.
+inline constexpr const char* kModelFillSummary = "  model fill: %s frames, %s";
+inline constexpr const char* kSpansRedrawn = "%s redrawn";
 inline constexpr const char* kPassStereoPops = "%s left, %s right";
 inline constexpr const char* kOnePop = " pop";
 inline constexpr const char* kPops = " pops";
@@ -148,6 +150,7 @@ inline constexpr const char* kPasses = "%s passes";
 inline constexpr const char* kListedPass = "%s,%s,%s";
 inline constexpr const char* kListedUnusedPass = "[%s]";
 inline constexpr const char* kListedRestoration = "thumps %s, crackle %s";
+inline constexpr const char* kListedModelFill = ", model fill";
 inline constexpr const char* kListedPassOff = "off";
 
 // The window's settings file, read for --preset and --list-presets: a line on standard error
@@ -205,7 +208,8 @@ inline constexpr const char* kHelp =
     "                     window, named in any letter case (a saved one before a\n"
     "                     suggested one of its name); the widths of a suggested one\n"
     "                     follow the sample rate. It also runs the thump and crackle\n"
-    "                     passes it holds, unless asked for with their own strength.\n"
+    "                     passes it holds, unless asked for with their own strength,\n"
+    "                     and its fill, unless --fill gives one.\n"
     "                     Without --preset: \"Suggested: clicks\", measured on real\n"
     "                     recordings (3 passes, 150,5,40 / 150,8,45 / 50,3,20 at\n"
     "                     44100 Hz)\n"
@@ -255,11 +259,15 @@ inline constexpr const char* kHelp =
     "                     the frame before the span to its last frame, the first good\n"
     "                     one); a job's own labels give that job's repairs; of the\n"
     "                     other options it takes only -q and --fill\n"
-    "  --fill=model|line  with --repair: redraw each span as an AR model of the audio\n"
-    "                     around it predicts it (model; the line where the model has\n"
-    "                     no room: within 48 frames at 44100 Hz of the file's start\n"
-    "                     or end or of another span), or as the straight line (line,\n"
-    "                     the default)\n"
+    "  --fill=model|line  draw the filter passes' repairs, after the last pass, as an\n"
+    "                     AR model of the music around each predicts them (model,\n"
+    "                     slower; a floating-point source keeps the line) or as\n"
+    "                     straight lines (line); default: the preset's fill (model\n"
+    "                     in \"Suggested: worn record\"), line with --window-defaults.\n"
+    "                     With --repair: how each span is redrawn (model: the line\n"
+    "                     where the model has no room, within 48 frames at 44100 Hz\n"
+    "                     of the file's start or end or of another span; line, the\n"
+    "                     default, whatever the preset)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"

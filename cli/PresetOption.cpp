@@ -69,7 +69,8 @@ std::string RestorationStrengths(const presets::RestorationChoices& choices)
         return choice.On ? std::to_string(choice.Strength) : std::string(text::kListedPassOff);
     };
     return text::Format(text::kListedRestoration,
-                        {strength(choices.Thumps), strength(choices.Crackle)});
+                        {strength(choices.Thumps), strength(choices.Crackle)}) +
+           (choices.ModelFill ? text::kListedModelFill : "");
 }
 
 // The usage error's reason for a name no preset has: every preset's name.
@@ -115,6 +116,9 @@ std::optional<std::string> ChoosePreset(Options& options, const std::string& set
         if (asked.*strength == engine::RestorationPasses::kOff) {
             asked.*strength = preset.*strength;
         }
+    }
+    if (!options.fill) {
+        asked.ModelFill = preset.ModelFill;
     }
     return std::nullopt;
 }

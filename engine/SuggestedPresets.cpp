@@ -18,7 +18,10 @@ namespace {
 // mixed damage without changing more of the clean music; below crackle strength 5 the crackle
 // gained more with fewer false repairs, 2 keeping the most of the clicks. The crackle chain's
 // narrow detection passes alone made quiet ambient music with crackle worse; its crackle pass at
-// strength 5 takes that crackle first (+20 dB on crackle, no recording made worse).
+// strength 5 takes that crackle first (+20 dB on crackle, no recording made worse). The model
+// fill redraws the clicks chain's repairs from the music around them (clicks +8.86 dB to about
+// +10.5 dB, nothing made worse); after the crackle chain's short windows it harmed (orchestral
+// clicks +3.8 dB to +0.4 dB), so only the worn record chain holds it.
 constexpr std::array<SuggestedPreset, 3> kSuggested{{
     {"Suggested: clicks",
      3,
@@ -28,7 +31,7 @@ constexpr std::array<SuggestedPreset, 3> kSuggested{{
      3,
      {{{40, 3, 45}, {30, 3, 40}, {20, 3, 35}}},
      {RestorationPasses::kOff, RestorationPasses::kDefault}},
-    {"Suggested: worn record", 3, {{{150, 5, 40}, {150, 8, 45}, {50, 3, 20}}}, {7, 2}},
+    {"Suggested: worn record", 3, {{{150, 5, 40}, {150, 8, 45}, {50, 3, 20}}}, {7, 2, true}},
 }};
 
 char Lower(char c)

@@ -13,6 +13,8 @@ using engine::RestorationPasses;
 
 // The detection numbers that every stored value holds, the pass count first.
 constexpr int kDetectionNumbers = 1 + 3 * engine::kMaxPasses;
+// ... and with the model-based passes' switches and strengths, as values held before the fill.
+constexpr int kNumbersBeforeFill = kDetectionNumbers + 4;
 
 RestorationChoice ChoiceOf(std::int32_t strength)
 {
@@ -27,12 +29,12 @@ RestorationPasses RestorationChoices::Passes() const
     const auto strength = [](const RestorationChoice& choice) {
         return choice.On ? choice.Strength : RestorationPasses::kOff;
     };
-    return {strength(Thumps), strength(Crackle)};
+    return {strength(Thumps), strength(Crackle), ModelFill};
 }
 
 RestorationChoices ChoicesOf(const RestorationPasses& passes)
 {
-    return {ChoiceOf(passes.ThumpStrength), ChoiceOf(passes.CrackleStrength)};
+    return {ChoiceOf(passes.ThumpStrength), ChoiceOf(passes.CrackleStrength), passes.ModelFill};
 }
 
 std::string FormatPreset(const PresetNumbers& numbers)
@@ -52,6 +54,7 @@ std::string FormatPreset(const PresetNumbers& numbers)
         append(choice.On ? 1 : 0);
         append(choice.Strength);
     }
+    append(numbers.Restoration.ModelFill ? 1 : 0);
     return text;
 }
 
@@ -62,7 +65,8 @@ int ReadPreset(const std::string& stored, PresetNumbers& numbers)
     RestorationChoices& restoration = numbers.Restoration;
     std::int32_t thumpsOn = restoration.Thumps.On ? 1 : 0;
     std::int32_t crackleOn = restoration.Crackle.On ? 1 : 0;
-    const std::array<std::int32_t*, 14> fields = {
+    std::int32_t modelFill = restoration.ModelFill ? 1 : 0;
+    const std::array<std::int32_t*, 15> fields = {
         &passCount,
         &numbers.Passes[0].Shoulders,
         &numbers.Passes[0].PopWindow,
@@ -77,6 +81,7 @@ int ReadPreset(const std::string& stored, PresetNumbers& numbers)
         &restoration.Thumps.Strength,
         &crackleOn,
         &restoration.Crackle.Strength,
+        &modelFill,
     };
     std::size_t pos = 0;
     int read = 0;
@@ -100,8 +105,12 @@ int ReadPreset(const std::string& stored, PresetNumbers& numbers)
         thumpsOn = 0;
         crackleOn = 0;
     }
+    if (read == kDetectionNumbers || read == kNumbersBeforeFill) {
+        modelFill = 0;
+    }
     restoration.Thumps.On = thumpsOn != 0;
     restoration.Crackle.On = crackleOn != 0;
+    restoration.ModelFill = modelFill != 0;
     for (RestorationChoice* choice : {&restoration.Thumps, &restoration.Crackle}) {
         choice->Strength = std::clamp(
             choice->Strength, RestorationPasses::kWeakest, RestorationPasses::kStrongest);

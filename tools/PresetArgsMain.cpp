@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-preset-args RATE SETTING: prints the tamrel-cli arguments, one a line, that run SETTING
-// on a source of RATE Hz, the model-based passes a suggested preset runs included. SETTING is
-// "defaults" (--window-defaults: the window's defaults follow the source), the name of a suggested
-// preset, or a chain "H,W,S[/H,W,S[/H,W,S]]" given at 44100 Hz whose widths are scaled as a
-// suggested preset's are. The quality benchmark uses it so that it never holds a copy of the
+// on a source of RATE Hz, the model-based passes and the fill a suggested preset holds included.
+// SETTING is "defaults" (--window-defaults: the window's defaults follow the source), the name of a
+// suggested preset, or a chain "H,W,S[/H,W,S[/H,W,S]]" given at 44100 Hz whose widths are scaled as
+// a suggested preset's are. The quality benchmark uses it so that it never holds a copy of the
 // presets or of their scaling.
 
 #include "engine/SuggestedPresets.h"
@@ -88,6 +88,9 @@ int main(int argc, char** argv)
     }
     if (const std::int32_t crackle = chosen->Restoration.CrackleStrength; crackle != 0) {
         std::printf("--crackle=%d\n", crackle);
+    }
+    if (chosen->Restoration.ModelFill) {
+        std::printf("--fill=model\n");
     }
     return 0;
 }

@@ -32,6 +32,7 @@ constexpr std::array kTopics = {
     Topic{"ScrollBar4", "settings.html#thumps"},
     Topic{"CheckBox2", "settings.html#crackle"},
     Topic{"ScrollBar5", "settings.html#crackle"},
+    Topic{"CheckBox3", "settings.html#modelfill"},
     Topic{"BitBtn3", "window.html#buttons"},
     Topic{"BitBtn2", "window.html#buttons"},
     Topic{"BitBtn1", "window.html#buttons"},

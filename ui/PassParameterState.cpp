@@ -104,6 +104,12 @@ void PassParameterState::SetRestorationStrength(
     MarkModified();
 }
 
+void PassParameterState::SetModelFill(bool on)
+{
+    Restoration.ModelFill = on;
+    MarkModified();
+}
+
 bool PassParameterState::AdoptSampleRate(std::int32_t rate)
 {
     SampleRate = rate;

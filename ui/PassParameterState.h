@@ -60,7 +60,7 @@ public:
     void SetPassDefaults(std::int32_t pass);
 
     // The defaults of all passes, two passes, the model-based passes off at their default
-    // strengths, titled "Defaults", AtDefaults set. The caller then shows pass 1.
+    // strengths and the line fill, titled "Defaults", AtDefaults set. The caller then shows pass 1.
     void LoadDefaults();
 
     // A pass-count button became selected: the count, the pass to show (CurrentPass, moved back
@@ -80,6 +80,8 @@ public:
     void SetRestorationOn(presets::RestorationChoice presets::RestorationChoices::*pass, bool on);
     void SetRestorationStrength(presets::RestorationChoice presets::RestorationChoices::*pass,
                                 std::int32_t strength);
+    // The model fill chosen or left, marking the title as a switch does.
+    void SetModelFill(bool on);
 
     // A stereo 16-bit source of this rate was named. True when the records were recomputed (they
     // held the defaults or an unchanged suggested preset), so the caller shows the current pass

@@ -67,7 +67,7 @@ TForm1::~TForm1()
 
 void TForm1::SetUpControls()
 {
-    // The client area is laid out at 516 x 494, under the menu bar. Its height stays; the width
+    // The client area is laid out at 516 x 522, under the menu bar. Its height stays; the width
     // may grow, the room going to the preset list, the name boxes and the progress bar, so the
     // window manager is offered no maximise button.
     spareWidth_ = new ui::SpareWidth(ClientArea,
@@ -140,6 +140,7 @@ void TForm1::ConnectHandlers()
     connect(Edit5, &QLineEdit::textChanged, this, &TForm1::Edit5Change);
     connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
     connect(CheckBox2, &QCheckBox::toggled, this, &TForm1::CheckBox2Click);
+    connect(CheckBox3, &QCheckBox::toggled, this, &TForm1::CheckBox3Click);
     connect(ScrollBar4, &QScrollBar::valueChanged, this, &TForm1::ScrollBar4Change);
     connect(ScrollBar5, &QScrollBar::valueChanged, this, &TForm1::ScrollBar5Change);
     connect(Edit9, &QLineEdit::textChanged, this, &TForm1::Edit9Change);
@@ -411,6 +412,7 @@ void TForm1::ShowRestoration()
     const presets::RestorationChoices shown = state_.Restoration;
     CheckBox1->setChecked(shown.Thumps.On);
     CheckBox2->setChecked(shown.Crackle.On);
+    CheckBox3->setChecked(shown.ModelFill);
     ScrollBar4->setValue(shown.Thumps.Strength);
     ScrollBar5->setValue(shown.Crackle.Strength);
     SetEditText(Edit9, QString::number(ScrollBar4->value()));
@@ -422,6 +424,12 @@ void TForm1::RestorationClick(QCheckBox* box,
                               presets::RestorationChoice presets::RestorationChoices::*pass)
 {
     state_.SetRestorationOn(pass, box->isChecked());
+    Stabilize();
+}
+
+void TForm1::CheckBox3Click()
+{
+    state_.SetModelFill(CheckBox3->isChecked());
     Stabilize();
 }
 

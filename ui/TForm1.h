@@ -25,6 +25,7 @@
 //   ScrollBar4, Edit9 its strength, and its value (typed as Edit3's)
 //   CheckBox2         the crackle pass on or off
 //   ScrollBar5, Edit10 its strength, and its value
+//   CheckBox3         the detection passes' repairs redrawn from a model (on) or as lines (off)
 //   Edit6, Edit7      pops found, left and right channel (Label9 and Label10 their captions);
 //                     a mono source has the one counter Edit6, captioned "Mono"
 //   ProgressBar1      progress of the running pass
@@ -85,8 +86,8 @@ public:
 
     bool JobRunning() const { return jobs_->Running(); }
 
-    // The request Go would start a job with now: the names as typed, the passes in use and the
-    // model-based passes that are switched on.
+    // The request Go would start a job with now: the names as typed, the passes in use, the
+    // model-based passes that are switched on and the fill.
     engine::JobRequest Request() const;
 
 protected:
@@ -130,6 +131,8 @@ private slots:
     void CheckBox1Click() { RestorationClick(CheckBox1, &presets::RestorationChoices::Thumps); }
 
     void CheckBox2Click() { RestorationClick(CheckBox2, &presets::RestorationChoices::Crackle); }
+
+    void CheckBox3Click();
 
     void ScrollBar4Change()
     {
@@ -192,7 +195,8 @@ private:
     void
     ScrollBarChange(QScrollBar* bar, QLineEdit* edit, std::int32_t engine::PassParameters::*field);
     void ValueFieldChange(QLineEdit* edit, QScrollBar* bar);
-    // The model-based passes: their switches and strengths as the state holds them.
+    // The model-based passes: their switches and strengths, and the fill, as the state holds
+    // them.
     void ShowRestoration();
     void RestorationClick(QCheckBox* box,
                           presets::RestorationChoice presets::RestorationChoices::*pass);

@@ -262,8 +262,8 @@ TEST_F(LabelsTool, FillModelWritesTheModelFill)
     EXPECT_NE(ReadFile(line), ReadFile(model));
 }
 
-// --fill is of --repair only, and knows two fills.
-TEST_F(LabelsTool, FillIsRefusedWithoutRepairOrWithAnUnknownFill)
+// --fill knows two fills, and --revert, which draws nothing, refuses it.
+TEST_F(LabelsTool, FillIsRefusedWithRevertOrWithAnUnknownFill)
 {
     WriteFile(source, MusicWithClicks({"Stereo", 2, 16, 44100}, 3000));
     WriteFile(labels, {});
@@ -273,15 +273,16 @@ TEST_F(LabelsTool, FillIsRefusedWithoutRepairOrWithAnUnknownFill)
     EXPECT_TRUE(unknown.err.starts_with(
         "tamrel-cli: option --fill takes 'model' or 'line', not 'spline'\n"))
         << unknown.err;
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--fill=model", source, target},
-          std::vector<std::string>{"--revert", labels, "--fill=model", source, target}}) {
-        const auto refused = Run(args);
-        EXPECT_EQ(refused.exitCode, 64);
-        EXPECT_TRUE(refused.err.starts_with("tamrel-cli: option --fill says how --repair redraws "
-                                            "its spans; it needs --repair\n"))
-            << refused.err;
-    }
+    const auto job = Run({"--fill", "spline", source, target});
+    EXPECT_EQ(job.exitCode, 64);
+    EXPECT_TRUE(
+        job.err.starts_with("tamrel-cli: option --fill takes 'model' or 'line', not 'spline'\n"))
+        << job.err;
+    const auto revert = Run({"--revert", labels, "--fill=model", source, target});
+    EXPECT_EQ(revert.exitCode, 64);
+    EXPECT_TRUE(revert.err.starts_with("tamrel-cli: option --fill has no use with --revert, "
+                                       "which runs no job and takes only -q\n"))
+        << revert.err;
     EXPECT_FALSE(platform::Files().FileSize(target).has_value());
 }
 

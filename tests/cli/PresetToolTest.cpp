@@ -302,20 +302,22 @@ const ListCase kLists[] = {
      "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
      "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle 5\n"
      "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle "
-     "2\n"},
+     "2, model fill\n"},
     {"StoredAfterSuggestedAlphabetically",
-     {"zed=1,100,20,50,70,21,66,30,7,60", "Alpha=2,300,50,80,60,20,65,20,6,65"},
+     {"zed=1,100,20,50,70,21,66,30,7,60", "Alpha=2,300,50,80,60,20,65,20,6,65,0,5,0,5,1"},
      {"--list-presets"},
      "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
      "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle 5\n"
-     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle 2\n"
-     "Alpha\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\tthumps off, crackle off\n"
+     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle 2, "
+     "model fill\n"
+     "Alpha\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\tthumps off, crackle off, model fill\n"
      "zed\tuser\t1 pass\t100,20,50 [70,21,66] [30,7,60]\tthumps off, crackle off\n"},
     {"StoredOneOfASuggestedNameListedAsTheUsers",
      {"SUGGESTED: crackle=3,41,3,45,30,3,40,20,3,35", "Short=1,200", "Empty="},
      {"--list-presets"},
      "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
-     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle 2\n"
+     "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle 2, "
+     "model fill\n"
      "Empty\tuser\t2 passes\t300,50,80 60,20,65 [20,6,65]\tthumps off, crackle off\n"
      "Short\tuser\t1 pass\t200,50,80 [60,20,65] [20,6,65]\tthumps off, crackle off\n"
      "SUGGESTED: crackle\tuser\t3 passes\t41,3,45 30,3,40 20,3,35\tthumps off, crackle off\n"},
@@ -326,7 +328,7 @@ const ListCase kLists[] = {
      "Suggested: clicks\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps off, crackle off\n"
      "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, crackle 5\n"
      "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, crackle "
-     "2\n"},
+     "2, model fill\n"},
 };
 
 class PresetList : public PresetToolTest, public testing::WithParamInterface<ListCase>
@@ -396,7 +398,7 @@ TEST_P(DamagedSettings, ListPresetsReadsUpToTheDamageAndLeavesTheFile)
               "Suggested: crackle\tsuggested\t3 passes\t40,3,45 30,3,40 20,3,35\tthumps off, "
               "crackle 5\n"
               "Suggested: worn record\tsuggested\t3 passes\t150,5,40 150,8,45 50,3,20\tthumps 7, "
-              "crackle 2\n"
+              "crackle 2, model fill\n"
               "Rock\tuser\t3 passes\t100,20,50 70,21,66 30,7,60\tthumps off, crackle off\n");
 }
 
@@ -433,10 +435,10 @@ void PrintTo(const RestorationCase& c, std::ostream* os)
 }
 
 const RestorationCase kRestorations[] = {
-    {"WornRecordRunsBoth", {}, "Suggested: worn record", {0, 0}, {7, 2}},
-    {"WornRecordInAnyCase", {}, "suggested: WORN record", {0, 0}, {7, 2}},
-    {"AskedThumpsGoOverThePresets", {}, "Suggested: worn record", {9, 0}, {9, 2}},
-    {"AskedCrackleGoesOverThePresets", {}, "Suggested: worn record", {0, 6}, {7, 6}},
+    {"WornRecordRunsBoth", {}, "Suggested: worn record", {0, 0}, {7, 2, true}},
+    {"WornRecordInAnyCase", {}, "suggested: WORN record", {0, 0}, {7, 2, true}},
+    {"AskedThumpsGoOverThePresets", {}, "Suggested: worn record", {9, 0}, {9, 2, true}},
+    {"AskedCrackleGoesOverThePresets", {}, "Suggested: worn record", {0, 6}, {7, 6, true}},
     {"DefaultPresetRunsNone", {}, std::nullopt, {0, 0}, {0, 0}},
     {"DefaultPresetWithAskedCrackle", {}, std::nullopt, {0, 9}, {0, 9}},
     {"StoredNewValue", {"Mine=2,300,50,80,60,20,65,20,6,65,1,7,0,3"}, "mine", {0, 0}, {7, 0}},
@@ -464,6 +466,83 @@ INSTANTIATE_TEST_SUITE_P(Tool,
                          PresetRestoration,
                          testing::ValuesIn(kRestorations),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// How a job's detection repairs are drawn: --fill, else the preset's fill, for one job and for a
+// batch alike.
+struct FillCase
+{
+    const char* name;
+    std::vector<std::string> stored;
+    std::vector<std::string> options; // before the operands
+    bool batch;                       // -o DIR and the source, else SOURCE TARGET
+    engine::RestorationPasses request;
+};
+
+void PrintTo(const FillCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<std::string> kWorn = {"--preset", "Suggested: worn record"};
+const char* const kStoredModel = "Mine=2,300,50,80,60,20,65,20,6,65,0,5,1,3,1";
+
+const FillCase kFills[] = {
+    {"DefaultPresetDrawsLines", {}, {}, false, {0, 0, false}},
+    {"ModelOverTheDefaultPreset", {}, {"--fill=model"}, false, {0, 0, true}},
+    {"WornRecordHoldsTheModel", {}, kWorn, false, {7, 2, true}},
+    {"LineTurnsItOffAndKeepsThePasses",
+     {},
+     {"--fill", "line", "--preset=Suggested: worn record"},
+     false,
+     {7, 2, false}},
+    {"CracklePresetDrawsLines", {}, {"--preset", "Suggested: crackle"}, false, {0, 5, false}},
+    {"WindowDefaultsDrawLines", {}, {"--window-defaults"}, false, {0, 0, false}},
+    {"ModelWithWindowDefaults", {}, {"--window-defaults", "--fill=model"}, false, {0, 0, true}},
+    {"ModelWithPresetDefaults", {}, {"--fill=model", "--preset", "defaults"}, false, {0, 0, true}},
+    {"StoredModel", {kStoredModel}, {"--preset", "mine"}, false, {0, 3, true}},
+    {"StoredModelLineGiven",
+     {kStoredModel},
+     {"--preset", "mine", "--fill=line"},
+     false,
+     {0, 3, false}},
+    {"StoredBeforeTheFillDrawsLines",
+     {"Mine=2,300,50,80,60,20,65,20,6,65,1,4,0,5"},
+     {"--preset", "mine"},
+     false,
+     {4, 0, false}},
+    {"BatchTakesThePresets", {}, kWorn, true, {7, 2, true}},
+    {"BatchTakesTheOption",
+     {},
+     {"--preset=Suggested: worn record", "--fill=line"},
+     true,
+     {7, 2, false}},
+};
+
+class JobFill : public PresetToolTest, public testing::WithParamInterface<FillCase>
+{
+};
+
+TEST_P(JobFill, ReachesTheJobRequest)
+{
+    const FillCase& c = GetParam();
+    StorePresets(c.stored);
+    const std::string source = WriteSource(44100);
+    std::vector<std::string> args = c.options;
+    for (const std::string& operand : c.batch ? std::vector<std::string>{"-o", Path("out"), source}
+                                              : std::vector<std::string>{source, Path("out.wav")}) {
+        args.push_back(operand);
+    }
+    cli::ParsedCommandLine parsed = cli::ParseCommandLine(args);
+    ASSERT_EQ(parsed.action, cli::Action::Run) << parsed.error;
+    ASSERT_EQ(cli::ChoosePreset(parsed.options, SettingsPath()), std::nullopt);
+    const std::string jobSource = c.batch ? parsed.options.sources.at(0) : parsed.options.source;
+    const cli::JobSetup setup = cli::SetUpJob(parsed.options, jobSource, Path("out.wav"));
+    EXPECT_EQ(setup.request.Restoration, c.request);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, JobFill, testing::ValuesIn(kFills), [](const auto& info) {
+    return std::string(info.param.name);
+});
 
 TEST_F(PresetToolTest, HelpNamesBothOptions)
 {

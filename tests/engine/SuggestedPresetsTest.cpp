@@ -123,7 +123,7 @@ TEST(SuggestedPresets, TheirModelBasedPasses)
     ASSERT_NE(worn, nullptr);
     EXPECT_EQ(clicks->Restoration, RestorationPasses{});
     EXPECT_EQ(crackle->Restoration, (RestorationPasses{RestorationPasses::kOff, 5}));
-    EXPECT_EQ(worn->Restoration, (RestorationPasses{7, 2}));
+    EXPECT_EQ(worn->Restoration, (RestorationPasses{7, 2, true}));
     // Its detection passes are the clicks chain's at every rate, the strengths at none.
     for (const std::int32_t rate : {8000, 44100, 48000, 96000}) {
         EXPECT_EQ(engine::ScaledPasses(*worn, rate), engine::ScaledPasses(*clicks, rate)) << rate;

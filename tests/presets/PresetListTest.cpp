@@ -133,7 +133,7 @@ TEST_F(PresetListTest, SuggestedNumbersAreScaledForTheRateWhateverTheStart)
     EXPECT_EQ(presets::EntryNumbers(*clicks, 48000, start),
               (PresetNumbers{3, clicksAt48k, RestorationChoices{}}));
     EXPECT_EQ(presets::EntryNumbers(*worn, 48000, start),
-              (PresetNumbers{3, clicksAt48k, {{true, 7}, {true, 2}}}));
+              (PresetNumbers{3, clicksAt48k, {{true, 7}, {true, 2}, true}}));
     EXPECT_FALSE(fs::exists(dir_ / "Tamrel.ini")) << "nothing of a suggested preset is stored";
 }
 

@@ -12,11 +12,11 @@ using presets::PresetNumbers;
 using presets::RestorationChoice;
 using presets::RestorationChoices;
 
-// What the numbers are read over: not the defaults, and both model-based passes on, so that
-// every field a text sets or leaves shows.
+// What the numbers are read over: not the defaults, both model-based passes on and the model
+// fill, so that every field a text sets or leaves shows.
 const PresetNumbers kStart{1,
                            {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
-                           {RestorationChoice{true, 3}, RestorationChoice{true, 8}}};
+                           {RestorationChoice{true, 3}, RestorationChoice{true, 8}, true}};
 
 struct ReadCase
 {
@@ -33,7 +33,7 @@ void PrintTo(const ReadCase& c, std::ostream* os)
 
 const ReadCase kReads[] = {
     // Saved before the model-based passes: ten numbers, which turn both off and keep their
-    // strengths for when they are switched on.
+    // strengths for when they are switched on, with the line fill.
     {"OldDefaults",
      "2,300,50,80,60,20,65,20,6,65",
      10,
@@ -55,38 +55,47 @@ const ReadCase kReads[] = {
     {"ShortKeepsTheRest",
      "3,100",
      2,
-     {3, {{{100, 2, 3}, {4, 5, 6}, {7, 8, 9}}}, {{true, 3}, {true, 8}}}},
+     {3, {{{100, 2, 3}, {4, 5, 6}, {7, 8, 9}}}, {{true, 3}, {true, 8}, true}}},
     {"BrokenInPassTwoKeepsTheRest",
      "2,300,50,80,60;20",
      5,
-     {2, {{{300, 50, 80}, {60, 5, 6}, {7, 8, 9}}}, {{true, 3}, {true, 8}}}},
+     {2, {{{300, 50, 80}, {60, 5, 6}, {7, 8, 9}}}, {{true, 3}, {true, 8}, true}}},
     {"EmptyReadsNothing", "", 0, kStart},
     {"PassCountOutOfRangeNotTaken",
      "4,10,3,20",
      4,
-     {1, {{{10, 3, 20}, {4, 5, 6}, {7, 8, 9}}}, {{true, 3}, {true, 8}}}},
+     {1, {{{10, 3, 20}, {4, 5, 6}, {7, 8, 9}}}, {{true, 3}, {true, 8}, true}}},
     {"DamagedInTheCracklePassKeepsItsStrength",
      "2,300,50,80,60,20,65,20,6,65,1,7,0,x",
      13,
-     {2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {{true, 7}, {false, 8}}}},
-    {"NewOffAndOn",
+     {2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {{true, 7}, {false, 8}, true}}},
+    // Saved before the model fill: fourteen numbers, read with the line fill.
+    {"BeforeTheFillOffAndOn",
      "2,300,50,80,60,20,65,20,6,65,0,4,1,10",
      14,
      {2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {{false, 4}, {true, 10}}}},
-    // Strengths are held to what a job takes; any switch but 0 is on.
+    {"BeforeTheFillWithACommaAndTextAfter",
+     "2,300,50,80,60,20,65,20,6,65,1,4,0,10,x",
+     14,
+     {2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {{true, 4}, {false, 10}}}},
+    {"NewWithTheLineFill",
+     "2,300,50,80,60,20,65,20,6,65,0,4,1,10,0",
+     15,
+     {2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {{false, 4}, {true, 10}, false}}},
+    // Strengths are held to what a job takes; any switch but 0 is on, any fill but 0 the model.
     {"StrengthsHeldToTheirRange",
-     "2,300,50,80,60,20,65,20,6,65,2,99,-1,-3",
-     14,
-     {2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {{true, 10}, {true, 1}}}},
-    {"AnythingAfterTheFourteenthIgnored",
-     "2,300,50,80,60,20,65,20,6,65,1,2,1,9,1,1",
-     14,
-     {2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {{true, 2}, {true, 9}}}},
+     "2,300,50,80,60,20,65,20,6,65,2,99,-1,-3,-2",
+     15,
+     {2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {{true, 10}, {true, 1}, true}}},
+    {"AnythingAfterTheFifteenthIgnored",
+     "2,300,50,80,60,20,65,20,6,65,1,2,1,9,0,1",
+     15,
+     {2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {{true, 2}, {true, 9}, false}}},
     // Only the first 151 characters are read: a number cut there is read as far as it goes.
     {"ReadToTheLengthLimit",
      "2," + std::string(140, '0') + "1,50,80,60,20",
      5,
-     {2, {{{1, 50, 80}, {6, 5, 6}, {7, 8, 9}}}, {{true, 3}, {true, 8}}}},
+     {2, {{{1, 50, 80}, {6, 5, 6}, {7, 8, 9}}}, {{true, 3}, {true, 8}, true}}},
 };
 
 class Read : public testing::TestWithParam<ReadCase>
@@ -119,25 +128,28 @@ void PrintTo(const RoundTrip& c, std::ostream* os)
 const RoundTrip kRoundTrips[] = {
     {"BothOff",
      {2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {}},
-     "2,300,50,80,60,20,65,20,6,65,0,5,0,5"},
+     "2,300,50,80,60,20,65,20,6,65,0,5,0,5,0"},
     {"ThumpsOnlyAtTheWeakest",
      {3, {{{150, 5, 40}, {150, 8, 45}, {50, 3, 20}}}, {{true, 1}, {false, 5}}},
-     "3,150,5,40,150,8,45,50,3,20,1,1,0,5"},
+     "3,150,5,40,150,8,45,50,3,20,1,1,0,5,0"},
+    {"ModelFillAlone",
+     {3, {{{150, 5, 40}, {150, 8, 45}, {50, 3, 20}}}, {{false, 5}, {false, 5}, true}},
+     "3,150,5,40,150,8,45,50,3,20,0,5,0,5,1"},
     {"CrackleOnlyAtTheStrongest",
      {1, {{{40, 3, 45}, {30, 3, 40}, {20, 3, 35}}}, {{false, 5}, {true, 10}}},
-     "1,40,3,45,30,3,40,20,3,35,0,5,1,10"},
+     "1,40,3,45,30,3,40,20,3,35,0,5,1,10,0"},
     {"OffKeepsItsStrength",
-     {2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {{false, 9}, {true, 2}}},
-     "2,300,50,80,60,20,65,20,6,65,0,9,1,2"},
+     {2, {{{300, 50, 80}, {60, 20, 65}, {20, 6, 65}}}, {{false, 9}, {true, 2}, true}},
+     "2,300,50,80,60,20,65,20,6,65,0,9,1,2,1"},
     // The longest text written is read whole.
     {"ExtremeNumbers",
      {1,
       {{{INT32_MIN, INT32_MIN, INT32_MIN},
         {INT32_MIN, INT32_MIN, INT32_MIN},
         {INT32_MIN, INT32_MIN, INT32_MIN}}},
-      {{true, 10}, {true, 10}}},
+      {{true, 10}, {true, 10}, true}},
      "1,-2147483648,-2147483648,-2147483648,-2147483648,-2147483648,-2147483648,-2147483648,"
-     "-2147483648,-2147483648,1,10,1,10"},
+     "-2147483648,-2147483648,1,10,1,10,1"},
 };
 
 class Format : public testing::TestWithParam<RoundTrip>
@@ -150,7 +162,7 @@ TEST_P(Format, ReadsBackAsWritten)
     EXPECT_EQ(text, GetParam().text);
     EXPECT_LE(text.size(), presets::kMaxPresetValueLength);
     PresetNumbers read = kStart;
-    EXPECT_EQ(presets::ReadPreset(text, read), 14);
+    EXPECT_EQ(presets::ReadPreset(text, read), 15);
     EXPECT_EQ(read, GetParam().numbers);
 }
 
@@ -166,6 +178,11 @@ TEST(PresetValue, ChoicesAskForTheStrengthsOfThePassesThatAreOn)
     EXPECT_EQ(presets::ChoicesOf(RestorationPasses{6, RestorationPasses::kOff}),
               (RestorationChoices{{true, 6}, {false, RestorationPasses::kDefault}}));
     EXPECT_EQ(presets::ChoicesOf(RestorationPasses{6, 2}).Passes(), (RestorationPasses{6, 2}));
+    // The fill goes through whether or not any model-based pass runs.
+    EXPECT_EQ((RestorationChoices{{false, 7}, {false, 4}, true}).Passes(),
+              (RestorationPasses{RestorationPasses::kOff, RestorationPasses::kOff, true}));
+    EXPECT_EQ(presets::ChoicesOf(RestorationPasses{0, 3, true}),
+              (RestorationChoices{{false, RestorationPasses::kDefault}, {true, 3}, true}));
 }
 
 } // namespace

@@ -174,7 +174,7 @@ void MainWindowTest::firstStartWithoutSettings()
     QVERIFY(form.findChild<QAction*>("HelpHints1")->isChecked());
     QVERIFY(form.HintsShown());
     QCOMPARE(QApplication::focusWidget(), Control<QLineEdit>("Edit1"));
-    QCOMPARE(form.centralWidget()->height(), 494);
+    QCOMPARE(form.centralWidget()->height(), 522);
     QVERIFY(form.centralWidget()->width() >= 516);
     // Only the three suggested presets, which are built in.
     QCOMPARE(Control<QListWidget>("LbPresets")->count(), 3);
@@ -299,6 +299,11 @@ void MainWindowTest::controls_data()
                                 << "" << crackleStrength;
     QTest::newRow("Edit10") << "Edit10"
                             << "5" << crackleStrength;
+    QTest::newRow("CheckBox3") << "CheckBox3"
+                               << "Model f&ill"
+                               << "Redraw the passes' repairs from a model of the music around "
+                                  "them instead of straight lines (better on wide clicks and "
+                                  "loud music; slower)";
     QTest::newRow("GroupBox2") << "GroupBox2"
                                << " Status "
                                << "";
@@ -359,10 +364,11 @@ void MainWindowTest::tabOrderSkipsValueFields()
 {
     TForm1& form = harness_->Start();
     const QStringList expected = {
-        "Edit1",        "Button1",    "Edit2",      "Button2",    "RadioButton1", "RadioButton2",
-        "RadioButton3", "ScrollBar1", "ScrollBar2", "ScrollBar3", "BtnNextPass",  "BtnDefaults",
-        "LbPresets",    "Edit8",      "BtnLoad",    "BtnDelete",  "BtnAdd",       "CheckBox1",
-        "ScrollBar4",   "CheckBox2",  "ScrollBar5", "BitBtn3",    "BitBtn2",      "BitBtn1"};
+        "Edit1",        "Button1",      "Edit2",      "Button2",    "RadioButton1",
+        "RadioButton2", "RadioButton3", "ScrollBar1", "ScrollBar2", "ScrollBar3",
+        "BtnNextPass",  "BtnDefaults",  "LbPresets",  "Edit8",      "BtnLoad",
+        "BtnDelete",    "BtnAdd",       "CheckBox1",  "ScrollBar4", "CheckBox2",
+        "ScrollBar5",   "CheckBox3",    "BitBtn3",    "BitBtn2",    "BitBtn1"};
     QStringList chain;
     QWidget* widget = Control<QWidget>("Edit1");
     do {
@@ -665,7 +671,7 @@ void MainWindowTest::exitWritesSettings()
     QCOMPARE(store.ReadString("Path", "Help Hints", ""), std::string("1"));
     QCOMPARE(store.ReadString("Path", "Last preset", ""), std::string("Defaults"));
     QCOMPARE(store.ReadString("Presets", "Last exit", ""),
-             std::string("2,300,50,80,60,20,65,20,6,65,0,5,0,5"));
+             std::string("2,300,50,80,60,20,65,20,6,65,0,5,0,5,0"));
 
     // And the next start takes the temporary directory back.
     platform::SetTempDirectory("");
@@ -1141,6 +1147,8 @@ void MainWindowTest::f1ShowsTopicOfFocusedControl_data()
                                << "settings.html#thumps";
     QTest::newRow("CheckBox2") << "CheckBox2"
                                << "settings.html#crackle";
+    QTest::newRow("CheckBox3") << "CheckBox3"
+                               << "settings.html#modelfill";
     QTest::newRow("BitBtn1") << "BitBtn1"
                              << "window.html#buttons";
 }
@@ -1257,7 +1265,7 @@ void MainWindowTest::widthGoesToListAndNames()
     }
     form.resize(form.width() + 100, form.height() + 100);
     QTRY_COMPARE(form.centralWidget()->width(), form.minimumWidth() + 100);
-    QCOMPARE(form.centralWidget()->height(), 494);
+    QCOMPARE(form.centralWidget()->height(), 522);
     for (const QString& name : widened) {
         QCOMPARE(Control<QWidget>(qPrintable(name))->geometry(),
                  before[name].adjusted(0, 0, 100, 0));
@@ -1313,7 +1321,7 @@ void MainWindowTest::exitWritesSettingsOnce()
     QCOMPARE(store.ReadString("Path", "Version", ""), std::string("Version 1.03a"));
     QCOMPARE(store.ReadString("Path", "Last preset", ""), std::string("Defaults (modified)"));
     QCOMPARE(store.ReadString("Presets", "Last exit", ""),
-             std::string("2,301,50,80,60,20,65,20,6,65,0,5,0,5"));
+             std::string("2,301,50,80,60,20,65,20,6,65,0,5,0,5,0"));
 }
 
 void MainWindowTest::startsWithNamedSource_data()

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kDefaultsValue = "2,300,50,80,60,20,65,20,6,65";
 // As the window saves them, with both model-based passes off at their default strength.
-constexpr const char* kDefaultsSaved = "2,300,50,80,60,20,65,20,6,65,0,5,0,5";
+constexpr const char* kDefaultsSaved = "2,300,50,80,60,20,65,20,6,65,0,5,0,5,0";
 
 // Answers every modal message box of the window while it lives, and remembers what was asked.
 class QuestionWatch
@@ -211,7 +211,7 @@ void PresetTest::saveUnderNewName()
     QTest::mouseClick(Add(), Qt::LeftButton);
     QVERIFY(watch.asked.isEmpty());
     QCOMPARE(Entries(), QStringList{"Rock"});
-    QCOMPARE(Stored("Rock"), std::string("2,301,50,80,60,20,65,20,6,65,0,5,0,5"));
+    QCOMPARE(Stored("Rock"), std::string("2,301,50,80,60,20,65,20,6,65,0,5,0,5,0"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Rock"));
     QVERIFY(NameField()->text().isEmpty());
     QCOMPARE(Add()->text(), QStringLiteral("S&ave As"));
@@ -258,7 +258,7 @@ void PresetTest::saveOverExisting()
 
     if (agree) {
         QCOMPARE(Entries(), QStringList{name});
-        QCOMPARE(Stored("Rock"), std::string("2,300,51,80,60,20,65,20,6,65,0,5,0,5"));
+        QCOMPARE(Stored("Rock"), std::string("2,300,51,80,60,20,65,20,6,65,0,5,0,5,0"));
         QCOMPARE(form.windowTitle(), "Tamrel - " + name);
         QVERIFY(NameField()->text().isEmpty());
         QVERIFY(!Add()->isEnabled());
@@ -310,7 +310,7 @@ void PresetTest::selectLoadAndDelete()
     QTest::mouseClick(Add(), Qt::LeftButton);
     QCOMPARE(watch.asked.size(), 1);
     QCOMPARE(Entries(), (QStringList{"Jazz", "Rock"}));
-    QCOMPARE(Stored("Rock"), std::string("3,100,20,50,70,21,66,30,7,60,0,5,0,5"));
+    QCOMPARE(Stored("Rock"), std::string("3,100,20,50,70,21,66,30,7,60,0,5,0,5,0"));
 }
 
 void PresetTest::doubleClickLoads()
@@ -563,7 +563,7 @@ void PresetTest::suggestedNeverStoredButExitPresetKeepsThem()
     // The exit stores what is shown as "Last exit", the user's preset, and records the name.
     TForm1& form = harness_->Restart();
     QCOMPARE(StoredNames(), std::vector<std::string>{"Last exit"});
-    QCOMPARE(Stored("Last exit"), std::string("3,163,5,40,163,9,45,54,3,20,0,5,0,5"));
+    QCOMPARE(Stored("Last exit"), std::string("3,163,5,40,163,9,45,54,3,20,0,5,0,5,0"));
     QCOMPARE(
         AllEntries(),
         (QStringList{
@@ -597,7 +597,7 @@ void PresetTest::suggestedSaveAsMakesTheUsersCopy()
     QuestionWatch watch(QMessageBox::No);
     QTest::mouseClick(Add(), Qt::LeftButton);
     QVERIFY(watch.asked.isEmpty());
-    QCOMPARE(Stored("My crackle"), std::string("3,87,7,45,65,7,40,44,7,35,0,5,1,5"));
+    QCOMPARE(Stored("My crackle"), std::string("3,87,7,45,65,7,40,44,7,35,0,5,1,5,0"));
     QCOMPARE(StoredNames(), std::vector<std::string>{"My crackle"});
     QCOMPARE(
         AllEntries(),

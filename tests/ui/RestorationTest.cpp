@@ -32,12 +32,13 @@ Q_DECLARE_METATYPE(Damage)
 
 namespace engine {
 
-// How a failed comparison shows the strengths.
+// How a failed comparison shows the strengths and the fill.
 char* toString(const RestorationPasses& passes)
 {
-    return QTest::toString(QStringLiteral("thumps %1, crackle %2")
+    return QTest::toString(QStringLiteral("thumps %1, crackle %2, %3 fill")
                                .arg(passes.ThumpStrength)
-                               .arg(passes.CrackleStrength));
+                               .arg(passes.CrackleStrength)
+                               .arg(passes.ModelFill ? "model" : "line"));
 }
 
 } // namespace engine
@@ -112,6 +113,7 @@ private slots:
     void savedLoadedAndDefaults();
     void keptFromExitToStart();
     void wornRecordPresetRunsBoth();
+    void modelFillReachesTheRequestAndPresets();
     void jobRunsTheModelBasedPass_data();
     void jobRunsTheModelBasedPass();
 
@@ -276,7 +278,7 @@ void RestorationTest::savedLoadedAndDefaults()
     QCOMPARE(Shown(), QStringLiteral("on/1 off/8"));
     SaveAs(QStringLiteral("Worn"));
     QCOMPARE(platform::SettingsStore(harness_->SettingsPath()).ReadString("Presets", "Worn", ""),
-             std::string("2,300,50,80,60,20,65,20,6,65,1,1,0,8"));
+             std::string("2,300,50,80,60,20,65,20,6,65,1,1,0,8,0"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Worn"));
 
     QTest::mouseClick(Control<QPushButton>("BtnDefaults"), Qt::LeftButton);
@@ -317,7 +319,8 @@ void RestorationTest::wornRecordPresetRunsBoth()
     QCOMPARE(Shown(), QStringLiteral("on/7 on/2"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Suggested: worn record"));
     const engine::JobRequest request = form.Request();
-    QCOMPARE(request.Restoration, (engine::RestorationPasses{7, 2}));
+    QCOMPARE(request.Restoration, (engine::RestorationPasses{7, 2, true}));
+    QVERIFY(Control<QCheckBox>("CheckBox3")->isChecked());
     QCOMPARE(request.PassCount, 3);
     QVERIFY((request.Passes[0] == engine::PassParameters{150, 5, 40}));
     // Nothing of it is stored; the exit preset keeps it.
@@ -325,6 +328,52 @@ void RestorationTest::wornRecordPresetRunsBoth()
     harness_->Restart();
     QCOMPARE(Shown(), QStringLiteral("on/7 on/2"));
     QCOMPARE(harness_->Form().windowTitle(), QStringLiteral("Tamrel - Suggested: worn record"));
+    QVERIFY(Control<QCheckBox>("CheckBox3")->isChecked());
+    // The other suggested presets draw lines.
+    for (const char* preset : {"Suggested: clicks", "Suggested: crackle"}) {
+        LoadEntry(QString::fromLatin1(preset));
+        QVERIFY2(!Control<QCheckBox>("CheckBox3")->isChecked(), preset);
+        QVERIFY2(!Requested().ModelFill, preset);
+    }
+}
+
+void RestorationTest::modelFillReachesTheRequestAndPresets()
+{
+    TForm1& form = harness_->Start();
+    auto* fill = Control<QCheckBox>("CheckBox3");
+    QVERIFY(!fill->isChecked());
+    QVERIFY(fill->isEnabled());
+    QVERIFY(!Requested().ModelFill);
+    // Its key ticks it from anywhere in the window.
+    QTest::keyClick(Control<QLineEdit>("Edit1"), Qt::Key_I, Qt::AltModifier);
+    QTRY_VERIFY(fill->isChecked());
+    QCOMPARE(Control<QLineEdit>("Edit1")->text(), QString());
+    QCOMPARE(Requested(), (engine::RestorationPasses{0, 0, true}));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Defaults (modified)"));
+    // It needs neither model-based pass.
+    QCOMPARE(Shown(), QStringLiteral("off/5 off/5"));
+    SaveAs(QStringLiteral("Filled"));
+    QCOMPARE(platform::SettingsStore(harness_->SettingsPath()).ReadString("Presets", "Filled", ""),
+             std::string("2,300,50,80,60,20,65,20,6,65,0,5,0,5,1"));
+
+    QTest::mouseClick(Control<QPushButton>("BtnDefaults"), Qt::LeftButton);
+    QVERIFY(!fill->isChecked());
+    QVERIFY(!Requested().ModelFill);
+    LoadEntry(QStringLiteral("Filled"));
+    QVERIFY(fill->isChecked());
+    QCOMPARE(Requested(), (engine::RestorationPasses{0, 0, true}));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Filled"));
+
+    // Unticked, the window keeps the choice from exit to the next start.
+    QTest::mouseClick(fill, Qt::LeftButton);
+    QVERIFY(!Requested().ModelFill);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tamrel - Filled (modified)"));
+    harness_->Restart();
+    QVERIFY(!Control<QCheckBox>("CheckBox3")->isChecked());
+    QTest::mouseClick(Control<QCheckBox>("CheckBox3"), Qt::LeftButton);
+    harness_->Restart();
+    QVERIFY(Control<QCheckBox>("CheckBox3")->isChecked());
+    QVERIFY(Requested().ModelFill);
 }
 
 void RestorationTest::jobRunsTheModelBasedPass_data()

@@ -272,8 +272,22 @@ TEST(PassParameterState, RestorationSetByTheProgramMarksNothing)
     state.LoadingParameters = true;
     state.SetRestorationOn(&RestorationChoices::Thumps, true);
     state.SetRestorationStrength(&RestorationChoices::Thumps, 8);
+    state.SetModelFill(true);
     EXPECT_EQ(state.Title(), "Tamrel - Defaults");
-    EXPECT_EQ(state.Restoration.Passes(), (engine::RestorationPasses{8, 0}));
+    EXPECT_EQ(state.Restoration.Passes(), (engine::RestorationPasses{8, 0, true}));
+}
+
+TEST(PassParameterState, ModelFillMarksModifiedAndTheDefaultsDrawLines)
+{
+    PassParameterState state = AtDefaults();
+    state.SetModelFill(true);
+    EXPECT_EQ(state.Title(), "Tamrel - Defaults (modified)");
+    EXPECT_TRUE(state.AtDefaults) << "the passes' widths are still the defaults";
+    EXPECT_EQ(state.Restoration.Passes(), (engine::RestorationPasses{0, 0, true}));
+    EXPECT_TRUE(state.AdoptSampleRate(22050));
+    EXPECT_TRUE(state.Restoration.ModelFill);
+    state.LoadDefaults();
+    EXPECT_FALSE(state.Restoration.ModelFill);
 }
 
 } // namespace

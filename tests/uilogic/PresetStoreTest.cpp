@@ -217,14 +217,15 @@ TEST_F(PresetStoreTest, StartUpEntersTheStoredDirectoryAndExitRecordsTheCurrentO
     EXPECT_EQ(Settings().ReadString("Path", "Help Hints", ""), "1");
     EXPECT_EQ(Settings().ReadString("Path", "Last preset", ""), "Defaults");
     EXPECT_EQ(Settings().ReadString("Presets", "Last exit", ""),
-              "2,300,50,80,60,20,65,20,6,65,0,5,0,5");
+              "2,300,50,80,60,20,65,20,6,65,0,5,0,5,0");
 }
 
 TEST_F(PresetStoreTest, SaveWritesTheTenNumbersAndTitlesTheSet)
 {
     PassParameterState state = Defaults();
     Store().Save("Rock", state);
-    EXPECT_EQ(Settings().ReadString("Presets", "Rock", ""), "2,300,50,80,60,20,65,20,6,65,0,5,0,5");
+    EXPECT_EQ(Settings().ReadString("Presets", "Rock", ""),
+              "2,300,50,80,60,20,65,20,6,65,0,5,0,5,0");
     EXPECT_EQ(state.Title(), "Tamrel - Rock");
     EXPECT_TRUE(state.AtDefaults) << "saving says nothing about the records";
     // Another letter case replaces it, under the new spelling.
@@ -233,7 +234,8 @@ TEST_F(PresetStoreTest, SaveWritesTheTenNumbersAndTitlesTheSet)
     EXPECT_EQ(Listed(),
               (std::vector<std::string>{
                   "*Suggested: clicks", "*Suggested: crackle", "*Suggested: worn record", "rOCK"}));
-    EXPECT_EQ(Settings().ReadString("Presets", "Rock", ""), "3,300,50,80,60,20,65,20,6,65,0,5,0,5");
+    EXPECT_EQ(Settings().ReadString("Presets", "Rock", ""),
+              "3,300,50,80,60,20,65,20,6,65,0,5,0,5,0");
 }
 
 TEST_F(PresetStoreTest, NamesAlphabeticalWithoutRegardToCase)
@@ -464,7 +466,7 @@ TEST_F(PresetStoreTest, SavingASuggestedPresetUnderAnotherNameEndsItsFollowing)
     PassParameterState state = Defaults();
     ASSERT_TRUE(Store().Load("Suggested: crackle", state));
     Store().Save("Mine", state);
-    EXPECT_EQ(Settings().ReadString("Presets", "Mine", ""), "3,40,3,45,30,3,40,20,3,35,0,5,1,5");
+    EXPECT_EQ(Settings().ReadString("Presets", "Mine", ""), "3,40,3,45,30,3,40,20,3,35,0,5,1,5,0");
     EXPECT_EQ(state.AtSuggested, nullptr);
     EXPECT_EQ(Settings().ValueNames("Presets"), std::vector<std::string>{"Mine"});
 }
@@ -520,7 +522,7 @@ TEST_F(PresetStoreTest, SavingTheExitPresetRecordsTheTitlesName)
     Store().Save("Last exit", state);
     EXPECT_EQ(Settings().ReadString("Path", "Last preset", ""), "Rock (modified)");
     EXPECT_EQ(Settings().ReadString("Presets", "Last exit", ""),
-              "2,300,50,80,60,20,65,20,6,65,0,5,0,5");
+              "2,300,50,80,60,20,65,20,6,65,0,5,0,5,0");
     EXPECT_EQ(state.Title(), "Tamrel - Last exit");
 
     // Another name records nothing; the exit preset's letter case counts.
@@ -536,26 +538,32 @@ TEST_F(PresetStoreTest, ModelBasedPassesStoredLoadedAndKeptAtExit)
     state.SetRestorationOn(&RestorationChoices::Thumps, true);
     state.SetRestorationStrength(&RestorationChoices::Thumps, 3);
     state.SetRestorationStrength(&RestorationChoices::Crackle, 9);
+    state.SetModelFill(true);
     Store().Save("Worn", state);
-    EXPECT_EQ(Settings().ReadString("Presets", "Worn", ""), "2,300,50,80,60,20,65,20,6,65,1,3,0,9");
+    EXPECT_EQ(Settings().ReadString("Presets", "Worn", ""),
+              "2,300,50,80,60,20,65,20,6,65,1,3,0,9,1");
 
     PassParameterState loaded = Defaults();
     ASSERT_TRUE(Store().Load("worn", loaded));
-    EXPECT_EQ(loaded.Restoration, (RestorationChoices{{true, 3}, {false, 9}}));
+    EXPECT_EQ(loaded.Restoration, (RestorationChoices{{true, 3}, {false, 9}, true}));
 
-    // An old value turns both off; a suggested preset brings its own.
+    // An old value turns both off and draws lines; a suggested preset brings its own.
     Settings().WriteString("Presets", "Old", "2,300,50,80,60,20,65,20,6,65");
     ASSERT_TRUE(Store().Load("Old", loaded));
     EXPECT_EQ(loaded.Restoration, (RestorationChoices{{false, 3}, {false, 9}}));
+    Settings().WriteString("Presets", "Before the fill", "2,300,50,80,60,20,65,20,6,65,1,4,1,6");
+    Store().Load("Worn", loaded);
+    ASSERT_TRUE(Store().Load("Before the fill", loaded));
+    EXPECT_EQ(loaded.Restoration, (RestorationChoices{{true, 4}, {true, 6}}));
     ASSERT_TRUE(Store().Load("Suggested: worn record", loaded));
-    EXPECT_EQ(loaded.Restoration, (RestorationChoices{{true, 7}, {true, 2}}));
+    EXPECT_EQ(loaded.Restoration, (RestorationChoices{{true, 7}, {true, 2}, true}));
     EXPECT_EQ(loaded.Pass(1), (PassParameters{150, 5, 40}));
 
     // The exit preset keeps them for the next start.
     Store().StoreAtExit(true, loaded);
     PassParameterState next = Defaults();
     ASSERT_TRUE(Store().Load("Last exit", next));
-    EXPECT_EQ(next.Restoration, (RestorationChoices{{true, 7}, {true, 2}}));
+    EXPECT_EQ(next.Restoration, (RestorationChoices{{true, 7}, {true, 2}, true}));
     EXPECT_EQ(next.Title(), "Tamrel - Suggested: worn record");
 }
 
