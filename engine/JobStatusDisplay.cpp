@@ -69,6 +69,7 @@ void JobStatusDisplay::ShowJobStatus(const JobProgress& progress)
                 DoneRightPops += LastRightPops;
             }
             view_.SetStageText(StageText(s));
+            FiguresArePops = s != JobStatus::ModelFill;
             break;
         case JobStatus::Decoding:
         case JobStatus::Encoding:
@@ -98,6 +99,7 @@ void JobStatusDisplay::ShowJobStatus(const JobProgress& progress)
             view_.SetExitEnabled(true);
             view_.SetAbortEnabled(false);
             LastShownStatus = JobStatus::None;
+            FiguresArePops = true;
             DoneFrames = 0;
             DoneLeftPops = 0;
             DoneRightPops = 0;
@@ -109,13 +111,15 @@ void JobStatusDisplay::ShowJobStatus(const JobProgress& progress)
             LastShownStatus = s;
         }
     }
+    const std::uint32_t left = FiguresArePops ? progress.LeftPops : 0;
+    const std::uint32_t right = FiguresArePops ? progress.RightPops : 0;
     if (s != JobStatus::None) {
         LastFrame = progress.CurrentFrame;
-        LastLeftPops = progress.LeftPops;
-        LastRightPops = progress.RightPops;
+        LastLeftPops = left;
+        LastRightPops = right;
     }
     view_.SetProgressPosition(BarUnits(DoneFrames + progress.CurrentFrame, ProgressScale));
-    view_.SetPopCounts(DoneLeftPops + progress.LeftPops, DoneRightPops + progress.RightPops);
+    view_.SetPopCounts(DoneLeftPops + left, DoneRightPops + right);
 }
 
 } // namespace engine

@@ -53,6 +53,9 @@ private:
     std::uint32_t DoneFrames = 0; // of the job's passes already finished
     std::uint32_t DoneLeftPops = 0;
     std::uint32_t DoneRightPops = 0;
+    // The model fill's figures are the spans it redraws, the detection passes' pops again: none
+    // of them count, in its postings or in those after it that carry its figures.
+    bool FiguresArePops = true;
 };
 
 } // namespace engine

@@ -116,6 +116,24 @@ TEST_F(JobStatusDisplayTest, ThreePassesAddUpPopsAndFramesAcrossTheBar)
     EXPECT_EQ(view.left, 0u);
 }
 
+// The model fill's postings carry the spans it redraws, which are the detection passes' pops
+// again: the counters keep the pops found, and the bar runs on across the stage.
+TEST_F(JobStatusDisplayTest, TheModelFillAddsNoPops)
+{
+    auto job = NewJob(2);
+    job.FrameCount = 1000;
+    Post(job, JobStatus::Pass1, 1001, 7, 3);
+    Post(job, JobStatus::ModelFill, 1, 0, 0);
+    EXPECT_EQ(view.text, "Model fill");
+    Post(job, JobStatus::ModelFill, 1001, 7, 3);
+    EXPECT_EQ(view.left, 7u);
+    EXPECT_EQ(view.right, 3u);
+    EXPECT_GE(view.position, view.maximum);
+    Post(job, JobStatus::Saving, 1001, 7, 3);
+    EXPECT_EQ(view.left, 7u);
+    EXPECT_EQ(view.right, 3u);
+}
+
 // A job that starts with a model-based pass scales the bar at its first posting and counts it
 // as a finished pass when the detection pass begins.
 TEST_F(JobStatusDisplayTest, ModelPassesAreStagesOfTheirOwnOnTheSameBar)
