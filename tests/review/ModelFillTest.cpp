@@ -6,8 +6,8 @@
 #include "review/ModelFill.h"
 
 #include "engine/restoration/ArModel.h"
-#include "review/LineRepair.h"
 #include "engine/restoration/FillModel.h"
+#include "review/LineRepair.h"
 #include "tests/engine/EngineFixtures.h"
 #include "tests/review/ArProcess.h"
 #include "tests/support/WavBuilder.h"
