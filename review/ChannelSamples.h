@@ -15,7 +15,4 @@ namespace review {
 std::optional<std::vector<std::int32_t>>
 ReadChannelSamples(WavAudio& audio, std::uint64_t first, std::size_t count, int channel);
 
-// A sample as a file of sampleBytes (2 or 3) a sample stores it, little-endian.
-void EncodeSample(std::int32_t value, std::uint8_t* p, std::size_t sampleBytes);
-
 } // namespace review

@@ -7,6 +7,7 @@
 #include "review/SpanSet.h"
 #include "review/WavAudio.h"
 #include "review/WavRewrite.h"
+#include "wave/SampleCoding.h"
 
 #include <algorithm>
 #include <bit>
@@ -88,7 +89,8 @@ RedrawnSamples(const std::string& path, const std::vector<Repair>& spans, const 
         }
         SpanSamples samples{span, std::vector<std::uint8_t>(span.Length() * sampleBytes)};
         for (std::size_t i = 0; i < filled->size(); ++i) {
-            EncodeSample((*filled)[i], &samples.bytes[i * sampleBytes], sampleBytes);
+            wave::WriteSample(
+                &samples.bytes[i * sampleBytes], static_cast<unsigned>(sampleBytes), (*filled)[i]);
         }
         redrawn.push_back(std::move(samples));
     }
