@@ -2,20 +2,13 @@
 #include "engine/restoration/ArModel.h"
 
 #include "engine/restoration/ArKernels.h"
+#include "engine/restoration/BurgStage.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 
 namespace engine::restoration {
-
-namespace {
-
-// Reflection coefficients are kept this far inside the unit circle: a model on the edge of
-// stability rings for ever in the interpolation.
-constexpr double kMaxReflection = 0.999999;
-
-} // namespace
 
 std::vector<double> FitBurg(std::span<const double> x, int order)
 {
@@ -36,12 +29,7 @@ std::vector<double> FitBurg(std::span<const double> x, int order)
         double cross = 0.0;
         double den = 0.0;
         kernels.crossAndEnergy(f, b, n, cross, den);
-        double k = den > 1e-12 ? -2.0 * cross / den : 0.0;
-        k = std::clamp(k, -kMaxReflection, kMaxReflection);
-        std::copy(a.begin(), a.end(), previous.begin());
-        for (int j = 1; j <= m + 1; ++j) {
-            a[j] = previous[j] + k * previous[m + 1 - j];
-        }
+        const double k = AddBurgStage(a, previous, m, cross, den);
         // f' = f + k b and b' = b + k f, element by element; then f' drops its first element.
         kernels.reflect(f, b, n, k);
         ++f;

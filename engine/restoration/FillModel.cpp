@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/restoration/FillModel.h"
 
+#include "engine/restoration/BurgStage.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -12,9 +14,6 @@ namespace {
 constexpr double kReferenceRate = 44100.0;
 constexpr double kReferenceOrder = 48.0;
 constexpr double kReferenceContext = 1024.0;
-
-// As the unmasked fit: a reflection this close to 1 keeps the model stable.
-constexpr double kMaxReflection = 0.999999;
 
 } // namespace
 
@@ -58,12 +57,7 @@ FitBurgMasked(std::span<const double> x, const std::vector<bool>& usable, int or
                 den += forward[i] * forward[i] + backward[i] * backward[i];
             }
         }
-        double k = den > 1e-12 ? -2.0 * cross / den : 0.0;
-        k = std::clamp(k, -kMaxReflection, kMaxReflection);
-        std::copy(a.begin(), a.end(), previous.begin());
-        for (int j = 1; j <= m + 1; ++j) {
-            a[j] = previous[j] + k * previous[m + 1 - j];
-        }
+        const double k = AddBurgStage(a, previous, m, cross, den);
         // The next stage's pair i is this stage's forward[i + 1] and backward[i], reflected.
         for (std::size_t i = 0; i + 1 < n; ++i) {
             const double f = forward[i + 1] + k * backward[i + 1];
