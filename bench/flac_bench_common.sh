@@ -1,7 +1,26 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What the FLAC benchmarks share, sourced by them: timing by median of wall times, and the
 # reference they are measured against, `flac -d` followed by `flac` of the same file.
-# Expects $runs, $minutes, $demo (tamrel-demo-wav) and $work (a folder of their own).
+# Expects $runs, $minutes and $demo (tamrel-demo-wav); prepare sets $work.
+
+# Stops with the reason unless every program given after the benchmark's name and the flac
+# command are there; then makes $work, a folder of the benchmark's own removed at the end.
+prepare() {
+    local name=$1 program
+    shift
+    for program in "$@"; do
+        if [[ ! -x $program ]]; then
+            echo "$name: $program is missing; build it first (cmake --build $build)" >&2
+            exit 1
+        fi
+    done
+    if ! command -v flac >/dev/null; then
+        echo "$name: the flac command is missing (Debian package 'flac')" >&2
+        exit 1
+    fi
+    work=$(mktemp -d "${DIR:-${TMPDIR:-/tmp}}/tamrel-$name-XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+}
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }

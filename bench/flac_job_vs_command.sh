@@ -22,22 +22,9 @@ minutes=${MINUTES:-10}
 runs=${RUNS:-5}
 passes=${PASSES:-3}
 
-for program in "$cli" "$demo"; do
-    if [[ ! -x $program ]]; then
-        echo "flac_job_vs_command: $program is missing; build it first (cmake --build $build)" >&2
-        exit 1
-    fi
-done
-if ! command -v flac >/dev/null; then
-    echo "flac_job_vs_command: the flac command is missing (Debian package 'flac')" >&2
-    exit 1
-fi
-
-work=$(mktemp -d "${DIR:-${TMPDIR:-/tmp}}/tamrel-flac-job-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/tmp"
-
 . "$here/flac_bench_common.sh"
+prepare flac_job_vs_command "$cli" "$demo"
+mkdir "$work/tmp"
 
 make_sources
 cat "$work/source.flac" "$work/source.wav" >/dev/null # in the page cache for every run below

@@ -20,21 +20,8 @@ demo=$build/tools/tamrel-demo-wav
 minutes=${MINUTES:-10}
 runs=${RUNS:-5}
 
-for program in "$transcode" "$demo"; do
-    if [[ ! -x $program ]]; then
-        echo "flac_vs_command: $program is missing; build it first (cmake --build $build)" >&2
-        exit 1
-    fi
-done
-if ! command -v flac >/dev/null; then
-    echo "flac_vs_command: the flac command is missing (Debian package 'flac')" >&2
-    exit 1
-fi
-
-work=$(mktemp -d "${DIR:-${TMPDIR:-/tmp}}/tamrel-flac-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
 . "$here/flac_bench_common.sh"
+prepare flac_vs_command "$transcode" "$demo"
 
 make_sources
 rm "$work/source.wav"
