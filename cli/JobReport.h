@@ -130,9 +130,8 @@ std::string JsonReport(engine::JobStatus outcome,
                        const std::vector<std::string>& messages);
 
 // The outcome with the pops of all passes that find pops (PassFigures::FindsPops), without a line
-// break, e.g. "Complete: 3 pops found in
-// the left channel, 2 in the right." or, for a mono source, "Complete: 3 pops found in the mono
-// channel."
+// break, e.g. "Complete: 3 pops found in the left channel, 2 in the right." or, for a mono
+// source, "Complete: 3 pops found in the mono channel."
 std::string
 OutcomeLine(engine::JobStatus outcome, const std::vector<PassFigures>& passes, bool mono);
 

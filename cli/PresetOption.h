@@ -17,14 +17,13 @@ inline constexpr std::int32_t kListingRate = 44100;
 // file damaged part way is read up to the damage, which a warning on standard error names.
 
 // Chooses the preset the run starts from, puts it in options.preset and takes its pass count
-// unless -n gave one, its model-based passes' strengths for those the command line did not
-// ask for and its fill unless --fill gave one: the one --preset names among those the window lists,
+// unless -n gave one, its model-based passes' strengths for those the command line did not ask
+// for and its fill unless --fill gave one: the one --preset names among those the window lists,
 // in the window's settings file at settingsPath (presets::FindPreset: letter case aside, a stored
-// preset before a suggested one); else, without --window-defaults, the built-in kDefaultPreset (the
-// settings file is then not read). --preset kWindowDefaultsName that names no listed preset is
-// taken as
-// --window-defaults. When there is no preset of the name given: the usage error's reason, which
-// names every preset.
+// preset before a suggested one); else, without --window-defaults, the built-in kDefaultPreset
+// (the settings file is then not read). --preset kWindowDefaultsName that names no listed preset
+// is taken as --window-defaults. When there is no preset of the name given: the usage error's
+// reason, which names every preset.
 std::optional<std::string>
 ChoosePreset(Options& options,
              const std::string& settingsPath = platform::SettingsStore::DefaultSettingsPath());
